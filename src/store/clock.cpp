@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Local time from the system clock, and the fixed clock used by tests.
+#include "store/clock.h"
+
+#include <QDateTime>
+#include <chrono>
+
+namespace store {
+
+LocalDateTime LocalDateTime::at(const QDate& date, int hour, int minute, int second,
+                                int microsecond) {
+    return LocalDateTime{date, hour, minute, second, microsecond};
+}
+
+LocalDateTime LocalDateTime::plus_days(int days) const {
+    LocalDateTime moved = *this;
+    moved.date = date.addDays(days);
+    return moved;
+}
+
+LocalDateTime SystemClock::now() const {
+    const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(since_epoch).count();
+    const qint64 seconds = micros / 1'000'000;
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(seconds).toLocalTime();
+    const QTime time = local.time();
+    return LocalDateTime{local.date(), time.hour(), time.minute(), time.second(),
+                         static_cast<int>(micros % 1'000'000)};
+}
+
+void FixedClock::advance_seconds(int seconds) {
+    QDateTime moved(m_moment.date, QTime(m_moment.hour, m_moment.minute, m_moment.second));
+    moved = moved.addSecs(seconds);
+    m_moment.date = moved.date();
+    m_moment.hour = moved.time().hour();
+    m_moment.minute = moved.time().minute();
+    m_moment.second = moved.time().second();
+}
+
+}  // namespace store

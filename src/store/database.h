@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The program's SQLite file: opening the connection, the five tables and the seed rows.
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace store {
+
+inline const QString kDefaultDatabaseFile = QStringLiteral("cafe_accounting.db");
+inline const QString kAdminUsername = QStringLiteral("admin");
+
+// Opens (creating when missing) the SQLite file at `path` as the named connection, with a
+// 5 second busy timeout and foreign keys not enforced. Throws SqlError when it cannot.
+QSqlDatabase open_database(const QString& connection_name, const QString& path);
+
+// Asked only when the file has no "admin" account yet; nothing means the user cancelled.
+using SeedPasswordSource = std::function<std::optional<QString>()>;
+
+enum class InitResult { Ready, Cancelled };
+
+// Creates the missing tables, then seeds the "admin" account (with the digest of the password
+// from `seed_password`) and cafe settings row 1, ignoring rows that already exist. Returns
+// Cancelled, with nothing seeded, when the password source gives nothing. Throws SqlError.
+InitResult init_database(const QSqlDatabase& db, const SeedPasswordSource& seed_password);
+
+}  // namespace store

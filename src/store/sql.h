@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Running fixed SQL texts with bound values; a failure becomes an SqlError carrying the engine's
+// own message (for example "UNIQUE constraint failed: invoices.invoice_number").
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+#include <stdexcept>
+
+namespace store {
+
+class SqlError : public std::runtime_error {
+public:
+    explicit SqlError(const QString& text);
+    QString text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+// Prepares `sql`, binds `values` to its "?" placeholders in order, runs it and returns the
+// query positioned before its first row.
+QSqlQuery run_query(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+
+// The first column of the first row, or a null value when there is no row.
+QVariant query_value(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+
+}  // namespace store

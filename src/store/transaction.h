@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A scoped transaction: rolled back when it goes out of scope before commit() was reached.
+#pragma once
+
+#include <QSqlDatabase>
+
+namespace store {
+
+class Transaction {
+public:
+    explicit Transaction(QSqlDatabase db);  // throws SqlError when it cannot begin
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();  // throws SqlError; the transaction is rolled back then
+
+private:
+    QSqlDatabase m_db;
+    bool m_open = true;
+};
+
+}  // namespace store

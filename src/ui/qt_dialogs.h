@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Dialogs shown with Qt's standard message boxes, file dialogs and input dialog.
+#pragma once
+
+#include "ui/dialogs.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace ui {
+
+class QtDialogs final : public Dialogs {
+public:
+    // Boxes are shown over `parent` (the main window); it may be set later.
+    explicit QtDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
+    void set_parent(QWidget* parent) { m_parent = parent; }
+
+    void error(const QString& title, const QString& text) override;
+    void information(const QString& title, const QString& text) override;
+    void warning(const QString& title, const QString& text) override;
+    bool ask_yes_no(const QString& title, const QString& text) override;
+    std::optional<QString> open_file(const QString& title,
+                                     const QList<FileFilter>& filters) override;
+    std::optional<QString> save_file(const SaveFileRequest& request) override;
+    std::optional<QString> masked_prompt(const QString& title, const QString& label) override;
+
+private:
+    QPointer<QWidget> m_parent;
+};
+
+}  // namespace ui

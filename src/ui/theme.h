@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The flat light-grey widget theme and the program's palette colours.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace ui {
+
+namespace colors {
+inline const QString kDarkSlate = QStringLiteral("#2c3e50");
+inline const QString kHeaderBox = QStringLiteral("#34495e");
+inline const QString kMainBackground = QStringLiteral("#ecf0f1");
+inline const QString kStartBackground = QStringLiteral("#f5f5f5");
+inline const QString kBlue = QStringLiteral("#3498db");
+inline const QString kDarkBlue = QStringLiteral("#2980b9");
+inline const QString kGreen = QStringLiteral("#2ecc71");
+inline const QString kDarkGreen = QStringLiteral("#27ae60");
+inline const QString kRed = QStringLiteral("#e74c3c");
+inline const QString kDarkRed = QStringLiteral("#c0392b");
+inline const QString kPurple = QStringLiteral("#9b59b6");
+inline const QString kOrange = QStringLiteral("#e67e22");
+inline const QString kPanel = QStringLiteral("#f8f9fa");
+inline const QString kGrey = QStringLiteral("#7f8c8d");
+inline const QString kLightGrey = QStringLiteral("#95a5a6");
+inline const QString kWhite = QStringLiteral("#ffffff");
+}  // namespace colors
+
+// Selects the Fusion style with a light-grey palette and right-to-left layout for the whole
+// application. Safe to call more than once.
+void setup_styles();
+
+// Sets a widget's background colour (its own area, not its children's) through a style sheet.
+void set_background(QWidget* widget, const QString& color);
+
+}  // namespace ui

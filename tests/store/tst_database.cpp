@@ -1,0 +1,234 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The database file: schema as the sqlite3 shell sees it, seeding, restarts, the digest.
+#include "store/cafe_settings.h"
+#include "store/database.h"
+#include "store/password.h"
+#include "store/sql.h"
+#include "store/transaction.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+#include <QTimeZone>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+namespace {
+
+// The sqlite3 shell's answer to a statement on the file, as one text.
+QString shell(const QString& path, const QString& statement) {
+    QProcess process;
+    process.start(QStringLiteral("sqlite3"), {path, statement});
+    if (!process.waitForFinished(10000) || process.exitCode() != 0) {
+        qWarning() << process.readAllStandardError();
+        return QStringLiteral("<sqlite3 failed>");
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+std::optional<QString> password(const QString& text) { return text; }
+
+struct OpenFile {
+    explicit OpenFile(const QString& path) : name(QUuid::createUuid().toString()) {
+        db = store::open_database(name, path);
+    }
+    ~OpenFile() {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+    QString name;
+    QSqlDatabase db;
+};
+
+}  // namespace
+
+class TestDatabase : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void first_start_creates_the_schema_and_seed_rows() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cafe_accounting.db"));
+        {
+            OpenFile file(path);
+            QCOMPARE(store::init_database(file.db, [] { return password(QStringLiteral("s3cret")); }),
+                     store::InitResult::Ready);
+        }
+        QCOMPARE(shell(path, QStringLiteral(
+                     "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid")),
+                 QStringLiteral("users\nproducts\ninvoices\ninvoice_items\ncafe_settings"));
+        const QString columns = QStringLiteral(
+            "SELECT group_concat(name || ' ' || type || ' ' || \"notnull\" || ' ' || ifnull(dflt_value,'-') || ' ' || pk, '|') FROM pragma_table_info('%1')");
+        QCOMPARE(shell(path, columns.arg(QStringLiteral("users"))),
+                 QStringLiteral("id INTEGER 0 - 1|username TEXT 1 - 0|password TEXT 1 - 0|"
+                                "is_admin INTEGER 0 0 0|created_date TIMESTAMP 0 CURRENT_TIMESTAMP 0"));
+        QCOMPARE(shell(path, columns.arg(QStringLiteral("products"))),
+                 QStringLiteral("id INTEGER 0 - 1|name TEXT 1 - 0|price REAL 1 - 0|created_by INTEGER 0 - 0|"
+                                "created_date TIMESTAMP 0 CURRENT_TIMESTAMP 0"));
+        QCOMPARE(shell(path, columns.arg(QStringLiteral("invoices"))),
+                 QStringLiteral("id INTEGER 0 - 1|invoice_number TEXT 1 - 0|customer_name TEXT 0 - 0|"
+                                "customer_phone TEXT 0 - 0|total_amount REAL 1 - 0|created_by INTEGER 0 - 0|"
+                                "created_date TIMESTAMP 0 CURRENT_TIMESTAMP 0"));
+        QCOMPARE(shell(path, columns.arg(QStringLiteral("invoice_items"))),
+                 QStringLiteral("id INTEGER 0 - 1|invoice_id INTEGER 0 - 0|product_id INTEGER 0 - 0|"
+                                "quantity INTEGER 1 - 0|unit_price REAL 1 - 0|total_price REAL 1 - 0"));
+        QCOMPARE(shell(path, columns.arg(QStringLiteral("cafe_settings"))),
+                 QStringLiteral("id INTEGER 0 - 1|cafe_name TEXT 0 'نام کافه شما' 0|cafe_address TEXT 0 '' 0|"
+                                "instagram_id TEXT 0 '' 0|phone_number TEXT 0 '' 0|logo_path TEXT 0 '' 0|"
+                                "created_date TIMESTAMP 0 CURRENT_TIMESTAMP 0"));
+        QCOMPARE(shell(path, QStringLiteral(
+                     "SELECT group_concat(\"table\" || '.' || \"from\" || '->' || \"to\", ' ') FROM "
+                     "(SELECT 'invoice_items' AS t, * FROM pragma_foreign_key_list('invoice_items') ORDER BY \"from\")")),
+                 QStringLiteral("invoices.invoice_id->id products.product_id->id"));
+        QCOMPARE(shell(path, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE sql LIKE '%AUTOINCREMENT%'")),
+                 QStringLiteral("5"));
+        QCOMPARE(shell(path, QStringLiteral("SELECT id, username, password, is_admin, length(created_date) FROM users")),
+                 QStringLiteral("1|admin|") + store::hash_password(QStringLiteral("s3cret")) + QStringLiteral("|1|19"));
+        QCOMPARE(shell(path, QStringLiteral("SELECT * FROM cafe_settings")).section(QLatin1Char('|'), 0, 5),
+                 QStringLiteral("1|نام کافه شما|||||").chopped(1));
+        QCOMPARE(shell(path, QStringLiteral("SELECT count(*) FROM products")), QStringLiteral("0"));
+    }
+
+    void second_start_changes_nothing() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cafe.db"));
+        {
+            OpenFile file(path);
+            store::init_database(file.db, [] { return password(QStringLiteral("first")); });
+        }
+        const QString before = shell(path, QStringLiteral("SELECT * FROM users; SELECT * FROM cafe_settings;"));
+        bool asked = false;
+        {
+            OpenFile file(path);
+            store::init_database(file.db, [&] {
+                asked = true;
+                return password(QStringLiteral("second"));
+            });
+        }
+        QVERIFY(!asked);  // the stored admin account needs no seed password
+        QCOMPARE(shell(path, QStringLiteral("SELECT * FROM users; SELECT * FROM cafe_settings;")), before);
+    }
+
+    void changed_admin_password_survives_a_restart() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cafe.db"));
+        {
+            OpenFile file(path);
+            store::init_database(file.db, [] { return password(QStringLiteral("seed")); });
+            store::run_query(file.db, QStringLiteral("UPDATE users SET password = ? WHERE username = 'admin'"),
+                             {store::hash_password(QStringLiteral("changed"))});
+        }
+        OpenFile file(path);
+        store::init_database(file.db, [] { return password(QStringLiteral("seed")); });
+        QCOMPARE(store::query_value(file.db, QStringLiteral("SELECT password FROM users WHERE username='admin'")).toString(),
+                 store::hash_password(QStringLiteral("changed")));
+    }
+
+    void cancelled_seed_password_creates_no_account() {
+        QTemporaryDir dir;
+        OpenFile file(dir.filePath(QStringLiteral("cafe.db")));
+        QCOMPARE(store::init_database(file.db, [] { return std::optional<QString>(); }),
+                 store::InitResult::Cancelled);
+        QCOMPARE(store::query_value(file.db, QStringLiteral("SELECT count(*) FROM users")).toInt(), 0);
+    }
+
+    void settings_record() {
+        QTemporaryDir dir;
+        OpenFile file(dir.filePath(QStringLiteral("cafe.db")));
+        store::init_database(file.db, [] { return password(QStringLiteral("x")); });
+        store::CafeSettings settings = store::load_cafe_settings(file.db);
+        QCOMPARE(settings.cafe_name, QStringLiteral("نام کافه شما"));
+        QVERIFY(settings.phone_number.isEmpty() && settings.logo_path.isEmpty());
+        store::run_query(file.db, QStringLiteral("DELETE FROM cafe_settings"));
+        settings = store::load_cafe_settings(file.db);
+        QCOMPARE(settings.cafe_name, QStringLiteral("نام کافه شما"));
+    }
+
+    void foreign_keys_are_not_enforced() {
+        QTemporaryDir dir;
+        OpenFile file(dir.filePath(QStringLiteral("cafe.db")));
+        store::init_database(file.db, [] { return password(QStringLiteral("x")); });
+        store::run_query(file.db, QStringLiteral(
+            "INSERT INTO invoice_items (invoice_id, product_id, quantity, unit_price, total_price) VALUES (99, 98, 1, 1.0, 1.0)"));
+        QCOMPARE(store::query_value(file.db, QStringLiteral("SELECT count(*) FROM invoice_items")).toInt(), 1);
+    }
+
+    // 02:00 local on a clock 3:30 ahead of UTC is stored as 22:30 of the day before.
+    void timestamps_are_stored_in_utc() {
+        QTemporaryDir dir;
+        OpenFile file(dir.filePath(QStringLiteral("cafe.db")));
+        store::init_database(file.db, [] { return password(QStringLiteral("x")); });
+        const QString stored = store::query_value(file.db, QStringLiteral("SELECT created_date FROM users")).toString();
+        const QDateTime utc = QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QVERIFY(utc.isValid());
+        QVERIFY(qAbs(QDateTime(utc.date(), utc.time(), Qt::UTC).secsTo(QDateTime::currentDateTimeUtc())) < 60);
+    }
+
+    void unopenable_file_is_an_error() {
+        QTemporaryDir dir;
+        QVERIFY_THROWS_EXCEPTION(store::SqlError,
+                                 OpenFile(dir.filePath(QStringLiteral("missing/folder/cafe.db"))));
+        const QString text_file = dir.filePath(QStringLiteral("not-a-db"));
+        QFile f(text_file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        f.close();
+        OpenFile file(text_file);
+        QVERIFY_THROWS_EXCEPTION(store::SqlError,
+                                 store::init_database(file.db, [] { return password(QStringLiteral("x")); }));
+    }
+
+    void transaction_rolls_back_unless_committed() {
+        QTemporaryDir dir;
+        OpenFile file(dir.filePath(QStringLiteral("cafe.db")));
+        store::init_database(file.db, [] { return password(QStringLiteral("x")); });
+        {
+            store::Transaction transaction(file.db);
+            store::run_query(file.db, QStringLiteral("INSERT INTO products (name, price) VALUES ('a', 1.0)"));
+        }
+        QCOMPARE(store::query_value(file.db, QStringLiteral("SELECT count(*) FROM products")).toInt(), 0);
+        {
+            store::Transaction transaction(file.db);
+            store::run_query(file.db, QStringLiteral("INSERT INTO products (name, price) VALUES ('a', 1.0)"));
+            transaction.commit();
+        }
+        QCOMPARE(store::query_value(file.db, QStringLiteral("SELECT count(*) FROM products")).toInt(), 1);
+    }
+
+    void sql_errors_carry_the_engine_text() {
+        QTemporaryDir dir;
+        OpenFile file(dir.filePath(QStringLiteral("cafe.db")));
+        store::init_database(file.db, [] { return password(QStringLiteral("x")); });
+        try {
+            store::run_query(file.db, QStringLiteral("INSERT INTO users (username, password) VALUES ('admin', 'x')"));
+            QFAIL("duplicate user name accepted");
+        } catch (const store::SqlError& error) {
+            QCOMPARE(error.text(), QStringLiteral("UNIQUE constraint failed: users.username"));
+        }
+    }
+
+    void digests_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("digest");
+        QTest::newRow("empty") << "" << "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+        QTest::newRow("abc") << "abc" << "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    }
+    void digests() {
+        QFETCH(QString, password);
+        QFETCH(QString, digest);
+        QCOMPARE(store::hash_password(password), digest);
+        QCOMPARE(store::hash_password(password).size(), 64);
+    }
+
+    void digest_of_persian_text_uses_utf8() {
+        const QString text = QStringLiteral("رمز");
+        QCOMPARE(store::hash_password(text),
+                 QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex()));
+        QVERIFY(store::hash_password(QStringLiteral("abc ")) != store::hash_password(QStringLiteral("abc")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "tst_database.moc"

@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The per-test fixture.
+#include "support/test_environment.h"
+
+#include "store/database.h"
+#include "store/password.h"
+#include "store/sql.h"
+#include "ui/fonts.h"
+#include "ui/theme.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QPixmap>
+#include <QTest>
+#include <QUuid>
+
+namespace test_support {
+
+TestEnvironment::TestEnvironment()
+    : clock(store::LocalDateTime::at(QDate(2025, 10, 23), 15, 30, 45, 800000)),
+      m_connection(QUuid::createUuid().toString()) {
+    if (!m_dir.isValid()) qFatal("cannot create a temporary folder");
+    db = store::open_database(m_connection, database_path());
+    store::init_database(db, [] { return std::optional<QString>(kAdminPassword); });
+    session.cafe_settings = store::load_cafe_settings(db);
+    m_main_window.resize(1366, 768);
+    m_context = std::make_unique<ui::Context>(ui::Context{
+        db, session, dialogs, printers, clock, urls, ui::setup_fonts(), &m_main_window});
+}
+
+TestEnvironment::~TestEnvironment() {
+    m_context.reset();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+QString TestEnvironment::database_path() const { return m_dir.filePath(QStringLiteral("cafe_accounting.db")); }
+
+QString TestEnvironment::temp_path(const QString& name) const { return m_dir.filePath(name); }
+
+qint64 TestEnvironment::add_user(const QString& username, const QString& password, bool admin) {
+    return sql(QStringLiteral("INSERT INTO users (username, password, is_admin) VALUES (?, ?, ?)"),
+               {username, store::hash_password(password), admin ? 1 : 0})
+        .lastInsertId()
+        .toLongLong();
+}
+
+qint64 TestEnvironment::add_product(const QString& name, double price, qint64 created_by) {
+    return sql(QStringLiteral("INSERT INTO products (name, price, created_by) VALUES (?, ?, ?)"),
+               {name, price, created_by})
+        .lastInsertId()
+        .toLongLong();
+}
+
+void TestEnvironment::log_in(const QString& username) {
+    QSqlQuery query =
+        sql(QStringLiteral("SELECT id, username, is_admin FROM users WHERE username = ?"), {username});
+    if (!query.next()) qFatal("no such user");
+    session.current_user = store::CurrentUser{query.value(0).toLongLong(), query.value(1).toString(),
+                                              query.value(2).toLongLong()};
+}
+
+qint64 TestEnvironment::admin_id() const {
+    return store::query_value(db, QStringLiteral("SELECT id FROM users WHERE username = 'admin'"))
+        .toLongLong();
+}
+
+QSqlQuery TestEnvironment::sql(const QString& statement, const QVariantList& values) {
+    try {
+        return store::run_query(db, statement, values);
+    } catch (const store::SqlError& error) {
+        qFatal("fixture statement failed: %s", error.what());
+    }
+}
+
+QVariant TestEnvironment::value(const QString& statement, const QVariantList& values) {
+    QSqlQuery query = sql(statement, values);
+    return query.next() ? query.value(0) : QVariant();
+}
+
+qint64 TestEnvironment::count(const QString& table) {
+    return value(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong();
+}
+
+void flush_deleted_widgets() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+QString save_screenshot(QWidget* widget, const QString& name) {
+    QString folder = qEnvironmentVariable("CAFE_SCREENSHOT_DIR");
+    if (folder.isEmpty()) folder = QDir::currentPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+    widget->grab().save(path);
+    return path;
+}
+
+}  // namespace test_support

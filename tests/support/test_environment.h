@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A fresh database in a temporary folder with the recording fakes around it, for one test.
+#pragma once
+
+#include "store/cafe_settings.h"
+#include "store/clock.h"
+#include "support/recording_printers.h"
+#include "ui/context.h"
+#include "ui/scripted_dialogs.h"
+#include "ui/url_opener.h"
+
+#include <QMainWindow>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace test_support {
+
+inline const QString kAdminPassword = QStringLiteral("admin-secret");
+
+class TestEnvironment {
+public:
+    // Creates and seeds the database; the moment of the fixed clock is 2025-10-23 15:30:45 local.
+    TestEnvironment();
+    ~TestEnvironment();
+
+    QString database_path() const;
+    QString temp_path(const QString& name) const;  // a path inside the temporary folder
+
+    // Adds a user and returns its id.
+    qint64 add_user(const QString& username, const QString& password, bool admin = false);
+    // Adds a product created by `created_by` and returns its id.
+    qint64 add_product(const QString& name, double price, qint64 created_by);
+    // Logs in the given account (looked up by name) as current_user.
+    void log_in(const QString& username);
+    void log_in_admin() { log_in(QStringLiteral("admin")); }
+    qint64 admin_id() const;
+
+    // Runs a statement and fails the test when it fails; for fixtures and checks.
+    QSqlQuery sql(const QString& statement, const QVariantList& values = {});
+    QVariant value(const QString& statement, const QVariantList& values = {});
+    qint64 count(const QString& table);
+
+    ui::Context& context() { return *m_context; }
+    QMainWindow& main_window() { return m_main_window; }
+
+    QSqlDatabase db;
+    store::Session session;
+    ui::ScriptedDialogs dialogs;
+    RecordingPrinters printers;
+    store::FixedClock clock;
+    ui::RecordingUrlOpener urls;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_connection;
+    QMainWindow m_main_window;
+    std::unique_ptr<ui::Context> m_context;
+};
+
+// Destroys the widgets whose deletion was scheduled (screens replaced by clear_window).
+void flush_deleted_widgets();
+
+// Saves a picture of the widget as NAME.png in the screenshot folder (CAFE_SCREENSHOT_DIR),
+// and returns its path.
+QString save_screenshot(QWidget* widget, const QString& name);
+
+}  // namespace test_support
