@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Handlers that report only the refusals they expect let any other failure end the handler;
+// the failure is written to standard error and the screen keeps what it had.
+#pragma once
+
+#include <functional>
+
+namespace ui {
+
+// Runs `body`; an exception that escapes it is written to standard error as
+// "Exception in {operation}: {what}" and goes no further.
+void run_unguarded(const char* operation, const std::function<void()>& body);
+
+}  // namespace ui

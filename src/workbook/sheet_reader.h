@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Reading the active sheet of an XLSX workbook, cell by cell.
+#pragma once
+
+#include "workbook/workbook_error.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+
+namespace workbook {
+
+struct Cell {
+    enum class Kind { Empty, Text, Number, DateTime, Other };
+    Kind kind = Kind::Empty;
+    QString text;       // for Text (exactly as stored, not trimmed)
+    double number = 0;  // for Number and DateTime (the stored serial number)
+};
+
+// The cells of one row, from column A to the sheet's last used column.
+using Row = QList<Cell>;
+
+class SheetReader {
+public:
+    // Opens the workbook and takes its active sheet. Throws WorkbookError when the file cannot
+    // be read or is not an XLSX workbook (an old .xls file, a renamed text file, a broken zip).
+    explicit SheetReader(const QString& path);
+    ~SheetReader();
+    SheetReader(SheetReader&&) noexcept;
+    SheetReader& operator=(SheetReader&&) noexcept;
+
+    // Rows up to the sheet's last used row, and columns up to its last used column.
+    int row_count() const;
+    int column_count() const;
+    // Row `index`, counted from 0 (the sheet's first row). A formula cell gives its last
+    // computed value; a number whose format is a date or time format is a DateTime.
+    Row row(int index) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace workbook
