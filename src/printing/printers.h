@@ -9,7 +9,7 @@
 namespace printing {
 
 class Printers {
-public:
+  public:
     virtual ~Printers() = default;
     // The printer names in the order the platform lists them.
     virtual QStringList printer_names() = 0;

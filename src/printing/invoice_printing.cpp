@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Reading a stored invoice back for its receipt.
+#include "printing/invoice_printing.h"
+
+#include "printing/print_dialog.h"
+#include "printing/receipt_text.h"
+#include "store/sql.h"
+
+#include <QSqlQuery>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+
+namespace printing {
+namespace {
+
+// An invoice whose creator row is gone counts as missing, hence the inner join.
+const QString kInvoiceHeaderSql = QStringLiteral(R"(
+SELECT i.invoice_number, i.customer_name, i.customer_phone, i.total_amount, i.created_date,
+       u.username
+FROM invoices i
+JOIN users u ON u.id = i.created_by
+WHERE i.id = ?)");
+
+// Lines whose product row is gone are left out; the rest keep the order they were stored in.
+const QString kInvoiceLinesSql = QStringLiteral(R"(
+SELECT p.name, ii.quantity, ii.unit_price, ii.total_price
+FROM invoice_items ii
+JOIN products p ON p.id = ii.product_id
+WHERE ii.invoice_id = ?
+ORDER BY ii.id)");
+
+// A stored amount that is not a number would print as a wrong figure; refuse it instead.
+double number_of(const QVariant& value, const char* column) {
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    const auto type = value.metaType().id();
+    if (value.isNull() || !ok || type == QMetaType::QString || type == QMetaType::QByteArray) {
+        throw std::runtime_error(std::string("invalid value in ") + column + ": " +
+                                 value.toString().toStdString());
+    }
+    return number;
+}
+
+qint64 whole_number_of(const QVariant& value, const char* column) {
+    const double number = number_of(value, column);
+    if (number != static_cast<double>(static_cast<qint64>(number))) {
+        throw std::runtime_error(std::string("invalid value in ") + column + ": " +
+                                 value.toString().toStdString());
+    }
+    return static_cast<qint64>(number);
+}
+
+std::optional<ReceiptInvoice> read_header(const QSqlDatabase& db, qint64 invoice_id) {
+    QSqlQuery query = store::run_query(db, kInvoiceHeaderSql, {invoice_id});
+    if (!query.next()) return std::nullopt;
+    ReceiptInvoice invoice;
+    invoice.invoice_number = query.value(0).toString();
+    invoice.customer_name = query.value(1);
+    invoice.customer_phone = query.value(2);
+    invoice.total_amount = number_of(query.value(3), "total_amount");
+    invoice.created_date = query.value(4);
+    invoice.creator_username = query.value(5).toString();
+    return invoice;
+}
+
+QList<ReceiptItem> read_lines(const QSqlDatabase& db, qint64 invoice_id) {
+    QSqlQuery query = store::run_query(db, kInvoiceLinesSql, {invoice_id});
+    QList<ReceiptItem> items;
+    while (query.next()) {
+        items.append({query.value(0).toString(), whole_number_of(query.value(1), "quantity"),
+                      number_of(query.value(2), "unit_price"),
+                      number_of(query.value(3), "total_price")});
+    }
+    return items;
+}
+
+}  // namespace
+
+void print_invoice(ui::Context& context, qint64 invoice_id) {
+    QString text;
+    QString document_name;
+    try {
+        const std::optional<ReceiptInvoice> invoice = read_header(context.db, invoice_id);
+        if (!invoice) {
+            context.dialogs.error(ui::kErrorTitle, QStringLiteral("فاکتور پیدا نشد"));
+            return;
+        }
+        text = generate_receipt_text(*invoice, read_lines(context.db, invoice_id),
+                                     context.session.cafe_settings);
+        document_name = QStringLiteral("فاکتور ") + invoice->invoice_number;
+    } catch (const store::SqlError& error) {
+        context.dialogs.error(ui::kErrorTitle,
+                              QStringLiteral("خطا در چاپ فاکتور: ") + error.text());
+        return;
+    } catch (const std::exception& error) {
+        context.dialogs.error(ui::kErrorTitle, QStringLiteral("خطا در چاپ فاکتور: ") +
+                                                   QString::fromUtf8(error.what()));
+        return;
+    }
+    show_print_dialog(context, text, document_name);
+}
+
+}  // namespace printing

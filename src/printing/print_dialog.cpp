@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The printer dialog and sending a receipt to a printer.
+#include "printing/print_dialog.h"
+
+#include "printing/printers.h"
+#include "ui/window_placement.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextOption>
+#include <QVBoxLayout>
+#include <exception>
+
+namespace printing {
+
+PrintDialog::PrintDialog(ui::Context& context, const QString& text, const QString& document_name,
+                         const QStringList& printer_names)
+    : QDialog(context.main_window),
+      m_context(context),
+      m_text(text),
+      m_document_name(document_name) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("انتخاب پرینتر"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 0, 10, 0);
+    layout->setSpacing(0);
+
+    auto* label = new QLabel(QStringLiteral("پرینتر مورد نظر را انتخاب کنید:"), this);
+    label->setFont(context.fonts.farsi_font);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addSpacing(20);
+    layout->addWidget(label);
+    layout->addSpacing(20);
+
+    m_printer_combo = new QComboBox(this);
+    m_printer_combo->setObjectName(QStringLiteral("printer_combo"));
+    m_printer_combo->setEditable(false);
+    m_printer_combo->addItems(printer_names);
+    m_printer_combo->setCurrentIndex(printer_names.isEmpty() ? -1 : 0);
+    m_printer_combo->setMinimumContentsLength(35);
+    m_printer_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    layout->addSpacing(10);
+    layout->addWidget(m_printer_combo, 0, Qt::AlignHCenter);
+    layout->addSpacing(10);
+
+    // The receipt as the printer gets it: each line starts at the left, as on the paper.
+    m_receipt_preview = new QPlainTextEdit(this);
+    m_receipt_preview->setObjectName(QStringLiteral("receipt_preview"));
+    m_receipt_preview->setReadOnly(true);
+    m_receipt_preview->setLayoutDirection(Qt::LeftToRight);
+    m_receipt_preview->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_receipt_preview->setFont(context.fonts.farsi_font);
+    QTextOption option = m_receipt_preview->document()->defaultTextOption();
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft);
+    m_receipt_preview->document()->setDefaultTextOption(option);
+    m_receipt_preview->setPlainText(text);
+    layout->addWidget(m_receipt_preview, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(0);
+    auto* print_button = new QPushButton(QStringLiteral("چاپ"), this);
+    auto* cancel_button = new QPushButton(QStringLiteral("انصراف"), this);
+    // Right to left: the first button stands at the right.
+    buttons->addStretch(1);
+    buttons->addSpacing(10);
+    buttons->addWidget(print_button);
+    buttons->addSpacing(20);
+    buttons->addWidget(cancel_button);
+    buttons->addSpacing(10);
+    buttons->addStretch(1);
+    layout->addSpacing(20);
+    layout->addLayout(buttons);
+    layout->addSpacing(20);
+
+    connect(print_button, &QPushButton::clicked, this, &PrintDialog::do_print);
+    connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void PrintDialog::do_print() {
+    const QString printer_name = m_printer_combo->currentText();
+    if (printer_name.isEmpty()) {
+        m_context.dialogs.error(ui::kErrorTitle, QStringLiteral("لطفاً یک پرینتر انتخاب کنید"));
+        return;
+    }
+    send_to_printer(m_context, m_text, printer_name, m_document_name);
+    close();
+}
+
+void show_print_dialog(ui::Context& context, const QString& text, const QString& document_name) {
+    try {
+        const QStringList names = context.printers.printer_names();
+        if (names.isEmpty()) {
+            context.dialogs.error(ui::kErrorTitle, QStringLiteral("هیچ پرینتری پیدا نشد"));
+            return;
+        }
+        auto* dialog = new PrintDialog(context, text, document_name, names);
+        ui::center_on_screen(dialog, kPrintDialogWidth, kPrintDialogHeight);
+        dialog->open();
+        dialog->setFocus();
+    } catch (const std::exception& error) {
+        context.dialogs.error(ui::kErrorTitle, QStringLiteral("خطا در نمایش دیالوگ چاپ: ") +
+                                                   QString::fromUtf8(error.what()));
+    }
+}
+
+void send_to_printer(ui::Context& context, const QString& text, const QString& printer_name,
+                     const QString& document_name) {
+    std::optional<QString> failure;
+    try {
+        failure = context.printers.print_lines(printer_name, document_name,
+                                               text.split(QLatin1Char('\n')));
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (failure) {
+        context.dialogs.error(ui::kErrorTitle,
+                              QStringLiteral("خطا در ارسال به پرینتر: ") + *failure);
+        return;
+    }
+    context.dialogs.information(ui::kSuccessTitle,
+                                QStringLiteral("فاکتور با موفقیت به صف چاپ اضافه شد"));
+}
+
+}  // namespace printing

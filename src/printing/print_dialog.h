@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The printer dialog: choosing one of the workstation's printers for a receipt, and sending it.
+#pragma once
+
+#include "ui/context.h"
+
+#include <QDialog>
+#include <QString>
+
+class QComboBox;
+class QPlainTextEdit;
+
+namespace printing {
+
+inline constexpr int kPrintDialogWidth = 420;
+inline constexpr int kPrintDialogHeight = 640;
+
+class PrintDialog : public QDialog {
+    Q_OBJECT
+  public:
+    // `printer_names` is the fresh printer list; the first one starts selected.
+    PrintDialog(ui::Context& context, const QString& text, const QString& document_name,
+                const QStringList& printer_names);
+
+  public Q_SLOTS:
+    // Prints on the selected printer and closes, whatever the outcome; with no selection it
+    // asks for one and stays open.
+    void do_print();
+
+  private:
+    ui::Context& m_context;
+    QString m_text;
+    QString m_document_name;
+    QComboBox* m_printer_combo = nullptr;
+    QPlainTextEdit* m_receipt_preview = nullptr;
+};
+
+// Lists the printers and opens the printer dialog over the main window; with no printer it
+// says so and opens nothing.
+void show_print_dialog(ui::Context& context, const QString& text, const QString& document_name);
+
+// Prints the text, one line per line feed, as one job, and shows the outcome.
+void send_to_printer(ui::Context& context, const QString& text, const QString& printer_name,
+                     const QString& document_name);
+
+}  // namespace printing

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The text of a narrow paper receipt, laid out for 24 characters a line.
+#pragma once
+
+#include "store/cafe_settings.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace printing {
+
+inline constexpr int kReceiptWidth = 24;
+
+// The invoice header as the receipt needs it. customer_name and customer_phone may be null
+// (quick invoices carry no phone); created_date is the stored UTC timestamp.
+struct ReceiptInvoice {
+    QString invoice_number;
+    QVariant customer_name;
+    QVariant customer_phone;
+    double total_amount = 0;
+    QVariant created_date;
+    QString creator_username;
+};
+
+struct ReceiptItem {
+    QString name;
+    qint64 quantity = 0;
+    double unit_price = 0;
+    double total_price = 0;
+};
+
+// Blanks around the text to fill kReceiptWidth characters, the odd blank on the right; a text
+// that fills the width already comes back unchanged, never cut.
+QString center_text(const QString& text);
+
+// The receipt's lines joined by line feeds; the first line is empty, the last has no line feed.
+QString generate_receipt_text(const ReceiptInvoice& invoice, const QList<ReceiptItem>& items,
+                              const store::CafeSettings& settings);
+
+}  // namespace printing
