@@ -13,15 +13,19 @@ namespace workbook {
 struct Cell {
     enum class Kind { Empty, Text, Number, DateTime, Other };
     Kind kind = Kind::Empty;
-    QString text;       // for Text (exactly as stored, not trimmed)
-    double number = 0;  // for Number and DateTime (the stored serial number)
+    // For Text, exactly as stored (not trimmed); for Other, how Excel shows the value
+    // ("TRUE", "FALSE", "#DIV/0!"...).
+    QString text;
+    // For Number and DateTime, the stored number (a date's serial day number); for a boolean,
+    // 1 or 0.
+    double number = 0;
 };
 
 // The cells of one row, from column A to the sheet's last used column.
 using Row = QList<Cell>;
 
 class SheetReader {
-public:
+  public:
     // Opens the workbook and takes its active sheet. Throws WorkbookError when the file cannot
     // be read or is not an XLSX workbook (an old .xls file, a renamed text file, a broken zip).
     explicit SheetReader(const QString& path);
@@ -32,11 +36,14 @@ public:
     // Rows up to the sheet's last used row, and columns up to its last used column.
     int row_count() const;
     int column_count() const;
+    // The active sheet's title.
+    QString sheet_title() const;
     // Row `index`, counted from 0 (the sheet's first row). A formula cell gives its last
-    // computed value; a number whose format is a date or time format is a DateTime.
+    // computed value; a number whose format is a date or time format is a DateTime. Throws
+    // WorkbookError for an index outside 0..row_count()-1.
     Row row(int index) const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

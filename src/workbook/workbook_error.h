@@ -8,12 +8,12 @@
 namespace workbook {
 
 class WorkbookError : public std::runtime_error {
-public:
+  public:
     explicit WorkbookError(const QString& text)
         : std::runtime_error(text.toStdString()), m_text(text) {}
     QString text() const { return m_text; }
 
-private:
+  private:
     QString m_text;
 };
 

@@ -11,7 +11,7 @@
 namespace workbook {
 
 class WorkbookWriter {
-public:
+  public:
     explicit WorkbookWriter(QString sheet_title);
 
     // Appends a row. A QString value becomes a text cell, a number (double or integer) a number
@@ -22,7 +22,7 @@ public:
     // the path then (the file is written beside it and renamed into place).
     void save(const QString& path) const;
 
-private:
+  private:
     QString m_sheet_title;
     QList<QList<QVariant>> m_rows;
 };
