@@ -1,0 +1,346 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Reading workbooks cell by cell, refusing files that are not workbooks, and saving safely.
+#include "fixture_workbooks.h"
+#include "workbook/number_format.h"
+#include "workbook/sheet_reader.h"
+#include "workbook/workbook_writer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <limits>
+
+using workbook::Cell;
+using workbook::SheetReader;
+using workbook::WorkbookError;
+using workbook::WorkbookWriter;
+using Kind = workbook::Cell::Kind;
+
+Q_DECLARE_METATYPE(QList<QVariant>)
+
+namespace {
+
+// The serial day number Excel stores for a date.
+double serial(const QDate& date) { return QDate(1899, 12, 30).daysTo(date); }
+
+QByteArray read_all(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+void write_bytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// One part of a saved workbook, read with unzip rather than with our own reader.
+QString zip_part(const QString& path, const QString& part) {
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, part});
+    if (!unzip.waitForFinished(30000)) return {};
+    return QString::fromUtf8(unzip.readAllStandardOutput());
+}
+
+}  // namespace
+
+class TestWorkbook : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+  private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void reads_every_kind_of_cell_from_the_active_sheet() {
+        const QString file = path(QStringLiteral("mixed.xlsx"));
+        fixtures::write_mixed(file);
+        const SheetReader reader(file);
+        QCOMPARE(reader.sheet_title(), QStringLiteral("دوم"));
+        QCOMPARE(reader.row_count(), 4);
+        QCOMPARE(reader.column_count(), 6);
+
+        const workbook::Row header = reader.row(0);
+        QCOMPARE(header.size(), 6);
+        QCOMPARE(header[0].kind, Kind::Text);
+        QCOMPARE(header[0].text, QStringLiteral("نام"));
+        QCOMPARE(header[5].text, QStringLiteral("موجود"));
+
+        const workbook::Row first = reader.row(1);
+        QCOMPARE(first.size(), 6);
+        QCOMPARE(first[0].kind, Kind::Text);
+        QCOMPARE(first[0].text, fixtures::kPersian);
+        QCOMPARE(first[1].kind, Kind::Number);
+        QCOMPARE(first[1].number, 25000.0);
+        QCOMPARE(first[2].kind, Kind::DateTime);
+        QCOMPARE(first[2].number, serial(fixtures::kDate));
+        QCOMPARE(first[3].kind, Kind::DateTime);
+        QCOMPARE(first[3].number, 0.75);
+        QCOMPARE(first[4].kind, Kind::Number);
+        QCOMPARE(first[4].number, 50000.0);
+        QCOMPARE(first[5].kind, Kind::Other);
+        QCOMPARE(first[5].text, QStringLiteral("TRUE"));
+        QCOMPARE(first[5].number, 1.0);
+
+        const workbook::Row second = reader.row(2);
+        QCOMPARE(second.size(), 6);
+        QCOMPARE(second[0].kind, Kind::Text);
+        QCOMPARE(second[0].text, fixtures::kBlanks);
+        QCOMPARE(second[1].kind, Kind::Empty);
+        QCOMPARE(second[2].kind, Kind::Empty);
+        QCOMPARE(second[3].kind, Kind::Number);
+        QCOMPARE(second[3].number, 3.5);
+        QCOMPARE(second[4].kind, Kind::Text);
+        QCOMPARE(second[4].text, QStringLiteral("xy"));
+        QCOMPARE(second[5].kind, Kind::DateTime);
+        QCOMPARE(second[5].number, serial(fixtures::kDate));
+
+        const workbook::Row last = reader.row(3);
+        QCOMPARE(last.size(), 6);
+        QCOMPARE(last[0].kind, Kind::Number);
+        QCOMPARE(last[0].number, 7.0);
+        for (int c = 1; c < 6; ++c) QCOMPARE(last[c].kind, Kind::Empty);
+
+        QVERIFY_THROWS_EXCEPTION(WorkbookError, reader.row(4));
+        QVERIFY_THROWS_EXCEPTION(WorkbookError, reader.row(-1));
+    }
+
+    void tells_date_formats_from_number_formats_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("builtin_id");
+        QTest::addColumn<bool>("is_date");
+        QTest::newRow("0.00") << "0.00" << 0 << false;
+        QTest::newRow("#,##0") << "#,##0" << 0 << false;
+        QTest::newRow("percent") << "0%" << 0 << false;
+        QTest::newRow("scientific") << "0.00E+00" << 0 << false;
+        QTest::newRow("colour") << "[Red]#,##0.00" << 0 << false;
+        QTest::newRow("quoted words") << "0\" days\"" << 0 << false;
+        QTest::newRow("quoted Persian") << "#,##0 \"تومان\"" << 0 << false;
+        QTest::newRow("escaped letters") << "0\\h\\s" << 0 << false;
+        QTest::newRow("padding and fill") << "_(* #,##0_)" << 0 << false;
+        QTest::newRow("currency locale") << "[$$-409]#,##0.00" << 0 << false;
+        QTest::newRow("yyyy-mm-dd") << "yyyy-mm-dd" << 0 << true;
+        QTest::newRow("locale, date and time") << "[$-409]d/m/yy h:mm" << 0 << true;
+        QTest::newRow("long date") << "[$-F800]dddd, mmmm dd, yyyy" << 0 << true;
+        QTest::newRow("minutes and seconds") << "mm:ss" << 0 << true;
+        QTest::newRow("elapsed hours") << "[h]:mm" << 0 << true;
+        QTest::newRow("elapsed only") << "[hh]" << 0 << true;
+        QTest::newRow("builtin 2 (0.00)") << "" << 2 << false;
+        QTest::newRow("builtin 3 (#,##0)") << "" << 3 << false;
+        QTest::newRow("builtin 10 (0.00%)") << "" << 10 << false;
+        QTest::newRow("builtin 14") << "" << 14 << true;
+        QTest::newRow("builtin 18") << "" << 18 << true;
+        QTest::newRow("builtin 22") << "" << 22 << true;
+        QTest::newRow("builtin 45") << "" << 45 << true;
+        QTest::newRow("builtin 47") << "" << 47 << true;
+        QTest::newRow("builtin 49 (text)") << "" << 49 << false;
+    }
+    void tells_date_formats_from_number_formats() {
+        QFETCH(QString, code);
+        QFETCH(int, builtin_id);
+        QFETCH(bool, is_date);
+        const QString file = path(QStringLiteral("format.xlsx"));
+        fixtures::write_formatted_number(file, 45000.25, code, builtin_id);
+        const SheetReader reader(file);
+        QCOMPARE(reader.row_count(), 1);
+        const workbook::Row row = reader.row(0);
+        QCOMPARE(row.size(), 1);
+        QCOMPARE(row[0].kind, is_date ? Kind::DateTime : Kind::Number);
+        QCOMPARE(row[0].number, 45000.25);
+        if (!code.isEmpty()) QCOMPARE(workbook::is_date_format_code(code.toStdString()), is_date);
+    }
+
+    void a_single_column_sheet_gives_one_cell_per_row() {
+        const QString file = path(QStringLiteral("single.xlsx"));
+        fixtures::write_single_column_inline(file, 3);
+        const SheetReader reader(file);
+        QCOMPARE(reader.row_count(), 3);
+        QCOMPARE(reader.column_count(), 1);
+        for (int r = 0; r < 3; ++r) {
+            const workbook::Row row = reader.row(r);
+            QCOMPARE(row.size(), 1);
+            QCOMPARE(row[0].kind, Kind::Text);
+            QCOMPARE(row[0].text, QStringLiteral("ردیف %1").arg(r + 1));
+        }
+    }
+
+    void refuses_files_that_are_not_workbooks_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("create");
+        const QString real = path(QStringLiteral("real.xlsx"));
+        fixtures::write_mixed(real);
+        const QByteArray xlsx = read_all(real);
+        QVERIFY(xlsx.size() > 1000);
+        QByteArray corrupt = xlsx;
+        for (qsizetype i = corrupt.size() / 4; i < corrupt.size() * 3 / 4; ++i) corrupt[i] = 'x';
+
+        QTest::newRow("renamed text file") << QByteArray("name,price\nchai,20000\n") << true;
+        QTest::newRow("old xls") << QByteArray(
+                                        "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1junk after the signature",
+                                        33)
+                                 << true;
+        QTest::newRow("truncated zip") << xlsx.left(xlsx.size() / 2) << true;
+        QTest::newRow("corrupt zip") << corrupt << true;
+        QTest::newRow("zip header only") << QByteArray("PK\x03\x04", 4) << true;
+        QTest::newRow("empty file") << QByteArray() << true;
+        QTest::newRow("missing file") << QByteArray() << false;
+    }
+    void refuses_files_that_are_not_workbooks() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, create);
+        const QString file = path(QStringLiteral("not_a_workbook.xlsx"));
+        QFile::remove(file);
+        if (create) write_bytes(file, bytes);
+        try {
+            SheetReader reader(file);
+            QFAIL("the file was read as a workbook");
+        } catch (const WorkbookError& e) {
+            QVERIFY(!e.text().trimmed().isEmpty());
+            QCOMPARE(QString::fromStdString(e.what()), e.text());
+        }
+    }
+
+    void refuses_a_folder() { QVERIFY_THROWS_EXCEPTION(WorkbookError, SheetReader{m_dir.path()}); }
+
+    void written_workbook_reads_back() {
+        const QString file = path(QStringLiteral("products.xlsx"));
+        WorkbookWriter writer(QStringLiteral("محصولات"));
+        writer.append_row({QStringLiteral("نام محصول"), QStringLiteral("قیمت (تومان)")});
+        writer.append_row(
+            {QStringLiteral(" قهوه "), 25000.0, QVariant(), QStringLiteral("1403/01/01")});
+        writer.append_row({QStringLiteral("چای"), qlonglong(12000), QStringLiteral("admin")});
+        writer.append_row({42, 0.5});
+        writer.save(file);
+
+        const SheetReader reader(file);
+        QCOMPARE(reader.sheet_title(), QStringLiteral("محصولات"));
+        QCOMPARE(reader.row_count(), 4);
+        QCOMPARE(reader.column_count(), 4);
+        const workbook::Row header = reader.row(0);
+        QCOMPARE(header[1].text, QStringLiteral("قیمت (تومان)"));
+        QCOMPARE(header[2].kind, Kind::Empty);
+        const workbook::Row coffee = reader.row(1);
+        QCOMPARE(coffee[0].text, QStringLiteral(" قهوه "));
+        QCOMPARE(coffee[1].kind, Kind::Number);
+        QCOMPARE(coffee[1].number, 25000.0);
+        QCOMPARE(coffee[2].kind, Kind::Empty);
+        QCOMPARE(coffee[3].text, QStringLiteral("1403/01/01"));
+        const workbook::Row tea = reader.row(2);
+        QCOMPARE(tea[1].kind, Kind::Number);
+        QCOMPARE(tea[1].number, 12000.0);
+        QCOMPARE(tea[2].text, QStringLiteral("admin"));
+        const workbook::Row numbers = reader.row(3);
+        QCOMPARE(numbers[0].kind, Kind::Number);
+        QCOMPARE(numbers[0].number, 42.0);
+        QCOMPARE(numbers[1].number, 0.5);
+
+        const QString book = zip_part(file, QStringLiteral("xl/workbook.xml"));
+        QVERIFY2(book.contains(QStringLiteral("name=\"محصولات\"")), qPrintable(book));
+        const QString sheet = zip_part(file, QStringLiteral("xl/worksheets/sheet1.xml"));
+        QVERIFY2(sheet.contains(QStringLiteral("<v>25000</v>")), qPrintable(sheet));
+        QVERIFY2(sheet.contains(QStringLiteral("<v>12000</v>")), qPrintable(sheet));
+        QVERIFY2(sheet.contains(QStringLiteral("t=\"s\"")) ||
+                     sheet.contains(QStringLiteral("t=\"inlineStr\"")),
+                 qPrintable(sheet));
+        QVERIFY(!sheet.contains(QStringLiteral("<c r=\"C2\"")));
+        const QString strings = zip_part(file, QStringLiteral("xl/sharedStrings.xml"));
+        QVERIFY2(strings.contains(QStringLiteral("قیمت (تومان)")), qPrintable(strings));
+
+        QCOMPARE(QDir(m_dir.path())
+                     .entryList({QStringLiteral(".products*")}, QDir::Files | QDir::Hidden),
+                 QStringList());
+        QVERIFY(QFileInfo(file).permissions().testFlag(QFileDevice::ReadOther) ||
+                QFileInfo(file).permissions().testFlag(QFileDevice::ReadOwner));
+    }
+
+    void saving_over_a_file_replaces_it() {
+        const QString file = path(QStringLiteral("replaced.xlsx"));
+        write_bytes(file, "old contents");
+        WorkbookWriter writer(QStringLiteral("Sheet"));
+        writer.append_row({QStringLiteral("new")});
+        writer.save(file);
+        const SheetReader reader(file);
+        QCOMPARE(reader.row(0)[0].text, QStringLiteral("new"));
+    }
+
+    void failed_save_leaves_nothing_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QList<QVariant>>("row");
+        QTest::addColumn<QString>("place");
+        const QList<QVariant> plain{QStringLiteral("a"), 1};
+        QTest::newRow("missing folder") << "Sheet" << plain << "no such folder/out.xlsx";
+        QTest::newRow("parent is a file") << "Sheet" << plain << "a file/out.xlsx";
+        QTest::newRow("path is a folder") << "Sheet" << plain << "a folder";
+        QTest::newRow("title too long") << QString(32, QLatin1Char('x')) << plain << "out.xlsx";
+        QTest::newRow("title with /") << "a/b" << plain << "out.xlsx";
+        QTest::newRow("title with [ ]") << "[x]" << plain << "out.xlsx";
+        QTest::newRow("title with ?") << "محصولات?" << plain << "out.xlsx";
+        QTest::newRow("title in apostrophes") << "'x'" << plain << "out.xlsx";
+        QTest::newRow("empty title") << "" << plain << "out.xlsx";
+        QTest::newRow("not a number")
+            << "Sheet" << QList<QVariant>{std::numeric_limits<double>::quiet_NaN()} << "out.xlsx";
+        QTest::newRow("infinite") << "Sheet"
+                                  << QList<QVariant>{std::numeric_limits<double>::infinity()}
+                                  << "out.xlsx";
+        QTest::newRow("text too long")
+            << "Sheet" << QList<QVariant>{QString(40000, QLatin1Char('a'))} << "out.xlsx";
+    }
+    void failed_save_leaves_nothing() {
+        QFETCH(QString, title);
+        QFETCH(QList<QVariant>, row);
+        QFETCH(QString, place);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        write_bytes(dir.filePath(QStringLiteral("a file")), "x");
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("a folder")));
+        const QStringList before =
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+        WorkbookWriter writer(title);
+        writer.append_row(row);
+        const QString target = dir.filePath(place);
+        try {
+            writer.save(target);
+            QFAIL("the save was reported as done");
+        } catch (const WorkbookError& e) {
+            QVERIFY(!e.text().trimmed().isEmpty());
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 before);
+        QVERIFY(QDir(dir.filePath(QStringLiteral("a folder")))
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .isEmpty());
+        QCOMPARE(read_all(dir.filePath(QStringLiteral("a file"))), QByteArray("x"));
+    }
+
+    void reads_a_hundred_thousand_rows() {
+        const int rows = 100000;
+        const QString file = path(QStringLiteral("large.xlsx"));
+        {
+            WorkbookWriter writer(QStringLiteral("محصولات"));
+            writer.append_row({QStringLiteral("نام محصول"), QStringLiteral("قیمت (تومان)")});
+            for (int r = 1; r < rows; ++r) {
+                writer.append_row({QStringLiteral("محصول %1").arg(r), double(r * 10)});
+            }
+            writer.save(file);
+        }
+        const SheetReader reader(file);
+        QCOMPARE(reader.row_count(), rows);
+        QCOMPARE(reader.column_count(), 2);
+        QCOMPARE(reader.row(0)[0].text, QStringLiteral("نام محصول"));
+        for (int r : {1, 54321, rows - 1}) {
+            const workbook::Row row = reader.row(r);
+            QCOMPARE(row.size(), 2);
+            QCOMPARE(row[0].text, QStringLiteral("محصول %1").arg(r));
+            QCOMPARE(row[1].kind, Kind::Number);
+            QCOMPARE(row[1].number, double(r * 10));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWorkbook)
+#include "tst_workbook.moc"
