@@ -1,0 +1,250 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The standard invoice screen.
+#include "sales/invoice_page.h"
+
+#include "sales/after_save.h"
+#include "sales/form_widgets.h"
+#include "sales/sale_rules.h"
+#include "sales/table_columns.h"
+#include "store/number_text.h"
+#include "ui/handler_guard.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace sales {
+namespace {
+
+const QString kDefaultCustomer = QStringLiteral("مشتری ناشناس");
+
+QString total_text(const std::optional<double>& total) {
+    const QString amount = total ? store::group_decimal(*total) : store::group_decimal(0);
+    return QStringLiteral("جمع کل: %1 تومان").arg(amount);
+}
+
+QLabel* cell_label(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+QGroupBox* group_box(const QString& title) {
+    auto* box = new QGroupBox(title);
+    return box;
+}
+
+}  // namespace
+
+InvoicePage::InvoicePage(ui::Context& context, QWidget* parent)
+    : QWidget(parent), m_context(context) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 10, 20, 10);
+    layout->setSpacing(10);
+    layout->addWidget(create_title_row());
+    layout->addWidget(create_customer_box());
+    layout->addWidget(create_product_box());
+    layout->addWidget(create_items_box(), 1);
+
+    m_total_label = new QLabel(total_text(std::nullopt));
+    m_total_label->setObjectName(QStringLiteral("total_label"));
+    QFont arial(QStringLiteral("Arial"), 14);
+    arial.setBold(true);
+    m_total_label->setFont(arial);
+    m_total_label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_total_label);
+    layout->addWidget(create_button_row());
+
+    load_product_entries();
+}
+
+QWidget* InvoicePage::create_title_row() {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // Right to left: the title is the first item, at the right end; the back button the last.
+    auto* title = new QLabel(QStringLiteral("ایجاد فاکتور جدید"));
+    title->setFont(m_context.fonts.farsi_font_large);
+    layout->addWidget(title);
+    layout->addStretch(1);
+    auto* back = new QPushButton(QStringLiteral("بازگشت به منوی اصلی"));
+    connect(back, &QPushButton::clicked, this, &InvoicePage::main_menu_requested);
+    layout->addWidget(back);
+    return row;
+}
+
+QWidget* InvoicePage::create_customer_box() {
+    auto* box = group_box(QStringLiteral("اطلاعات مشتری"));
+    QHBoxLayout* row = left_to_right_row(box);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->setSpacing(5);
+    m_customer_name = new QLineEdit;
+    m_customer_name->setObjectName(QStringLiteral("customer_name_entry"));
+    m_customer_name->setFont(m_context.fonts.farsi_font);
+    m_customer_name->setFixedWidth(chars_wide(m_context.fonts.farsi_font, 30));
+    m_customer_phone = new QLineEdit;
+    m_customer_phone->setObjectName(QStringLiteral("customer_phone_entry"));
+    m_customer_phone->setFont(m_context.fonts.farsi_font);
+    m_customer_phone->setFixedWidth(chars_wide(m_context.fonts.farsi_font, 20));
+    row->addWidget(cell_label(QStringLiteral("نام مشتری:")));
+    row->addWidget(m_customer_name);
+    row->addWidget(cell_label(QStringLiteral("شماره تماس:")));
+    row->addWidget(m_customer_phone);
+    row->addStretch(1);
+    return box;
+}
+
+QWidget* InvoicePage::create_product_box() {
+    auto* box = group_box(QStringLiteral("افزودن محصول به فاکتور"));
+    QHBoxLayout* row = left_to_right_row(box);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->setSpacing(5);
+    m_product_combo = new QComboBox;
+    m_product_combo->setObjectName(QStringLiteral("product_combo"));
+    m_product_combo->setEditable(true);
+    // Only a whole entry text names a product: typed text is neither completed nor kept as a
+    // new entry.
+    m_product_combo->setInsertPolicy(QComboBox::NoInsert);
+    m_product_combo->setCompleter(nullptr);
+    m_product_combo->setFont(m_context.fonts.farsi_font);
+    m_product_combo->setFixedWidth(chars_wide(m_context.fonts.farsi_font, 30) + 20);
+    m_quantity_entry = new QLineEdit(QStringLiteral("1"));
+    m_quantity_entry->setObjectName(QStringLiteral("quantity_entry"));
+    m_quantity_entry->setFont(m_context.fonts.farsi_font);
+    m_quantity_entry->setFixedWidth(chars_wide(m_context.fonts.farsi_font, 10));
+    auto* add = new QPushButton(QStringLiteral("افزودن به فاکتور"));
+    add->setStyleSheet(QStringLiteral("padding: 4px 10px;"));
+    connect(add, &QPushButton::clicked, this, &InvoicePage::add_to_invoice);
+    row->addWidget(cell_label(QStringLiteral("محصول:")));
+    row->addWidget(m_product_combo);
+    row->addWidget(cell_label(QStringLiteral("تعداد:")));
+    row->addWidget(m_quantity_entry);
+    row->addWidget(add);
+    row->addStretch(1);
+    return box;
+}
+
+QWidget* InvoicePage::create_items_box() {
+    auto* box = group_box(QStringLiteral("آیتمهای فاکتور"));
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(10, 10, 10, 10);
+    m_invoice_tree = new QTreeWidget;
+    m_invoice_tree->setObjectName(QStringLiteral("invoice_tree"));
+    set_line_columns(m_invoice_tree, {{QStringLiteral("محصول"), 300},
+                                      {QStringLiteral("تعداد"), 100},
+                                      {QStringLiteral("قیمت واحد"), 150},
+                                      {QStringLiteral("قیمت کل"), 150}});
+    layout->addWidget(m_invoice_tree);
+    return box;
+}
+
+QWidget* InvoicePage::create_button_row() {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(5);
+    layout->addStretch(1);
+    const auto add_button = [&](const QString& text, auto slot) {
+        auto* button = new QPushButton(text);
+        connect(button, &QPushButton::clicked, this, slot);
+        layout->addWidget(button);
+    };
+    add_button(QStringLiteral("حذف آیتم انتخاب شده"), &InvoicePage::remove_invoice_item);
+    add_button(QStringLiteral("ثبت فاکتور"), &InvoicePage::save_invoice);
+    add_button(QStringLiteral("انصراف"), &InvoicePage::main_menu_requested);
+    layout->addStretch(1);
+    return row;
+}
+
+void InvoicePage::load_product_entries() {
+    m_entries = std::make_unique<ProductEntries>(read_products(m_context.db));
+    m_product_combo->addItems(m_entries->texts());
+    m_product_combo->setCurrentIndex(-1);
+    m_product_combo->clearEditText();
+}
+
+void InvoicePage::add_to_invoice() {
+    ui::run_unguarded("add_to_invoice", [&] {
+        const QString product_text = m_product_combo->currentText();
+        const QString quantity_text = m_quantity_entry->text();
+        if (product_text.isEmpty() || quantity_text.isEmpty()) {
+            m_context.dialogs.error(ui::kErrorTitle,
+                                    QStringLiteral("لطفا محصول و تعداد را انتخاب کنید"));
+            return;
+        }
+        const std::optional<qint64> quantity = parse_quantity(quantity_text);
+        if (!quantity) {
+            m_context.dialogs.error(ui::kErrorTitle,
+                                    QStringLiteral("تعداد باید عدد صحیح مثبت باشد"));
+            return;
+        }
+        const std::optional<SaleProduct> product = m_entries->find(product_text);
+        if (!product) {
+            m_context.dialogs.error(ui::kErrorTitle, QStringLiteral("محصول انتخاب شده معتبر نیست"));
+            return;
+        }
+        m_invoice_items.append({product->id, product->name, *quantity, product->price,
+                                product->price * static_cast<double>(*quantity)});
+        fill_line_rows(m_invoice_tree, m_invoice_items);
+        update_total();
+        m_product_combo->setCurrentIndex(-1);
+        m_product_combo->clearEditText();
+        m_quantity_entry->setText(QStringLiteral("1"));
+    });
+}
+
+void InvoicePage::remove_invoice_item() {
+    ui::run_unguarded("remove_invoice_item", [&] {
+        const QList<QTreeWidgetItem*> selected = m_invoice_tree->selectedItems();
+        if (selected.isEmpty()) {
+            m_context.dialogs.error(ui::kErrorTitle, QStringLiteral("لطفا یک آیتم را انتخاب کنید"));
+            return;
+        }
+        int first = m_invoice_tree->topLevelItemCount();
+        for (QTreeWidgetItem* item : selected) {
+            first = std::min(first, m_invoice_tree->indexOfTopLevelItem(item));
+        }
+        m_invoice_items.removeAt(first);
+        delete m_invoice_tree->takeTopLevelItem(first);
+        update_total();
+    });
+}
+
+void InvoicePage::update_total() {
+    m_total_label->setText(total_text(lines_total(m_invoice_items)));
+}
+
+void InvoicePage::save_invoice() {
+    if (m_invoice_items.isEmpty()) {
+        m_context.dialogs.error(ui::kErrorTitle, kEmptyInvoice);
+        return;
+    }
+    const double total_amount = lines_total(m_invoice_items).value_or(0.0);
+    const QString typed_name = m_customer_name->text();
+    const QString customer_name = typed_name.isEmpty() ? kDefaultCustomer : typed_name;
+    const QString customer_phone = m_customer_phone->text();
+    StoredInvoice stored;
+    try {
+        stored = store_invoice(m_context, QStringLiteral("INV-"), customer_name, customer_phone,
+                               m_invoice_items, total_amount);
+        confirm_saved(m_context, stored, total_amount, customer_name);
+        // The main screen goes up first so that it is what stands behind the print question;
+        // this screen is only scheduled for deletion and may finish the handler.
+        Q_EMIT main_menu_requested();
+    } catch (const std::exception& failure) {
+        m_context.dialogs.error(ui::kErrorTitle, kSaveErrorLead + failure_text(failure));
+        return;
+    }
+    try {
+        offer_printing(m_context, stored);
+    } catch (const std::exception& failure) {
+        m_context.dialogs.error(ui::kErrorTitle, kSaveErrorLead + failure_text(failure));
+    }
+}
+
+}  // namespace sales

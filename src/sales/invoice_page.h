@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The standard invoice screen: customer fields, product drop-down with a typed quantity, lines.
+#pragma once
+
+#include "sales/invoice_store.h"
+#include "sales/sale_products.h"
+#include "ui/context.h"
+
+#include <QWidget>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTreeWidget;
+
+namespace sales {
+
+class InvoicePage : public QWidget {
+    Q_OBJECT
+  public:
+    explicit InvoicePage(ui::Context& context, QWidget* parent = nullptr);
+
+    const QList<InvoiceLine>& invoice_items() const { return m_invoice_items; }
+
+  public Q_SLOTS:
+    void add_to_invoice();
+    void remove_invoice_item();
+    void update_total();
+    void save_invoice();
+
+  Q_SIGNALS:
+    void main_menu_requested();
+
+  private:
+    QWidget* create_title_row();
+    QWidget* create_customer_box();
+    QWidget* create_product_box();
+    QWidget* create_items_box();
+    QWidget* create_button_row();
+    void load_product_entries();
+
+    ui::Context& m_context;
+    QList<InvoiceLine> m_invoice_items;
+    std::unique_ptr<ProductEntries> m_entries;
+    QLineEdit* m_customer_name = nullptr;
+    QLineEdit* m_customer_phone = nullptr;
+    QComboBox* m_product_combo = nullptr;
+    QLineEdit* m_quantity_entry = nullptr;
+    QTreeWidget* m_invoice_tree = nullptr;
+    QLabel* m_total_label = nullptr;
+};
+
+}  // namespace sales

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Writing a new invoice in one transaction.
+#include "sales/invoice_store.h"
+
+#include "store/date_text.h"
+#include "store/sql.h"
+#include "store/transaction.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace sales {
+namespace {
+
+const QString kInsertHeaderWithPhone = QStringLiteral(R"(
+    INSERT INTO invoices (invoice_number, customer_name, customer_phone, total_amount, created_by)
+    VALUES (?, ?, ?, ?, ?))");
+
+const QString kInsertHeaderWithoutPhone = QStringLiteral(R"(
+    INSERT INTO invoices (invoice_number, customer_name, total_amount, created_by)
+    VALUES (?, ?, ?, ?))");
+
+const QString kInsertLine = QStringLiteral(R"(
+    INSERT INTO invoice_items (invoice_id, product_id, quantity, unit_price, total_price)
+    VALUES (?, ?, ?, ?, ?))");
+
+QVariant creator_id(const ui::Context& context) {
+    // Nobody reaches a sales screen without logging in; an invoice without a creator would be
+    // invisible to the receipt and the reports, so refuse it rather than store it.
+    if (!context.session.current_user)
+        throw store::SqlError(QStringLiteral("no user is logged in"));
+    return context.session.current_user->id;
+}
+
+QString engine_text(const QSqlQuery& query) {
+    const QSqlError error = query.lastError();
+    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+
+}  // namespace
+
+StoredInvoice store_invoice(ui::Context& context, const QString& prefix,
+                            const QString& customer_name,
+                            const std::optional<QString>& customer_phone,
+                            const QList<InvoiceLine>& lines, double total_amount) {
+    const QVariant created_by = creator_id(context);
+    StoredInvoice stored;
+    stored.invoice_number = store::make_invoice_number(prefix, context.clock.now());
+
+    store::Transaction transaction(context.db);
+    QSqlQuery header =
+        customer_phone
+            ? store::run_query(
+                  context.db, kInsertHeaderWithPhone,
+                  {stored.invoice_number, customer_name, *customer_phone, total_amount, created_by})
+            : store::run_query(context.db, kInsertHeaderWithoutPhone,
+                               {stored.invoice_number, customer_name, total_amount, created_by});
+    stored.id = header.lastInsertId().toLongLong();
+
+    // One prepared statement serves every line.
+    QSqlQuery line_query(context.db);
+    if (!lines.isEmpty() && !line_query.prepare(kInsertLine)) {
+        throw store::SqlError(engine_text(line_query));
+    }
+    for (const InvoiceLine& line : lines) {
+        line_query.bindValue(0, stored.id);
+        line_query.bindValue(1, line.product_id);
+        line_query.bindValue(2, line.quantity);
+        line_query.bindValue(3, line.unit_price);
+        line_query.bindValue(4, line.total_price);
+        if (!line_query.exec()) throw store::SqlError(engine_text(line_query));
+    }
+    line_query.finish();
+    transaction.commit();
+    return stored;
+}
+
+std::optional<double> lines_total(const QList<InvoiceLine>& lines) {
+    if (lines.isEmpty()) return std::nullopt;
+    double total = 0.0;
+    for (const InvoiceLine& line : lines) total += line.total_price;
+    return total;
+}
+
+}  // namespace sales

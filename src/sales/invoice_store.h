@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The line of an invoice being composed, and the one rule by which every new invoice is written.
+#pragma once
+
+#include "ui/context.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace sales {
+
+struct InvoiceLine {
+    qint64 product_id = 0;
+    QString product_name;
+    qint64 quantity = 1;
+    double unit_price = 0.0;
+    double total_price = 0.0;
+};
+
+struct StoredInvoice {
+    qint64 id = 0;
+    QString invoice_number;
+};
+
+// Writes the header and its lines as one transaction, numbered from the prefix and the clock at
+// this moment, stamped with the logged-in user. A quick invoice passes no phone, so the column
+// stays NULL; a standard invoice passes its phone text, empty or not. Any failure has been rolled
+// back when it reaches the caller as store::SqlError (a duplicate number within one second, for
+// instance), so nothing of the invoice remains.
+StoredInvoice store_invoice(ui::Context& context, const QString& prefix,
+                            const QString& customer_name,
+                            const std::optional<QString>& customer_phone,
+                            const QList<InvoiceLine>& lines, double total_amount);
+
+// The sum of the lines' totals; nothing when there are no lines (the sum over nothing is the
+// whole number 0, which is written without a fraction).
+std::optional<double> lines_total(const QList<InvoiceLine>& lines);
+
+}  // namespace sales

@@ -1,0 +1,346 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The quick invoice screen.
+#include "sales/quick_invoice_page.h"
+
+#include "sales/after_save.h"
+#include "sales/form_widgets.h"
+#include "sales/product_grid.h"
+#include "sales/table_columns.h"
+#include "store/number_text.h"
+#include "ui/fonts.h"
+#include "ui/handler_guard.h"
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace sales {
+namespace {
+
+const QString kDefaultCustomer = QStringLiteral("مشتری عمومی");
+constexpr int kRowHeight = 25;
+constexpr int kVisibleRows = 12;
+
+QString quick_total_text(const std::optional<double>& total) {
+    const QString amount = total ? store::group_whole(*total) : store::group_whole(qint64{0});
+    return QStringLiteral("جمع کل: %1 تومان").arg(amount);
+}
+
+QFrame* panel() {
+    auto* frame = new QFrame;
+    frame->setFrameStyle(QFrame::Box | QFrame::Raised);
+    frame->setLineWidth(1);
+    ui::set_background(frame, ui::colors::kWhite);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(0);
+    return frame;
+}
+
+QWidget* panel_header(const QString& text, const QString& fill) {
+    auto* header = new QLabel(text);
+    header->setFixedHeight(60);
+    header->setFont(ui::tahoma(14, true));
+    header->setAlignment(Qt::AlignCenter);
+    header->setStyleSheet(QStringLiteral("color: white; background: %1;").arg(fill));
+    return header;
+}
+
+// A light bar with a label at the right and an entry to its left.
+QWidget* labelled_bar(const QString& name, QLabel* label, QLineEdit* entry) {
+    auto* holder = new QWidget;
+    auto* outer = new QVBoxLayout(holder);
+    outer->setContentsMargins(10, 10, 10, 10);
+    auto* bar = new QFrame;
+    bar->setObjectName(name);
+    bar->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background: #f8f9fa; border: 1px solid #c8ced3; }").arg(name));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(5, 5, 5, 5);
+    row->setSpacing(10);
+    entry->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    entry->setStyleSheet(QStringLiteral(
+        "QLineEdit { border: 1px solid #aab2b8; background: white; padding: 2px; }"));
+    // Right to left: the label first, at the right; the entry to its left.
+    row->addWidget(label);
+    row->addWidget(entry);
+    row->addStretch(1);
+    outer->addWidget(bar);
+    return holder;
+}
+
+QPushButton* coloured_button(const QString& text, const QFont& font, const QString& fill,
+                             const QString& hover, int pad_x, int pad_y) {
+    auto* button = new QPushButton(text);
+    button->setFont(font);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { color: white; background: %1; border: none; padding: %3px %4px; }"
+            "QPushButton:hover { background: %2; }")
+            .arg(fill, hover, QString::number(pad_y), QString::number(pad_x)));
+    return button;
+}
+
+}  // namespace
+
+QuickInvoicePage::QuickInvoicePage(ui::Context& context, QWidget* parent)
+    : QWidget(parent), m_context(context) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(create_title_bar());
+
+    auto* body = new QWidget;
+    ui::set_background(body, ui::colors::kMainBackground);
+    auto* columns = new QHBoxLayout(body);
+    columns->setContentsMargins(15, 15, 15, 15);
+    columns->setSpacing(20);
+    // Right to left: the invoice panel is the first item and stands at the right; the products
+    // panel, three times as wide, at the left.
+    columns->addWidget(create_invoice_panel(), 1);
+    columns->addWidget(create_products_panel(), 3);
+    layout->addWidget(body, 1);
+
+    qApp->installEventFilter(this);
+    load_products_for_quick_invoice();
+    m_customer_name->setFocus();
+}
+
+QWidget* QuickInvoicePage::create_title_bar() {
+    auto* bar = new QWidget;
+    bar->setFixedHeight(80);
+    ui::set_background(bar, ui::colors::kDarkSlate);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(20, 20, 20, 20);
+    auto* title = new QLabel(QStringLiteral("⚡ ثبت فاکتور سریع"));
+    title->setFont(ui::tahoma(18, true));
+    title->setStyleSheet(QStringLiteral("color: white; background: #2c3e50;"));
+    row->addWidget(title);
+    row->addStretch(1);
+    auto* back = coloured_button(QStringLiteral("← بازگشت به منوی اصلی"), ui::tahoma(10, true),
+                                 ui::colors::kRed, ui::colors::kDarkRed, 15, 5);
+    connect(back, &QPushButton::clicked, this, &QuickInvoicePage::main_menu_requested);
+    row->addWidget(back);
+    return bar;
+}
+
+QWidget* QuickInvoicePage::create_products_panel() {
+    QFrame* frame = panel();
+    auto* layout = static_cast<QVBoxLayout*>(frame->layout());
+    layout->addWidget(panel_header(QStringLiteral("📦 لیست محصولات"), ui::colors::kPurple));
+
+    m_search_entry = new QLineEdit;
+    m_search_entry->setObjectName(QStringLiteral("quick_search_entry"));
+    m_search_entry->setFont(ui::tahoma(10));
+    m_search_entry->setFixedWidth(chars_wide(m_search_entry->font(), 20));
+    m_search_entry->installEventFilter(this);
+    auto* search_label = new QLabel(QStringLiteral("🔍 جستجو:"));
+    search_label->setFont(ui::tahoma(10));
+    layout->addWidget(labelled_bar(QStringLiteral("search_bar"), search_label, m_search_entry));
+
+    auto* area = new QWidget;
+    auto* area_layout = new QVBoxLayout(area);
+    area_layout->setContentsMargins(10, 5, 10, 5);
+    m_canvas = new QScrollArea;
+    m_canvas->setObjectName(QStringLiteral("products_canvas"));
+    m_canvas->setFrameShape(QFrame::NoFrame);
+    m_canvas->setFocusPolicy(Qt::NoFocus);
+    // Left to right so that the scroll bar stands at the right of the product area.
+    m_canvas->setLayoutDirection(Qt::LeftToRight);
+    m_canvas->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_canvas->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::set_background(m_canvas->viewport(), ui::colors::kWhite);
+    area_layout->addWidget(m_canvas);
+    layout->addWidget(area, 1);
+
+    m_grid = new ProductGrid(
+        m_canvas, [this](qint64 id) { return m_lines.quantity_of(id); }, this);
+    connect(m_grid, &ProductGrid::increase_requested, this,
+            &QuickInvoicePage::increase_product_quantity);
+    connect(m_grid, &ProductGrid::decrease_requested, this,
+            &QuickInvoicePage::decrease_product_quantity);
+    return frame;
+}
+
+QWidget* QuickInvoicePage::create_invoice_panel() {
+    QFrame* frame = panel();
+    auto* layout = static_cast<QVBoxLayout*>(frame->layout());
+    layout->addWidget(panel_header(QStringLiteral("🧾 فاکتور در حال تشکیل"),
+                                   ui::colors::kBlue));
+
+    m_customer_name = new QLineEdit(kDefaultCustomer);
+    m_customer_name->setObjectName(QStringLiteral("quick_customer_name"));
+    m_customer_name->setFont(ui::tahoma(10));
+    m_customer_name->setFixedWidth(chars_wide(m_customer_name->font(), 25));
+    auto* name_label = new QLabel(QStringLiteral("نام مشتری:"));
+    name_label->setFont(ui::tahoma(10, true));
+    layout->addWidget(labelled_bar(QStringLiteral("customer_bar"), name_label, m_customer_name));
+
+    auto* area = new QWidget;
+    auto* area_layout = new QVBoxLayout(area);
+    area_layout->setContentsMargins(10, 5, 10, 5);
+    m_invoice_tree = new QTreeWidget;
+    m_invoice_tree->setObjectName(QStringLiteral("quick_invoice_tree"));
+    m_invoice_tree->setFont(ui::tahoma(10));
+    m_invoice_tree->header()->setFont(ui::tahoma(11, true));
+    m_invoice_tree->setUniformRowHeights(true);
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    set_line_columns(m_invoice_tree, {{QStringLiteral("محصول"), 150, right},
+                                      {QStringLiteral("تعداد"), 60, Qt::AlignCenter},
+                                      {QStringLiteral("قیمت واحد"), 90, right},
+                                      {QStringLiteral("قیمت کل"), 90, right}});
+    m_invoice_tree->setFixedHeight(m_invoice_tree->header()->sizeHint().height() +
+                                   kVisibleRows * kRowHeight + 2 * m_invoice_tree->frameWidth());
+    m_invoice_tree->viewport()->installEventFilter(this);
+    area_layout->addWidget(m_invoice_tree);
+    area_layout->addStretch(1);
+    layout->addWidget(area, 1);
+    layout->addWidget(create_footer());
+    return frame;
+}
+
+QWidget* QuickInvoicePage::create_footer() {
+    auto* footer = new QWidget;
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->setSpacing(0);
+    m_total_label = new QLabel(quick_total_text(std::nullopt));
+    m_total_label->setObjectName(QStringLiteral("quick_total_label"));
+    m_total_label->setFont(ui::tahoma(16, true));
+    m_total_label->setStyleSheet(QStringLiteral("color: #e74c3c; background: white;"));
+    m_total_label->setContentsMargins(10, 0, 10, 0);
+    row->addWidget(m_total_label);
+    row->addStretch(1);
+    auto* save = coloured_button(QStringLiteral("✅ ثبت فاکتور"), ui::tahoma(12, true),
+                                 ui::colors::kDarkGreen, QStringLiteral("#219653"), 20, 8);
+    auto* clear = coloured_button(QStringLiteral("🗑️ پاک کردن"), ui::tahoma(11),
+                                  ui::colors::kOrange, QStringLiteral("#d35400"), 15, 6);
+    connect(save, &QPushButton::clicked, this, &QuickInvoicePage::save_quick_invoice);
+    connect(clear, &QPushButton::clicked, this, &QuickInvoicePage::clear_quick_invoice);
+    row->addWidget(save);
+    row->addSpacing(5);
+    row->addWidget(clear);
+    row->addSpacing(20);
+    return footer;
+}
+
+void QuickInvoicePage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_focused_once) {
+        m_focused_once = true;
+        m_customer_name->setFocus();
+    }
+}
+
+void QuickInvoicePage::load_products_for_quick_invoice() {
+    ui::run_unguarded("load_products_for_quick_invoice", [&] {
+        m_grid->set_products(filter_products(read_products(m_context.db), m_search_entry->text()));
+    });
+}
+
+void QuickInvoicePage::filter_quick_products() { load_products_for_quick_invoice(); }
+
+void QuickInvoicePage::increase_product_quantity(qint64 product_id, const QString& product_name,
+                                                 double unit_price) {
+    m_lines.increase(product_id, product_name, unit_price);
+    update_quick_invoice_tree();
+}
+
+void QuickInvoicePage::decrease_product_quantity(qint64 product_id, const QString&, double) {
+    m_lines.decrease(product_id);
+    update_quick_invoice_tree();
+}
+
+void QuickInvoicePage::update_quick_invoice_tree() {
+    fill_line_rows(m_invoice_tree, m_lines.lines(), kRowHeight);
+    m_total_label->setText(quick_total_text(lines_total(m_lines.lines())));
+    m_grid->refresh_quantities();
+}
+
+void QuickInvoicePage::remove_quick_invoice_item() {
+    const QList<QTreeWidgetItem*> selected = m_invoice_tree->selectedItems();
+    if (selected.isEmpty()) return;
+    QTreeWidgetItem* first = selected.front();
+    for (QTreeWidgetItem* item : selected) {
+        if (m_invoice_tree->indexOfTopLevelItem(item) <
+            m_invoice_tree->indexOfTopLevelItem(first)) {
+            first = item;
+        }
+    }
+    m_lines.remove_named(first->text(0));
+    update_quick_invoice_tree();
+}
+
+void QuickInvoicePage::clear_quick_invoice() {
+    m_lines.clear();
+    update_quick_invoice_tree();
+    m_customer_name->setText(kDefaultCustomer);
+    m_customer_name->setFocus();
+}
+
+void QuickInvoicePage::save_quick_invoice() {
+    if (m_lines.empty()) {
+        m_context.dialogs.error(ui::kErrorTitle, kEmptyInvoice);
+        return;
+    }
+    const double total_amount = lines_total(m_lines.lines()).value_or(0.0);
+    const QString typed_name = m_customer_name->text();
+    const QString customer_name = typed_name.isEmpty() ? kDefaultCustomer : typed_name;
+    try {
+        const StoredInvoice stored =
+            store_invoice(m_context, QStringLiteral("QINV-"), customer_name, std::nullopt,
+                          m_lines.lines(), total_amount);
+        confirm_saved(m_context, stored, total_amount, customer_name);
+        offer_printing(m_context, stored);
+    } catch (const std::exception& failure) {
+        m_context.dialogs.error(ui::kErrorTitle, kSaveErrorLead + failure_text(failure));
+        return;
+    }
+    clear_quick_invoice();
+}
+
+bool QuickInvoicePage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_search_entry && event->type() == QEvent::KeyRelease) {
+        filter_quick_products();
+    } else if (watched == m_invoice_tree->viewport() &&
+               event->type() == QEvent::MouseButtonDblClick &&
+               static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        // The double-click's first press has already selected the row under the pointer.
+        remove_quick_invoice_item();
+    } else if (event->type() == QEvent::Wheel) {
+        return scroll_products_by_wheel(watched, event);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool QuickInvoicePage::scroll_products_by_wheel(QObject* watched, QEvent* event) {
+    auto* target = qobject_cast<QWidget*>(watched);
+    if (!target || !isVisible() || (target != this && !isAncestorOf(target))) return false;
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    // A wheel event that the widget under the pointer ignores travels on to its parents; it
+    // scrolls the product area only once.
+    const bool repeated = wheel->timestamp() == m_last_wheel_timestamp && wheel->timestamp() != 0;
+    m_last_wheel_timestamp = wheel->timestamp();
+    if (!repeated) {
+        const int units = -wheel->angleDelta().y() / 120;
+        const int unit = m_canvas->viewport()->height() / 10;
+        QScrollBar* bar = m_canvas->verticalScrollBar();
+        bar->setValue(bar->value() + units * unit);
+    }
+    // The invoice table keeps its own wheel scrolling; everywhere else the product area alone
+    // answers the wheel.
+    const bool over_table = target == m_invoice_tree || m_invoice_tree->isAncestorOf(target);
+    return !over_table;
+}
+
+}  // namespace sales

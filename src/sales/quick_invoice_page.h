@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The quick invoice screen: product cards with plus and minus beside the invoice being composed.
+#pragma once
+
+#include "sales/quick_lines.h"
+#include "ui/context.h"
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QTreeWidget;
+
+namespace sales {
+
+class ProductGrid;
+
+class QuickInvoicePage : public QWidget {
+    Q_OBJECT
+  public:
+    explicit QuickInvoicePage(ui::Context& context, QWidget* parent = nullptr);
+
+    const QList<InvoiceLine>& quick_invoice_items() const { return m_lines.lines(); }
+
+  public Q_SLOTS:
+    void load_products_for_quick_invoice();
+    void filter_quick_products();
+    void increase_product_quantity(qint64 product_id, const QString& product_name,
+                                   double unit_price);
+    void decrease_product_quantity(qint64 product_id, const QString& product_name,
+                                   double unit_price);
+    void update_quick_invoice_tree();
+    void remove_quick_invoice_item();
+    void clear_quick_invoice();
+    void save_quick_invoice();
+
+  Q_SIGNALS:
+    void main_menu_requested();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    QWidget* create_title_bar();
+    QWidget* create_products_panel();
+    QWidget* create_invoice_panel();
+    QWidget* create_footer();
+    bool scroll_products_by_wheel(QObject* watched, QEvent* event);
+
+    ui::Context& m_context;
+    QuickLines m_lines;
+    ProductGrid* m_grid = nullptr;
+    QLineEdit* m_search_entry = nullptr;
+    QScrollArea* m_canvas = nullptr;
+    QLineEdit* m_customer_name = nullptr;
+    QTreeWidget* m_invoice_tree = nullptr;
+    QLabel* m_total_label = nullptr;
+    bool m_focused_once = false;
+    ulong m_last_wheel_timestamp = 0;
+};
+
+}  // namespace sales

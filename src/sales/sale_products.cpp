@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Reading and choosing the products for sale.
+#include "sales/sale_products.h"
+
+#include "store/number_text.h"
+#include "store/sql.h"
+
+#include <QSqlQuery>
+
+namespace sales {
+namespace {
+
+const QString kSelectProducts =
+    QStringLiteral("SELECT id, name, price FROM products ORDER BY name");
+
+}  // namespace
+
+QList<SaleProduct> read_products(const QSqlDatabase& db) {
+    QSqlQuery query = store::run_query(db, kSelectProducts);
+    QList<SaleProduct> products;
+    while (query.next()) {
+        products.append(
+            {query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toDouble()});
+    }
+    return products;
+}
+
+QString product_entry_text(const SaleProduct& product) {
+    return QStringLiteral("%1 - %2 تومان").arg(product.name, store::group_decimal(product.price));
+}
+
+ProductEntries::ProductEntries(const QList<SaleProduct>& products) {
+    for (const SaleProduct& product : products) {
+        const QString text = product_entry_text(product);
+        if (!m_products.contains(text)) m_texts.append(text);
+        m_products.insert(text, product);
+    }
+}
+
+std::optional<SaleProduct> ProductEntries::find(const QString& text) const {
+    const auto found = m_products.constFind(text);
+    if (found == m_products.constEnd()) return std::nullopt;
+    return *found;
+}
+
+QList<SaleProduct> filter_products(const QList<SaleProduct>& products, const QString& search) {
+    const QString term = search.trimmed().toLower();
+    if (term.isEmpty()) return products;
+    QList<SaleProduct> kept;
+    for (const SaleProduct& product : products) {
+        if (product.name.toLower().contains(term)) kept.append(product);
+    }
+    return kept;
+}
+
+}  // namespace sales
