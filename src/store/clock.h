@@ -16,33 +16,34 @@ struct LocalDateTime {
     int second = 0;
     int microsecond = 0;
 
-    static LocalDateTime at(const QDate& date, int hour, int minute, int second, int microsecond = 0);
+    static LocalDateTime at(const QDate& date, int hour, int minute, int second,
+                            int microsecond = 0);
     // The same time of day, `days` calendar days later (earlier when negative).
     LocalDateTime plus_days(int days) const;
     friend bool operator==(const LocalDateTime&, const LocalDateTime&) = default;
 };
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual LocalDateTime now() const = 0;
 };
 
 // The computer's clock in the process's time zone.
 class SystemClock final : public Clock {
-public:
+  public:
     LocalDateTime now() const override;
 };
 
 // A clock that stands still until a test moves it.
 class FixedClock final : public Clock {
-public:
+  public:
     explicit FixedClock(LocalDateTime moment) : m_moment(moment) {}
     LocalDateTime now() const override { return m_moment; }
     void set(LocalDateTime moment) { m_moment = moment; }
     void advance_seconds(int seconds);
 
-private:
+  private:
     LocalDateTime m_moment;
 };
 

@@ -70,8 +70,8 @@ CREATE TABLE IF NOT EXISTS cafe_settings (
 
 const QString kFindAdmin = QStringLiteral("SELECT 1 FROM users WHERE username = ?");
 
-const QString kSeedAdmin = QStringLiteral(
-    "INSERT OR IGNORE INTO users (username, password, is_admin) VALUES (?, ?, 1)");
+const QString kSeedAdmin =
+    QStringLiteral("INSERT OR IGNORE INTO users (username, password, is_admin) VALUES (?, ?, 1)");
 
 const QString kSeedSettings =
     QStringLiteral("INSERT OR IGNORE INTO cafe_settings (id, cafe_name) VALUES (1, ?)");
@@ -91,9 +91,8 @@ QSqlDatabase open_database(const QString& connection_name, const QString& path) 
 }
 
 InitResult init_database(const QSqlDatabase& db, const SeedPasswordSource& seed_password) {
-    for (const QString* statement :
-         std::array{&kCreateUsers, &kCreateProducts, &kCreateInvoices, &kCreateInvoiceItems,
-                    &kCreateCafeSettings}) {
+    for (const QString* statement : std::array{&kCreateUsers, &kCreateProducts, &kCreateInvoices,
+                                               &kCreateInvoiceItems, &kCreateCafeSettings}) {
         run_query(db, *statement);
     }
     // Only a file without an "admin" account needs the seed password; asking for it on every

@@ -53,9 +53,9 @@ std::optional<QDate> typed_jalali_date(const QString& text) {
         if (i < 3) numbers[i] = number;
     }
     if (*numbers[0] > 100000 || *numbers[1] > 12 || *numbers[2] > 31) return std::nullopt;
-    const auto date = to_gregorian(JalaliDate{static_cast<int>(*numbers[0]),
-                                              static_cast<int>(*numbers[1]),
-                                              static_cast<int>(*numbers[2])});
+    const auto date =
+        to_gregorian(JalaliDate{static_cast<int>(*numbers[0]), static_cast<int>(*numbers[1]),
+                                static_cast<int>(*numbers[2])});
     if (!date || date->year() > 9999) return std::nullopt;
     return date;
 }
@@ -89,9 +89,8 @@ QString jalali_date_text(const JalaliDate& date) {
 
 QString timestamp_text(const LocalDateTime& moment) {
     QString text = four(moment.date.year()) + QLatin1Char('-') + two(moment.date.month()) +
-                   QLatin1Char('-') + two(moment.date.day()) + QLatin1Char(' ') +
-                   two(moment.hour) + QLatin1Char(':') + two(moment.minute) + QLatin1Char(':') +
-                   two(moment.second);
+                   QLatin1Char('-') + two(moment.date.day()) + QLatin1Char(' ') + two(moment.hour) +
+                   QLatin1Char(':') + two(moment.minute) + QLatin1Char(':') + two(moment.second);
     if (moment.microsecond != 0) {
         text += QStringLiteral(".%1").arg(moment.microsecond, 6, 10, QLatin1Char('0'));
     }

@@ -37,7 +37,7 @@ struct DateRange {
 std::optional<DateRange> parse_jalali_range(const QString& start_text, const QString& end_text);
 
 // The message shown when parse_jalali_range refuses a range.
-inline const QString kJalaliFormatError = QStringLiteral(
-    "فرمت تاریخ شمسی صحیح نیست. لطفاً از فرمت YYYY/MM/DD استفاده کنید.");
+inline const QString kJalaliFormatError =
+    QStringLiteral("فرمت تاریخ شمسی صحیح نیست. لطفاً از فرمت YYYY/MM/DD استفاده کنید.");
 
 }  // namespace store

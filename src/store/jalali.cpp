@@ -32,8 +32,7 @@ qint64 day_count(const JalaliDate& date) {
 }
 
 // Julian day number of Jalali 1/01/01, derived from the anchor 1404/01/01 = 2025-03-21.
-const qint64 kEpochJulianDay =
-    QDate(2025, 3, 21).toJulianDay() - day_count(JalaliDate{1404, 1, 1});
+const qint64 kEpochJulianDay = QDate(2025, 3, 21).toJulianDay() - day_count(JalaliDate{1404, 1, 1});
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The arithmetic Solar Hijri (Jalali) calendar by the 33-year leap rule, anchored at 1404/01/01 = 2025-03-21.
+// The arithmetic Solar Hijri (Jalali) calendar by the 33-year leap rule, anchored at 1404/01/01 =
+// 2025-03-21.
 #pragma once
 
 #include <QDate>

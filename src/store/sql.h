@@ -12,11 +12,11 @@
 namespace store {
 
 class SqlError : public std::runtime_error {
-public:
+  public:
     explicit SqlError(const QString& text);
     QString text() const { return m_text; }
 
-private:
+  private:
     QString m_text;
 };
 

@@ -7,7 +7,7 @@
 namespace store {
 
 class Transaction {
-public:
+  public:
     explicit Transaction(QSqlDatabase db);  // throws SqlError when it cannot begin
     ~Transaction();
     Transaction(const Transaction&) = delete;
@@ -15,7 +15,7 @@ public:
 
     void commit();  // throws SqlError; the transaction is rolled back then
 
-private:
+  private:
     QSqlDatabase m_db;
     bool m_open = true;
 };

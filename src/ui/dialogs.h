@@ -21,12 +21,12 @@ struct FileFilter {
 struct SaveFileRequest {
     QString title;
     QList<FileFilter> filters;
-    QString default_suffix;   // "xlsx", added when the chosen name has none
+    QString default_suffix;  // "xlsx", added when the chosen name has none
     QString suggested_name;
 };
 
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
     virtual void error(const QString& title, const QString& text) = 0;
     virtual void information(const QString& title, const QString& text) = 0;

@@ -92,7 +92,9 @@ QImage lanczos_resize(const QImage& source, int width, int height) {
                     (static_cast<std::size_t>(c.first + static_cast<int>(k)) * width + x) * 4;
                 for (int ch = 0; ch < 4; ++ch) acc[ch] += c.weights[k] * rows[at + ch];
             }
-            auto clamp = [](double v) { return static_cast<int>(std::clamp(std::lround(v), 0L, 255L)); };
+            auto clamp = [](double v) {
+                return static_cast<int>(std::clamp(std::lround(v), 0L, 255L));
+            };
             const int a = clamp(acc[3]);
             // Ringing may push a premultiplied channel above its alpha; keep the pixel valid.
             line[x] = qRgba(std::min(clamp(acc[2]), a), std::min(clamp(acc[1]), a),

@@ -50,8 +50,8 @@ bool QtDialogs::ask_yes_no(const QString& title, const QString& text) {
 
 std::optional<QString> QtDialogs::open_file(const QString& title,
                                             const QList<FileFilter>& filters) {
-    const QString path = QFileDialog::getOpenFileName(m_parent, title, QString(),
-                                                      filter_text(filters));
+    const QString path =
+        QFileDialog::getOpenFileName(m_parent, title, QString(), filter_text(filters));
     if (path.isEmpty()) return std::nullopt;
     return path;
 }

@@ -10,7 +10,7 @@
 namespace ui {
 
 class QtDialogs final : public Dialogs {
-public:
+  public:
     // Boxes are shown over `parent` (the main window); it may be set later.
     explicit QtDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
     void set_parent(QWidget* parent) { m_parent = parent; }
@@ -24,7 +24,7 @@ public:
     std::optional<QString> save_file(const SaveFileRequest& request) override;
     std::optional<QString> masked_prompt(const QString& title, const QString& label) override;
 
-private:
+  private:
     QPointer<QWidget> m_parent;
 };
 

@@ -11,15 +11,15 @@
 namespace ui {
 
 class ScriptedDialogs final : public Dialogs {
-public:
+  public:
     enum class Kind { Error, Information, Warning, Question, OpenFile, SaveFile, Prompt };
 
     struct Shown {
         Kind kind;
         QString title;
         QString text;  // the message, question, prompt label, or the file dialog's title
-        SaveFileRequest save_request;       // for SaveFile
-        QList<FileFilter> filters;          // for OpenFile and SaveFile
+        SaveFileRequest save_request;  // for SaveFile
+        QList<FileFilter> filters;     // for OpenFile and SaveFile
     };
 
     // Answers taken in order; a question without a queued answer is answered "no" and a file
@@ -49,7 +49,7 @@ public:
     std::optional<QString> save_file(const SaveFileRequest& request) override;
     std::optional<QString> masked_prompt(const QString& title, const QString& label) override;
 
-private:
+  private:
     QList<Shown> m_shown;
     std::deque<bool> m_answers;
     QList<std::optional<QString>> m_paths;

@@ -8,24 +8,24 @@
 namespace ui {
 
 class UrlOpener {
-public:
+  public:
     virtual ~UrlOpener() = default;
     // Returns at once and reports nothing, also when no handler opens.
     virtual void open_url(const QString& address) = 0;
 };
 
 class DesktopUrlOpener final : public UrlOpener {
-public:
+  public:
     void open_url(const QString& address) override;
 };
 
 // For tests: remembers every address it was asked to open.
 class RecordingUrlOpener final : public UrlOpener {
-public:
+  public:
     void open_url(const QString& address) override { m_opened << address; }
     const QStringList& opened() const { return m_opened; }
 
-private:
+  private:
     QStringList m_opened;
 };
 

@@ -9,10 +9,10 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
-#include <QTimeZone>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 #include <QUuid>
 
 namespace {
@@ -47,46 +47,64 @@ struct OpenFile {
 
 class TestDatabase : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void first_start_creates_the_schema_and_seed_rows() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("cafe_accounting.db"));
         {
             OpenFile file(path);
-            QCOMPARE(store::init_database(file.db, [] { return password(QStringLiteral("s3cret")); }),
-                     store::InitResult::Ready);
+            QCOMPARE(
+                store::init_database(file.db, [] { return password(QStringLiteral("s3cret")); }),
+                store::InitResult::Ready);
         }
-        QCOMPARE(shell(path, QStringLiteral(
-                     "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid")),
+        QCOMPARE(shell(path, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND "
+                                            "name NOT LIKE 'sqlite_%' ORDER BY rowid")),
                  QStringLiteral("users\nproducts\ninvoices\ninvoice_items\ncafe_settings"));
         const QString columns = QStringLiteral(
-            "SELECT group_concat(name || ' ' || type || ' ' || \"notnull\" || ' ' || ifnull(dflt_value,'-') || ' ' || pk, '|') FROM pragma_table_info('%1')");
-        QCOMPARE(shell(path, columns.arg(QStringLiteral("users"))),
-                 QStringLiteral("id INTEGER 0 - 1|username TEXT 1 - 0|password TEXT 1 - 0|"
-                                "is_admin INTEGER 0 0 0|created_date TIMESTAMP 0 CURRENT_TIMESTAMP 0"));
+            "SELECT group_concat(name || ' ' || type || ' ' || \"notnull\" || ' ' || "
+            "ifnull(dflt_value,'-') || ' ' || pk, '|') FROM pragma_table_info('%1')");
+        QCOMPARE(
+            shell(path, columns.arg(QStringLiteral("users"))),
+            QStringLiteral("id INTEGER 0 - 1|username TEXT 1 - 0|password TEXT 1 - 0|"
+                           "is_admin INTEGER 0 0 0|created_date TIMESTAMP 0 CURRENT_TIMESTAMP 0"));
         QCOMPARE(shell(path, columns.arg(QStringLiteral("products"))),
-                 QStringLiteral("id INTEGER 0 - 1|name TEXT 1 - 0|price REAL 1 - 0|created_by INTEGER 0 - 0|"
-                                "created_date TIMESTAMP 0 CURRENT_TIMESTAMP 0"));
+                 QStringLiteral(
+                     "id INTEGER 0 - 1|name TEXT 1 - 0|price REAL 1 - 0|created_by INTEGER 0 - 0|"
+                     "created_date TIMESTAMP 0 CURRENT_TIMESTAMP 0"));
         QCOMPARE(shell(path, columns.arg(QStringLiteral("invoices"))),
-                 QStringLiteral("id INTEGER 0 - 1|invoice_number TEXT 1 - 0|customer_name TEXT 0 - 0|"
-                                "customer_phone TEXT 0 - 0|total_amount REAL 1 - 0|created_by INTEGER 0 - 0|"
-                                "created_date TIMESTAMP 0 CURRENT_TIMESTAMP 0"));
-        QCOMPARE(shell(path, columns.arg(QStringLiteral("invoice_items"))),
-                 QStringLiteral("id INTEGER 0 - 1|invoice_id INTEGER 0 - 0|product_id INTEGER 0 - 0|"
-                                "quantity INTEGER 1 - 0|unit_price REAL 1 - 0|total_price REAL 1 - 0"));
+                 QStringLiteral(
+                     "id INTEGER 0 - 1|invoice_number TEXT 1 - 0|customer_name TEXT 0 - 0|"
+                     "customer_phone TEXT 0 - 0|total_amount REAL 1 - 0|created_by INTEGER 0 - 0|"
+                     "created_date TIMESTAMP 0 CURRENT_TIMESTAMP 0"));
+        QCOMPARE(
+            shell(path, columns.arg(QStringLiteral("invoice_items"))),
+            QStringLiteral("id INTEGER 0 - 1|invoice_id INTEGER 0 - 0|product_id INTEGER 0 - 0|"
+                           "quantity INTEGER 1 - 0|unit_price REAL 1 - 0|total_price REAL 1 - 0"));
         QCOMPARE(shell(path, columns.arg(QStringLiteral("cafe_settings"))),
-                 QStringLiteral("id INTEGER 0 - 1|cafe_name TEXT 0 'نام کافه شما' 0|cafe_address TEXT 0 '' 0|"
-                                "instagram_id TEXT 0 '' 0|phone_number TEXT 0 '' 0|logo_path TEXT 0 '' 0|"
-                                "created_date TIMESTAMP 0 CURRENT_TIMESTAMP 0"));
-        QCOMPARE(shell(path, QStringLiteral(
-                     "SELECT group_concat(\"table\" || '.' || \"from\" || '->' || \"to\", ' ') FROM "
-                     "(SELECT 'invoice_items' AS t, * FROM pragma_foreign_key_list('invoice_items') ORDER BY \"from\")")),
-                 QStringLiteral("invoices.invoice_id->id products.product_id->id"));
-        QCOMPARE(shell(path, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE sql LIKE '%AUTOINCREMENT%'")),
-                 QStringLiteral("5"));
-        QCOMPARE(shell(path, QStringLiteral("SELECT id, username, password, is_admin, length(created_date) FROM users")),
-                 QStringLiteral("1|admin|") + store::hash_password(QStringLiteral("s3cret")) + QStringLiteral("|1|19"));
-        QCOMPARE(shell(path, QStringLiteral("SELECT * FROM cafe_settings")).section(QLatin1Char('|'), 0, 5),
+                 QStringLiteral(
+                     "id INTEGER 0 - 1|cafe_name TEXT 0 'نام کافه شما' 0|cafe_address TEXT 0 '' 0|"
+                     "instagram_id TEXT 0 '' 0|phone_number TEXT 0 '' 0|logo_path TEXT 0 '' 0|"
+                     "created_date TIMESTAMP 0 CURRENT_TIMESTAMP 0"));
+        QCOMPARE(
+            shell(
+                path,
+                QStringLiteral(
+                    "SELECT group_concat(\"table\" || '.' || \"from\" || '->' || \"to\", ' ') FROM "
+                    "(SELECT 'invoice_items' AS t, * FROM pragma_foreign_key_list('invoice_items') "
+                    "ORDER BY \"from\")")),
+            QStringLiteral("invoices.invoice_id->id products.product_id->id"));
+        QCOMPARE(
+            shell(path, QStringLiteral(
+                            "SELECT count(*) FROM sqlite_master WHERE sql LIKE '%AUTOINCREMENT%'")),
+            QStringLiteral("5"));
+        QCOMPARE(
+            shell(path,
+                  QStringLiteral(
+                      "SELECT id, username, password, is_admin, length(created_date) FROM users")),
+            QStringLiteral("1|admin|") + store::hash_password(QStringLiteral("s3cret")) +
+                QStringLiteral("|1|19"));
+        QCOMPARE(shell(path, QStringLiteral("SELECT * FROM cafe_settings"))
+                     .section(QLatin1Char('|'), 0, 5),
                  QStringLiteral("1|نام کافه شما|||||").chopped(1));
         QCOMPARE(shell(path, QStringLiteral("SELECT count(*) FROM products")), QStringLiteral("0"));
     }
@@ -98,7 +116,8 @@ private Q_SLOTS:
             OpenFile file(path);
             store::init_database(file.db, [] { return password(QStringLiteral("first")); });
         }
-        const QString before = shell(path, QStringLiteral("SELECT * FROM users; SELECT * FROM cafe_settings;"));
+        const QString before =
+            shell(path, QStringLiteral("SELECT * FROM users; SELECT * FROM cafe_settings;"));
         bool asked = false;
         {
             OpenFile file(path);
@@ -108,7 +127,8 @@ private Q_SLOTS:
             });
         }
         QVERIFY(!asked);  // the stored admin account needs no seed password
-        QCOMPARE(shell(path, QStringLiteral("SELECT * FROM users; SELECT * FROM cafe_settings;")), before);
+        QCOMPARE(shell(path, QStringLiteral("SELECT * FROM users; SELECT * FROM cafe_settings;")),
+                 before);
     }
 
     void changed_admin_password_survives_a_restart() {
@@ -117,12 +137,15 @@ private Q_SLOTS:
         {
             OpenFile file(path);
             store::init_database(file.db, [] { return password(QStringLiteral("seed")); });
-            store::run_query(file.db, QStringLiteral("UPDATE users SET password = ? WHERE username = 'admin'"),
-                             {store::hash_password(QStringLiteral("changed"))});
+            store::run_query(
+                file.db, QStringLiteral("UPDATE users SET password = ? WHERE username = 'admin'"),
+                {store::hash_password(QStringLiteral("changed"))});
         }
         OpenFile file(path);
         store::init_database(file.db, [] { return password(QStringLiteral("seed")); });
-        QCOMPARE(store::query_value(file.db, QStringLiteral("SELECT password FROM users WHERE username='admin'")).toString(),
+        QCOMPARE(store::query_value(
+                     file.db, QStringLiteral("SELECT password FROM users WHERE username='admin'"))
+                     .toString(),
                  store::hash_password(QStringLiteral("changed")));
     }
 
@@ -131,7 +154,8 @@ private Q_SLOTS:
         OpenFile file(dir.filePath(QStringLiteral("cafe.db")));
         QCOMPARE(store::init_database(file.db, [] { return std::optional<QString>(); }),
                  store::InitResult::Cancelled);
-        QCOMPARE(store::query_value(file.db, QStringLiteral("SELECT count(*) FROM users")).toInt(), 0);
+        QCOMPARE(store::query_value(file.db, QStringLiteral("SELECT count(*) FROM users")).toInt(),
+                 0);
     }
 
     void settings_record() {
@@ -150,9 +174,12 @@ private Q_SLOTS:
         QTemporaryDir dir;
         OpenFile file(dir.filePath(QStringLiteral("cafe.db")));
         store::init_database(file.db, [] { return password(QStringLiteral("x")); });
-        store::run_query(file.db, QStringLiteral(
-            "INSERT INTO invoice_items (invoice_id, product_id, quantity, unit_price, total_price) VALUES (99, 98, 1, 1.0, 1.0)"));
-        QCOMPARE(store::query_value(file.db, QStringLiteral("SELECT count(*) FROM invoice_items")).toInt(), 1);
+        store::run_query(
+            file.db, QStringLiteral("INSERT INTO invoice_items (invoice_id, product_id, quantity, "
+                                    "unit_price, total_price) VALUES (99, 98, 1, 1.0, 1.0)"));
+        QCOMPARE(store::query_value(file.db, QStringLiteral("SELECT count(*) FROM invoice_items"))
+                     .toInt(),
+                 1);
     }
 
     // 02:00 local on a clock 3:30 ahead of UTC is stored as 22:30 of the day before.
@@ -160,10 +187,13 @@ private Q_SLOTS:
         QTemporaryDir dir;
         OpenFile file(dir.filePath(QStringLiteral("cafe.db")));
         store::init_database(file.db, [] { return password(QStringLiteral("x")); });
-        const QString stored = store::query_value(file.db, QStringLiteral("SELECT created_date FROM users")).toString();
+        const QString stored =
+            store::query_value(file.db, QStringLiteral("SELECT created_date FROM users"))
+                .toString();
         const QDateTime utc = QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         QVERIFY(utc.isValid());
-        QVERIFY(qAbs(QDateTime(utc.date(), utc.time(), Qt::UTC).secsTo(QDateTime::currentDateTimeUtc())) < 60);
+        QVERIFY(qAbs(QDateTime(utc.date(), utc.time(), Qt::UTC)
+                         .secsTo(QDateTime::currentDateTimeUtc())) < 60);
     }
 
     void unopenable_file_is_an_error() {
@@ -176,8 +206,9 @@ private Q_SLOTS:
         f.write(QByteArray(4096, 'x'));
         f.close();
         OpenFile file(text_file);
-        QVERIFY_THROWS_EXCEPTION(store::SqlError,
-                                 store::init_database(file.db, [] { return password(QStringLiteral("x")); }));
+        QVERIFY_THROWS_EXCEPTION(store::SqlError, store::init_database(file.db, [] {
+                                     return password(QStringLiteral("x"));
+                                 }));
     }
 
     void transaction_rolls_back_unless_committed() {
@@ -186,15 +217,21 @@ private Q_SLOTS:
         store::init_database(file.db, [] { return password(QStringLiteral("x")); });
         {
             store::Transaction transaction(file.db);
-            store::run_query(file.db, QStringLiteral("INSERT INTO products (name, price) VALUES ('a', 1.0)"));
+            store::run_query(
+                file.db, QStringLiteral("INSERT INTO products (name, price) VALUES ('a', 1.0)"));
         }
-        QCOMPARE(store::query_value(file.db, QStringLiteral("SELECT count(*) FROM products")).toInt(), 0);
+        QCOMPARE(
+            store::query_value(file.db, QStringLiteral("SELECT count(*) FROM products")).toInt(),
+            0);
         {
             store::Transaction transaction(file.db);
-            store::run_query(file.db, QStringLiteral("INSERT INTO products (name, price) VALUES ('a', 1.0)"));
+            store::run_query(
+                file.db, QStringLiteral("INSERT INTO products (name, price) VALUES ('a', 1.0)"));
             transaction.commit();
         }
-        QCOMPARE(store::query_value(file.db, QStringLiteral("SELECT count(*) FROM products")).toInt(), 1);
+        QCOMPARE(
+            store::query_value(file.db, QStringLiteral("SELECT count(*) FROM products")).toInt(),
+            1);
     }
 
     void sql_errors_carry_the_engine_text() {
@@ -202,7 +239,9 @@ private Q_SLOTS:
         OpenFile file(dir.filePath(QStringLiteral("cafe.db")));
         store::init_database(file.db, [] { return password(QStringLiteral("x")); });
         try {
-            store::run_query(file.db, QStringLiteral("INSERT INTO users (username, password) VALUES ('admin', 'x')"));
+            store::run_query(
+                file.db,
+                QStringLiteral("INSERT INTO users (username, password) VALUES ('admin', 'x')"));
             QFAIL("duplicate user name accepted");
         } catch (const store::SqlError& error) {
             QCOMPARE(error.text(), QStringLiteral("UNIQUE constraint failed: users.username"));
@@ -212,8 +251,11 @@ private Q_SLOTS:
     void digests_data() {
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("digest");
-        QTest::newRow("empty") << "" << "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
-        QTest::newRow("abc") << "abc" << "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+        QTest::newRow("empty")
+            << ""
+            << "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+        QTest::newRow("abc") << "abc"
+                             << "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
     }
     void digests() {
         QFETCH(QString, password);
@@ -225,8 +267,10 @@ private Q_SLOTS:
     void digest_of_persian_text_uses_utf8() {
         const QString text = QStringLiteral("رمز");
         QCOMPARE(store::hash_password(text),
-                 QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex()));
-        QVERIFY(store::hash_password(QStringLiteral("abc ")) != store::hash_password(QStringLiteral("abc")));
+                 QString::fromLatin1(
+                     QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex()));
+        QVERIFY(store::hash_password(QStringLiteral("abc ")) !=
+                store::hash_password(QStringLiteral("abc")));
     }
 };
 

@@ -8,23 +8,36 @@ using store::LocalDateTime;
 
 class TestDateText : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void shamsi_data() {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("result");
-        QTest::newRow("with time") << "2025-10-23 15:30:45" << "1404/08/01";
-        QTest::newRow("late UTC evening") << "2025-03-20 22:30:00" << "1403/12/30";
-        QTest::newRow("short month and day") << "2025-3-5" << "1403/12/15";
-        QTest::newRow("no such date") << "2025-02-30 10:00:00" << "2025-02-30 10:00:00";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("last second of 1403") << "2025-03-20 23:59:59" << "1403/12/30";
-        QTest::newRow("first second of 1404") << "2025-03-21 00:00:00" << "1404/01/01";
-        QTest::newRow("two-digit year") << "25-03-21" << "25-03-21";
-        QTest::newRow("trailing text on date") << "2025-03-21x 10:00" << "2025-03-21x 10:00";
-        QTest::newRow("three-digit month") << "2025-003-21" << "2025-003-21";
-        QTest::newRow("not a date") << "hello" << "hello";
-        QTest::newRow("Persian digits are not stored digits") << "۲۰۲۵-۰۳-۲۱" << "۲۰۲۵-۰۳-۲۱";
-        QTest::newRow("T separator is not a blank") << "2025-03-21T10:00:00" << "2025-03-21T10:00:00";
+        QTest::newRow("with time") << "2025-10-23 15:30:45"
+                                   << "1404/08/01";
+        QTest::newRow("late UTC evening") << "2025-03-20 22:30:00"
+                                          << "1403/12/30";
+        QTest::newRow("short month and day") << "2025-3-5"
+                                             << "1403/12/15";
+        QTest::newRow("no such date") << "2025-02-30 10:00:00"
+                                      << "2025-02-30 10:00:00";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("last second of 1403") << "2025-03-20 23:59:59"
+                                             << "1403/12/30";
+        QTest::newRow("first second of 1404") << "2025-03-21 00:00:00"
+                                              << "1404/01/01";
+        QTest::newRow("two-digit year") << "25-03-21"
+                                        << "25-03-21";
+        QTest::newRow("trailing text on date") << "2025-03-21x 10:00"
+                                               << "2025-03-21x 10:00";
+        QTest::newRow("three-digit month") << "2025-003-21"
+                                           << "2025-003-21";
+        QTest::newRow("not a date") << "hello"
+                                    << "hello";
+        QTest::newRow("Persian digits are not stored digits") << "۲۰۲۵-۰۳-۲۱"
+                                                              << "۲۰۲۵-۰۳-۲۱";
+        QTest::newRow("T separator is not a blank") << "2025-03-21T10:00:00"
+                                                    << "2025-03-21T10:00:00";
     }
     void shamsi() {
         QFETCH(QString, value);
@@ -49,7 +62,9 @@ private Q_SLOTS:
     void timestamps() {
         QFETCH(int, microsecond);
         QFETCH(QString, text);
-        QCOMPARE(store::timestamp_text(LocalDateTime::at(QDate(2025, 3, 21), 8, 30, 0, microsecond)), text);
+        QCOMPARE(
+            store::timestamp_text(LocalDateTime::at(QDate(2025, 3, 21), 8, 30, 0, microsecond)),
+            text);
     }
 
     void invoice_numbers_data() {
@@ -60,10 +75,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("microsecond");
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<QString>("number");
-        QTest::newRow("standard") << QDate(2025, 10, 23) << 15 << 30 << 45 << 800000 << "INV-" << "INV-14040801-153045";
-        QTest::newRow("quick") << QDate(2025, 10, 23) << 15 << 30 << 45 << 800000 << "QINV-" << "QINV-14040801-153045";
-        QTest::newRow("new year") << QDate(2025, 3, 21) << 0 << 0 << 5 << 0 << "INV-" << "INV-14040101-000005";
-        QTest::newRow("last second") << QDate(2026, 3, 20) << 23 << 59 << 59 << 999999 << "INV-" << "INV-14041229-235959";
+        QTest::newRow("standard") << QDate(2025, 10, 23) << 15 << 30 << 45 << 800000 << "INV-"
+                                  << "INV-14040801-153045";
+        QTest::newRow("quick") << QDate(2025, 10, 23) << 15 << 30 << 45 << 800000 << "QINV-"
+                               << "QINV-14040801-153045";
+        QTest::newRow("new year") << QDate(2025, 3, 21) << 0 << 0 << 5 << 0 << "INV-"
+                                  << "INV-14040101-000005";
+        QTest::newRow("last second") << QDate(2026, 3, 20) << 23 << 59 << 59 << 999999 << "INV-"
+                                     << "INV-14041229-235959";
     }
     void invoice_numbers() {
         QFETCH(QDate, date);
@@ -73,7 +92,9 @@ private Q_SLOTS:
         QFETCH(int, microsecond);
         QFETCH(QString, prefix);
         QFETCH(QString, number);
-        QCOMPARE(store::make_invoice_number(prefix, LocalDateTime::at(date, hour, minute, second, microsecond)), number);
+        QCOMPARE(store::make_invoice_number(
+                     prefix, LocalDateTime::at(date, hour, minute, second, microsecond)),
+                 number);
     }
 
     void ranges_data() {
@@ -81,25 +102,82 @@ private Q_SLOTS:
         QTest::addColumn<QString>("end");
         QTest::addColumn<QString>("start_bound");  // empty: refused
         QTest::addColumn<QString>("end_bound");
-        QTest::newRow("month") << "1404/08/01" << "1404/08/30" << "2025-10-23 00:00:00" << "2025-11-21 23:59:59.999999";
-        QTest::newRow("Persian digits") << "۱۴۰۴/۰۸/۰۱" << "۱۴۰۴/۰۸/۰۱" << "2025-10-23 00:00:00" << "2025-10-23 23:59:59.999999";
-        QTest::newRow("Arabic-Indic digits mixed") << "١٤٠4/٠8/01" << "1404/8/1" << "2025-10-23 00:00:00" << "2025-10-23 23:59:59.999999";
-        QTest::newRow("dashes and blanks") << "1404-8-1" << "1404 / 8 / 1" << "2025-10-23 00:00:00" << "2025-10-23 23:59:59.999999";
-        QTest::newRow("leap day and extra piece") << "1403/12/30" << "1404/08/01/99" << "2025-03-20 00:00:00" << "2025-10-23 23:59:59.999999";
-        QTest::newRow("start after end is kept") << "1404/08/30" << "1404/08/01" << "2025-11-21 00:00:00" << "2025-10-23 23:59:59.999999";
-        QTest::newRow("not a leap year") << "1404/12/30" << "1404/12/30" << "" << "";
-        QTest::newRow("empty piece") << "1404//01" << "1404/08/01" << "" << "";
-        QTest::newRow("two pieces") << "1404/08" << "1404/08/01" << "" << "";
-        QTest::newRow("month 13") << "1404/13/01" << "1404/08/01" << "" << "";
-        QTest::newRow("bad end") << "1404/08/01" << "1404/08/32" << "" << "";
-        QTest::newRow("extra piece not a number") << "1404/08/01/x" << "1404/08/01" << "" << "";
-        QTest::newRow("right-to-left mark") << "1404/\u200f08/01" << "1404/08/01" << "" << "";
-        QTest::newRow("zero-width non-joiner") << "1404/08\u200c/01" << "1404/08/01" << "" << "";
-        QTest::newRow("sign") << "+1404/08/01" << "1404/08/01" << "" << "";
-        QTest::newRow("year 0") << "0/01/01" << "1404/08/01" << "" << "";
-        QTest::newRow("year 1") << "1/01/01" << "1/01/01" << "0622-03-21 00:00:00" << "0622-03-21 23:59:59.999999";
-        QTest::newRow("Gregorian year of five digits") << "9999/01/01" << "1404/08/01" << "" << "";
-        QTest::newRow("empty") << "" << "1404/08/01" << "" << "";
+        QTest::newRow("month") << "1404/08/01"
+                               << "1404/08/30"
+                               << "2025-10-23 00:00:00"
+                               << "2025-11-21 23:59:59.999999";
+        QTest::newRow("Persian digits") << "۱۴۰۴/۰۸/۰۱"
+                                        << "۱۴۰۴/۰۸/۰۱"
+                                        << "2025-10-23 00:00:00"
+                                        << "2025-10-23 23:59:59.999999";
+        QTest::newRow("Arabic-Indic digits mixed") << "١٤٠4/٠8/01"
+                                                   << "1404/8/1"
+                                                   << "2025-10-23 00:00:00"
+                                                   << "2025-10-23 23:59:59.999999";
+        QTest::newRow("dashes and blanks") << "1404-8-1"
+                                           << "1404 / 8 / 1"
+                                           << "2025-10-23 00:00:00"
+                                           << "2025-10-23 23:59:59.999999";
+        QTest::newRow("leap day and extra piece") << "1403/12/30"
+                                                  << "1404/08/01/99"
+                                                  << "2025-03-20 00:00:00"
+                                                  << "2025-10-23 23:59:59.999999";
+        QTest::newRow("start after end is kept") << "1404/08/30"
+                                                 << "1404/08/01"
+                                                 << "2025-11-21 00:00:00"
+                                                 << "2025-10-23 23:59:59.999999";
+        QTest::newRow("not a leap year") << "1404/12/30"
+                                         << "1404/12/30"
+                                         << ""
+                                         << "";
+        QTest::newRow("empty piece") << "1404//01"
+                                     << "1404/08/01"
+                                     << ""
+                                     << "";
+        QTest::newRow("two pieces") << "1404/08"
+                                    << "1404/08/01"
+                                    << ""
+                                    << "";
+        QTest::newRow("month 13") << "1404/13/01"
+                                  << "1404/08/01"
+                                  << ""
+                                  << "";
+        QTest::newRow("bad end") << "1404/08/01"
+                                 << "1404/08/32"
+                                 << ""
+                                 << "";
+        QTest::newRow("extra piece not a number") << "1404/08/01/x"
+                                                  << "1404/08/01"
+                                                  << ""
+                                                  << "";
+        QTest::newRow("right-to-left mark") << "1404/\u200f08/01"
+                                            << "1404/08/01"
+                                            << ""
+                                            << "";
+        QTest::newRow("zero-width non-joiner") << "1404/08\u200c/01"
+                                               << "1404/08/01"
+                                               << ""
+                                               << "";
+        QTest::newRow("sign") << "+1404/08/01"
+                              << "1404/08/01"
+                              << ""
+                              << "";
+        QTest::newRow("year 0") << "0/01/01"
+                                << "1404/08/01"
+                                << ""
+                                << "";
+        QTest::newRow("year 1") << "1/01/01"
+                                << "1/01/01"
+                                << "0622-03-21 00:00:00"
+                                << "0622-03-21 23:59:59.999999";
+        QTest::newRow("Gregorian year of five digits") << "9999/01/01"
+                                                       << "1404/08/01"
+                                                       << ""
+                                                       << "";
+        QTest::newRow("empty") << ""
+                               << "1404/08/01"
+                               << ""
+                               << "";
     }
     void ranges() {
         QFETCH(QString, start);
@@ -118,7 +196,8 @@ private Q_SLOTS:
 
     // The last whole second of a day lies inside a range ending that day.
     void end_bound_sorts_after_the_last_second() {
-        const auto range = store::parse_jalali_range(QStringLiteral("1404/01/01"), QStringLiteral("1404/01/01"));
+        const auto range =
+            store::parse_jalali_range(QStringLiteral("1404/01/01"), QStringLiteral("1404/01/01"));
         QVERIFY(range);
         QVERIFY(QStringLiteral("2025-03-21 23:59:59") < store::timestamp_text(range->end));
     }

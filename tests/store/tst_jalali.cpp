@@ -9,12 +9,14 @@ using store::JalaliDate;
 
 class TestJalali : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void leap_years_data() {
         QTest::addColumn<int>("year");
         QTest::addColumn<bool>("leap");
-        for (int y : {1399, 1403, 1408, 1412, 1, 5, 30, 34}) QTest::newRow(qPrintable(QString::number(y))) << y << true;
-        for (int y : {1404, 1400, 1402, 33, 2, 1405}) QTest::newRow(qPrintable(QString::number(y))) << y << false;
+        for (int y : {1399, 1403, 1408, 1412, 1, 5, 30, 34})
+            QTest::newRow(qPrintable(QString::number(y))) << y << true;
+        for (int y : {1404, 1400, 1402, 33, 2, 1405})
+            QTest::newRow(qPrintable(QString::number(y))) << y << false;
     }
     void leap_years() {
         QFETCH(int, year);
@@ -56,11 +58,17 @@ private Q_SLOTS:
         while (!(j.year == 3001 && j.month == 1 && j.day == 1)) {
             if (store::to_jalali(g) != j || store::to_gregorian(j) != g) {
                 QFAIL(qPrintable(QStringLiteral("mismatch at %1/%2/%3 = %4")
-                                     .arg(j.year).arg(j.month).arg(j.day).arg(g.toString(Qt::ISODate))));
+                                     .arg(j.year)
+                                     .arg(j.month)
+                                     .arg(j.day)
+                                     .arg(g.toString(Qt::ISODate))));
             }
             if (++j.day > store::jalali_month_length(j.year, j.month)) {
                 j.day = 1;
-                if (++j.month > 12) { j.month = 1; ++j.year; }
+                if (++j.month > 12) {
+                    j.month = 1;
+                    ++j.year;
+                }
             }
             g = g.addDays(1);
         }
@@ -68,12 +76,16 @@ private Q_SLOTS:
         g = anchor;
         while (!(j.year == 1 && j.month == 1 && j.day == 1)) {
             if (--j.day < 1) {
-                if (--j.month < 1) { j.month = 12; --j.year; }
+                if (--j.month < 1) {
+                    j.month = 12;
+                    --j.year;
+                }
                 j.day = store::jalali_month_length(j.year, j.month);
             }
             g = g.addDays(-1);
             if (store::to_jalali(g) != j || store::to_gregorian(j) != g) {
-                QFAIL(qPrintable(QStringLiteral("mismatch at %1/%2/%3").arg(j.year).arg(j.month).arg(j.day)));
+                QFAIL(qPrintable(
+                    QStringLiteral("mismatch at %1/%2/%3").arg(j.year).arg(j.month).arg(j.day)));
             }
         }
     }

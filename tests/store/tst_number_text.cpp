@@ -4,14 +4,14 @@
 
 #include <QTest>
 #include <charconv>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
 class TestNumberText : public QObject {
     Q_OBJECT
-private Q_SLOTS:
+  private Q_SLOTS:
     void whole_data() {
         QTest::addColumn<double>("x");
         QTest::addColumn<QString>("text");

@@ -9,7 +9,7 @@
 namespace test_support {
 
 class RecordingPrinters final : public printing::Printers {
-public:
+  public:
     struct Job {
         QString printer_name;
         QString document_name;
@@ -29,7 +29,7 @@ public:
 
     const QList<Job>& jobs() const { return m_jobs; }
 
-private:
+  private:
     QStringList m_names;
     std::optional<QString> m_failure;
     QList<Job> m_jobs;

@@ -25,8 +25,8 @@ TestEnvironment::TestEnvironment()
     store::init_database(db, [] { return std::optional<QString>(kAdminPassword); });
     session.cafe_settings = store::load_cafe_settings(db);
     m_main_window.resize(1366, 768);
-    m_context = std::make_unique<ui::Context>(ui::Context{
-        db, session, dialogs, printers, clock, urls, ui::setup_fonts(), &m_main_window});
+    m_context = std::make_unique<ui::Context>(ui::Context{db, session, dialogs, printers, clock,
+                                                          urls, ui::setup_fonts(), &m_main_window});
 }
 
 TestEnvironment::~TestEnvironment() {
@@ -36,7 +36,9 @@ TestEnvironment::~TestEnvironment() {
     QSqlDatabase::removeDatabase(m_connection);
 }
 
-QString TestEnvironment::database_path() const { return m_dir.filePath(QStringLiteral("cafe_accounting.db")); }
+QString TestEnvironment::database_path() const {
+    return m_dir.filePath(QStringLiteral("cafe_accounting.db"));
+}
 
 QString TestEnvironment::temp_path(const QString& name) const { return m_dir.filePath(name); }
 
@@ -55,11 +57,11 @@ qint64 TestEnvironment::add_product(const QString& name, double price, qint64 cr
 }
 
 void TestEnvironment::log_in(const QString& username) {
-    QSqlQuery query =
-        sql(QStringLiteral("SELECT id, username, is_admin FROM users WHERE username = ?"), {username});
+    QSqlQuery query = sql(
+        QStringLiteral("SELECT id, username, is_admin FROM users WHERE username = ?"), {username});
     if (!query.next()) qFatal("no such user");
-    session.current_user = store::CurrentUser{query.value(0).toLongLong(), query.value(1).toString(),
-                                              query.value(2).toLongLong()};
+    session.current_user = store::CurrentUser{
+        query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toLongLong()};
 }
 
 qint64 TestEnvironment::admin_id() const {

@@ -19,7 +19,7 @@ namespace test_support {
 inline const QString kAdminPassword = QStringLiteral("admin-secret");
 
 class TestEnvironment {
-public:
+  public:
     // Creates and seeds the database; the moment of the fixed clock is 2025-10-23 15:30:45 local.
     TestEnvironment();
     ~TestEnvironment();
@@ -51,7 +51,7 @@ public:
     store::FixedClock clock;
     ui::RecordingUrlOpener urls;
 
-private:
+  private:
     QTemporaryDir m_dir;
     QString m_connection;
     QMainWindow m_main_window;

@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Start-up, login and logout, and how screens replace each other in the main window.
+#include "app/accounting_system.h"
+
+#include "app/icon_search.h"
+#include "app/login_page.h"
+#include "app/main_menu_bar.h"
+#include "app/main_menu_page.h"
+#include "app/seed_password.h"
+#include "store/database.h"
+#include "store/password.h"
+#include "store/sql.h"
+#include "ui/fonts.h"
+#include "ui/handler_guard.h"
+#include "ui/theme.h"
+#include "ui/window_placement.h"
+
+#include <QDialog>
+#include <QMenuBar>
+#include <QTimer>
+#include <QUuid>
+
+#ifdef Q_OS_WIN
+#include <shobjidl.h>
+#endif
+
+namespace app {
+namespace {
+
+const QString kFindAccount =
+    QStringLiteral("SELECT id, username, is_admin FROM users WHERE username = ? AND password = ?");
+
+constexpr int kIconDelayMs = 100;
+
+}  // namespace
+
+AccountingSystem::AccountingSystem(Services services, QString database_path,
+                                   QString resource_folder)
+    : m_services(services),
+      m_database_path(std::move(database_path)),
+      m_resource_folder(std::move(resource_folder)),
+      m_connection_name(QStringLiteral("cafe-") + QUuid::createUuid().toString()),
+      m_root(std::make_unique<QMainWindow>()) {
+    m_root->setObjectName(QStringLiteral("root"));
+}
+
+AccountingSystem::~AccountingSystem() {
+    m_root.reset();
+    m_context.reset();
+    if (m_db.isValid()) m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connection_name);
+}
+
+bool AccountingSystem::start(const std::optional<QString>& admin_password_from_environment) {
+    m_root->setWindowTitle(kWindowTitle);
+    set_taskbar_icon_ultimate();
+    m_root->resize(kWindowWidth, kWindowHeight);
+    set_window_background(ui::colors::kStartBackground);
+    ui::center_on_screen(m_root.get(), kWindowWidth, kWindowHeight);
+    const ui::Fonts fonts = ui::setup_fonts();
+
+    m_db = store::open_database(m_connection_name, m_database_path);
+    m_context = std::make_unique<ui::Context>(ui::Context{m_db, m_session, m_services.dialogs,
+                                                          m_services.printers, m_services.clock,
+                                                          m_services.urls, fonts, m_root.get()});
+    const auto result = store::init_database(
+        m_db, [&] { return seed_password(admin_password_from_environment, m_services.dialogs); });
+    if (result == store::InitResult::Cancelled) return false;
+    m_session.cafe_settings = store::load_cafe_settings(m_db);
+    show_login();
+    return true;
+}
+
+void AccountingSystem::set_window_background(const QString& color) {
+    ui::set_background(m_root.get(), color);
+}
+
+void AccountingSystem::clear_window() {
+    // Deleted later, not now: the handler that asked for the new screen may still be running
+    // inside the old one.
+    if (QWidget* screen = m_root->takeCentralWidget()) {
+        screen->hide();
+        screen->deleteLater();
+    }
+    if (m_root->menuWidget()) m_root->setMenuWidget(nullptr);
+    for (QDialog* dialog : m_root->findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+        dialog->hide();
+        dialog->deleteLater();
+    }
+}
+
+template <typename Page>
+void AccountingSystem::show_screen(Page* page) {
+    connect(page, &Page::main_menu_requested, this, &AccountingSystem::show_main_menu);
+    m_root->setCentralWidget(page);
+}
+
+void AccountingSystem::show_login() {
+    clear_window();
+    set_window_background(ui::colors::kDarkSlate);
+    auto* page = new LoginPage(*m_context);
+    connect(page, &LoginPage::login_requested, this, &AccountingSystem::login);
+    m_root->setCentralWidget(page);
+    ui::setup_styles();
+    page->setFocus();
+}
+
+void AccountingSystem::login() {
+    ui::run_unguarded("login", [this] {
+        auto* page = qobject_cast<LoginPage*>(m_root->centralWidget());
+        if (!page) return;
+        const QString username = page->username();
+        const QString password = page->password();
+        if (username.isEmpty() || password.isEmpty()) {
+            m_services.dialogs.error(ui::kErrorTitle,
+                                     QStringLiteral("لطفا نام کاربری و رمز عبور را وارد کنید"));
+            return;
+        }
+        QSqlQuery account =
+            store::run_query(m_db, kFindAccount, {username, store::hash_password(password)});
+        if (!account.next()) {
+            m_services.dialogs.error(ui::kErrorTitle,
+                                     QStringLiteral("نام کاربری یا رمز عبور اشتباه است"));
+            return;
+        }
+        m_session.current_user =
+            store::CurrentUser{account.value(0).toLongLong(), account.value(1).toString(),
+                               account.value(2).toLongLong()};
+        show_main_menu();
+    });
+}
+
+void AccountingSystem::logout() {
+    m_session.current_user.reset();
+    show_login();
+}
+
+void AccountingSystem::show_main_menu() {
+    clear_window();
+    set_window_background(ui::colors::kMainBackground);
+    auto* bar = new QMenuBar;
+    bar->setObjectName(QStringLiteral("main_menu_bar"));
+    MenuActions actions;
+    actions.quick_invoice = [this] { show_quick_invoice_page(); };
+    actions.new_invoice = [this] { show_invoice_page(); };
+    actions.products = [this] { show_products_page(); };
+    actions.logout = [this] { logout(); };
+    fill_main_menu_bar(bar, m_context->fonts.farsi_font, m_session.current_user->admin(), actions);
+    m_root->setMenuBar(bar);
+
+    auto* page = new MainMenuPage(*m_context, m_services.diagnostics);
+    connect(page, &MainMenuPage::quick_invoice_requested, this,
+            &AccountingSystem::show_quick_invoice_page);
+    connect(page, &MainMenuPage::invoice_requested, this, &AccountingSystem::show_invoice_page);
+    connect(page, &MainMenuPage::products_requested, this, &AccountingSystem::show_products_page);
+    m_root->setCentralWidget(page);
+}
+
+void AccountingSystem::set_taskbar_icon_ultimate() {
+    try {
+#ifdef Q_OS_WIN
+        const HRESULT result = SetCurrentProcessExplicitAppUserModelID(L"cafe.accounting.pro.1.0");
+        if (FAILED(result))
+            throw std::runtime_error("SetCurrentProcessExplicitAppUserModelID failed");
+#endif
+        QTimer::singleShot(kIconDelayMs, this, &AccountingSystem::load_icon);
+    } catch (const std::exception& failure) {
+        m_services.diagnostics << "❌ خطای کلی در تنظیم آیکون: " << failure.what() << std::endl;
+    }
+}
+
+void AccountingSystem::load_icon() {
+    app::load_icon(m_root.get(), m_resource_folder, m_services.diagnostics);
+}
+
+}  // namespace app

@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The application object: owns the main window, the database connection, the session and the
+// interfaces to the outside world, and builds each screen in the main window.
+#pragma once
+
+#include "store/cafe_settings.h"
+#include "store/clock.h"
+#include "ui/context.h"
+#include "ui/dialogs.h"
+#include "ui/url_opener.h"
+
+#include <QMainWindow>
+#include <QObject>
+#include <QSqlDatabase>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+namespace printing {
+class Printers;
+}
+
+namespace app {
+
+// The implementations the program runs with; tests pass fakes.
+struct Services {
+    ui::Dialogs& dialogs;
+    printing::Printers& printers;
+    store::Clock& clock;
+    ui::UrlOpener& urls;
+    std::ostream& diagnostics;  // the standard output in the program
+};
+
+inline const QString kWindowTitle = QStringLiteral("سیستم حسابداری کافه و رستوران");
+inline constexpr int kWindowWidth = 1366;
+inline constexpr int kWindowHeight = 768;
+
+class AccountingSystem : public QObject {
+    Q_OBJECT
+  public:
+    // `resource_folder` holds the program's own files (its icons).
+    AccountingSystem(Services services, QString database_path, QString resource_folder);
+    ~AccountingSystem() override;
+
+    // The start-up sequence up to the login screen. Returns false when the first start's
+    // password prompt was cancelled (no account is created then). Throws store::SqlError when
+    // the database cannot be opened or set up.
+    bool start(const std::optional<QString>& admin_password_from_environment);
+
+    QMainWindow* root() const { return m_root.get(); }
+    store::Session& session() { return m_session; }
+    ui::Context& context() { return *m_context; }
+
+  public Q_SLOTS:
+    void clear_window();
+    void show_login();
+    void login();
+    void logout();
+    void show_main_menu();
+    void show_products_page();
+    void show_invoice_page();
+    void show_quick_invoice_page();
+    void set_taskbar_icon_ultimate();
+    void load_icon();
+
+  private:
+    // Replaces the screen on show by `page`, whose back button returns to the main screen.
+    template <typename Page>
+    void show_screen(Page* page);
+    void set_window_background(const QString& color);
+
+    Services m_services;
+    QString m_database_path;
+    QString m_resource_folder;
+    QString m_connection_name;
+    std::unique_ptr<QMainWindow> m_root;
+    QSqlDatabase m_db;
+    store::Session m_session;
+    std::unique_ptr<ui::Context> m_context;
+};
+
+}  // namespace app

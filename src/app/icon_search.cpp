@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The icon search. It never shows a box and never stops the program: every outcome is a line
+// on the standard output.
+#include "app/icon_search.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImageReader>
+#include <QWidget>
+#include <optional>
+
+namespace app {
+namespace {
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+// The icon of the file, or the reason it cannot be one.
+std::optional<QIcon> icon_from(const QString& path, QString& error) {
+    QImageReader reader(path);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        error = reader.errorString();
+        return std::nullopt;
+    }
+    QIcon icon(path);
+    if (icon.isNull()) {
+        error = QStringLiteral("the file cannot be used as an icon");
+        return std::nullopt;
+    }
+    return icon;
+}
+
+}  // namespace
+
+void load_icon(QWidget* window, const QString& resource_folder, std::ostream& out) {
+    try {
+        out << "مسیر پایه: " << utf8(resource_folder) << std::endl;
+        const QDir resources(resource_folder);
+        const QString candidates[] = {
+            resources.filePath(QStringLiteral("A_Logo.ico")),
+            resources.filePath(QStringLiteral("A_Logo.png")),
+            resources.filePath(QStringLiteral("logo.png")),
+            QStringLiteral("A_Logo.ico"),
+            QStringLiteral("./A_Logo.ico"),
+            resources.filePath(QStringLiteral("A_Logo.ico")),  // the folder of the program itself
+        };
+        bool loaded = false;
+        for (const QString& path : candidates) {
+            if (!QFileInfo::exists(path)) continue;
+            QString error;
+            if (const auto icon = icon_from(path, error)) {
+                window->setWindowIcon(*icon);
+                out << "✅ آیکون از مسیر زیر بارگیری شد: " << utf8(path) << std::endl;
+                loaded = true;
+                break;
+            }
+            out << "❌ خطا در بارگیری آیکون از " << utf8(path) << ": " << utf8(error) << std::endl;
+        }
+        if (!loaded) {
+            out << "🔍 تلاش برای استفاده از آیکون embedded..." << std::endl;
+            QString error = QStringLiteral("No such file: A_Logo.ico");
+            const auto icon = QFileInfo::exists(QStringLiteral("A_Logo.ico"))
+                                  ? icon_from(QStringLiteral("A_Logo.ico"), error)
+                                  : std::nullopt;
+            if (icon) {
+                QApplication::setWindowIcon(*icon);
+                out << "✅ از آیکون embedded استفاده شد" << std::endl;
+            } else {
+                out << "❌ خطا در استفاده از آیکون embedded: " << utf8(error) << std::endl;
+            }
+        }
+        QCoreApplication::processEvents();
+        out << "🎉 آیکون با موفقیت تنظیم شد" << std::endl;
+    } catch (const std::exception& failure) {
+        out << "❌ خطا در بارگذاری آیکون: " << failure.what() << std::endl;
+    }
+}
+
+}  // namespace app

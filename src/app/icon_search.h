@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The search for the main window's icon among the program's image files.
+#pragma once
+
+#include <QString>
+#include <ostream>
+
+class QWidget;
+
+namespace app {
+
+// Tries the icon candidates in order (the resource folder's A_Logo.ico, A_Logo.png and logo.png,
+// then A_Logo.ico in the working directory), sets the first usable one on `window`, falls back
+// to A_Logo.ico as every window's default icon, and writes what happened to `out`.
+void load_icon(QWidget* window, const QString& resource_folder, std::ostream& out);
+
+}  // namespace app

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The whole program on a fresh database in a temporary folder, with recording fakes.
+#pragma once
+
+#include "app/accounting_system.h"
+#include "store/password.h"
+#include "store/sql.h"
+#include "support/recording_printers.h"
+#include "support/test_environment.h"
+#include "ui/scripted_dialogs.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sstream>
+
+struct AppFixture {
+    explicit AppFixture(std::optional<QString> environment_password = test_support::kAdminPassword)
+        : system(app::Services{dialogs, printers, clock, urls, diagnostics},
+                 dir.filePath(QStringLiteral("cafe_accounting.db")),
+                 dir.filePath(QStringLiteral("resources"))) {
+        started = system.start(environment_password);
+    }
+
+    QWidget* screen() const { return system.root()->centralWidget(); }
+
+    template <typename T>
+    T* find(const QString& name) const {
+        return system.root()->findChild<T*>(name);
+    }
+
+    QPushButton* button(const QString& text) const {
+        for (QPushButton* button : system.root()->findChildren<QPushButton*>()) {
+            if (button->text() == text && button->isVisibleTo(system.root())) return button;
+        }
+        return nullptr;
+    }
+
+    void type_login(const QString& username, const QString& password) {
+        find<QLineEdit>(QStringLiteral("username_entry"))->setText(username);
+        find<QLineEdit>(QStringLiteral("password_entry"))->setText(password);
+    }
+
+    void add_user(const QString& username, const QString& password, bool admin) {
+        store::run_query(
+            system.context().db,
+            QStringLiteral("INSERT INTO users (username, password, is_admin) VALUES (?, ?, ?)"),
+            {username, store::hash_password(password), admin ? 1 : 0});
+    }
+
+    void log_in(const QString& username, const QString& password) {
+        type_login(username, password);
+        button(QStringLiteral("ورود"))->click();
+        test_support::flush_deleted_widgets();
+    }
+
+    QTemporaryDir dir;
+    ui::ScriptedDialogs dialogs;
+    test_support::RecordingPrinters printers;
+    store::FixedClock clock{store::LocalDateTime::at(QDate(2025, 10, 23), 15, 30, 45)};
+    ui::RecordingUrlOpener urls;
+    std::ostringstream diagnostics;
+    app::AccountingSystem system;
+    bool started = false;
+};

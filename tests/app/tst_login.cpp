@@ -1,0 +1,185 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Logging in and out: refusals, the two kinds of account, the Return key, the credit panel.
+#include "app_fixture.h"
+
+#include "app/login_page.h"
+#include "app/main_menu_page.h"
+#include "ui/link_label.h"
+#include "ui/theme.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QMenuBar>
+
+class TestLogin : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void initTestCase() { ui::setup_styles(); }
+
+    void the_login_screen() {
+        AppFixture app;
+        QVERIFY(app.started);
+        QVERIFY(qobject_cast<app::LoginPage*>(app.screen()));
+        QCOMPARE(app.system.root()->windowTitle(), QStringLiteral("سیستم حسابداری کافه و رستوران"));
+        QCOMPARE(app.find<QLabel>(QStringLiteral("login_title_label"))->text(),
+                 QStringLiteral("ورود به سیستم\nنام کافه شما"));
+        QCOMPARE(app.find<QLineEdit>(QStringLiteral("password_entry"))->echoMode(),
+                 QLineEdit::Password);
+        QVERIFY(!app.system.root()->menuWidget());
+        QCOMPARE(app.system.root()->palette().color(QPalette::Window),
+                 QColor(ui::colors::kDarkSlate));
+    }
+
+    void refusals_data() {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        const QString empty = QStringLiteral("لطفا نام کاربری و رمز عبور را وارد کنید");
+        const QString wrong = QStringLiteral("نام کاربری یا رمز عبور اشتباه است");
+        const QString secret = test_support::kAdminPassword;
+        QTest::newRow("both empty") << ""
+                                    << "" << empty;
+        QTest::newRow("empty password") << "admin"
+                                        << "" << empty;
+        QTest::newRow("empty name") << "" << secret << empty;
+        QTest::newRow("wrong password") << "admin"
+                                        << "wrong" << wrong;
+        QTest::newRow("name in other case") << "Admin" << secret << wrong;
+        QTest::newRow("name with trailing blank") << "admin " << secret << wrong;
+        QTest::newRow("password with trailing blank")
+            << "admin" << secret + QLatin1Char(' ') << wrong;
+        QTest::newRow("unknown user") << "nobody" << secret << wrong;
+    }
+    void refusals() {
+        QFETCH(QString, username);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        AppFixture app;
+        app.log_in(username, password);
+        QCOMPARE(app.dialogs.shown().size(), 1);
+        QCOMPARE(app.dialogs.last().kind, ui::ScriptedDialogs::Kind::Error);
+        QCOMPARE(app.dialogs.last().title, QStringLiteral("خطا"));
+        QCOMPARE(app.dialogs.last().text, message);
+        QVERIFY(qobject_cast<app::LoginPage*>(app.screen()));
+        QVERIFY(!app.system.session().current_user);
+        // Both entries keep what was typed.
+        QCOMPARE(app.find<QLineEdit>(QStringLiteral("username_entry"))->text(), username);
+        QCOMPARE(app.find<QLineEdit>(QStringLiteral("password_entry"))->text(), password);
+    }
+
+    void administrator_logs_in() {
+        AppFixture app;
+        app.log_in(QStringLiteral("admin"), test_support::kAdminPassword);
+        QVERIFY(app.dialogs.shown().isEmpty());
+        QVERIFY(qobject_cast<app::MainMenuPage*>(app.screen()));
+        const auto& user = *app.system.session().current_user;
+        QCOMPARE(user.username, QStringLiteral("admin"));
+        QCOMPARE(user.is_admin, 1);
+        QCOMPARE(app.find<QLabel>(QStringLiteral("user_label"))->text(),
+                 QStringLiteral("کاربر: admin (مدیر سیستم)"));
+    }
+
+    void ordinary_user_logs_in() {
+        AppFixture app;
+        app.add_user(QStringLiteral("sara"), QStringLiteral("pass word"), false);
+        app.log_in(QStringLiteral("sara"), QStringLiteral("pass word"));
+        QVERIFY(qobject_cast<app::MainMenuPage*>(app.screen()));
+        QCOMPARE(app.system.session().current_user->is_admin, 0);
+        QCOMPARE(app.find<QLabel>(QStringLiteral("user_label"))->text(),
+                 QStringLiteral("کاربر: sara"));
+    }
+
+    void return_key_logs_in_only_on_the_login_screen() {
+        AppFixture app;
+        app.system.root()->show();
+        QTest::keyClick(app.find<QLineEdit>(QStringLiteral("username_entry")), Qt::Key_Return);
+        QCOMPARE(app.dialogs.texts(ui::ScriptedDialogs::Kind::Error),
+                 QStringList{QStringLiteral("لطفا نام کاربری و رمز عبور را وارد کنید")});
+        app.type_login(QStringLiteral("admin"), test_support::kAdminPassword);
+        QTest::keyClick(app.find<QLineEdit>(QStringLiteral("password_entry")), Qt::Key_Return);
+        test_support::flush_deleted_widgets();
+        QVERIFY(qobject_cast<app::MainMenuPage*>(app.screen()));
+        app.dialogs.clear();
+        // On the main screen Return starts nothing.
+        app.screen()->setFocus();
+        QTest::keyClick(app.screen(), Qt::Key_Return);
+        QTest::keyClick(app.system.root(), Qt::Key_Return);
+        QVERIFY(app.dialogs.shown().isEmpty());
+        QVERIFY(qobject_cast<app::MainMenuPage*>(app.screen()));
+    }
+
+    void logout_returns_to_an_empty_login_screen() {
+        AppFixture app;
+        app.log_in(QStringLiteral("admin"), test_support::kAdminPassword);
+        QVERIFY(app.system.root()->menuWidget());
+        app.system.logout();
+        test_support::flush_deleted_widgets();
+        QVERIFY(qobject_cast<app::LoginPage*>(app.screen()));
+        QVERIFY(!app.system.session().current_user);
+        QVERIFY(!app.system.root()->menuWidget());
+        QVERIFY(app.find<QLineEdit>(QStringLiteral("username_entry"))->text().isEmpty());
+        QVERIFY(app.find<QLineEdit>(QStringLiteral("password_entry"))->text().isEmpty());
+    }
+
+    void title_follows_the_cafe_name_after_logout() {
+        AppFixture app;
+        app.log_in(QStringLiteral("admin"), test_support::kAdminPassword);
+        app.system.session().cafe_settings.cafe_name = QStringLiteral("کافه نو");
+        app.system.logout();
+        test_support::flush_deleted_widgets();
+        QCOMPARE(app.find<QLabel>(QStringLiteral("login_title_label"))->text(),
+                 QStringLiteral("ورود به سیستم\nکافه نو"));
+    }
+
+    void credit_link_hovers_and_opens_the_web_address() {
+        AppFixture app;
+        auto* link = app.find<ui::LinkLabel>(QStringLiteral("credit_link_label"));
+        QVERIFY(link);
+        QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+        QVERIFY(link->styleSheet().contains(QStringLiteral("#3498db")));
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QCoreApplication::sendEvent(link, &enter);
+        QVERIFY(link->styleSheet().contains(QStringLiteral("#2980b9")));
+        QVERIFY(link->font().underline());
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(link, &leave);
+        QVERIFY(link->styleSheet().contains(QStringLiteral("#3498db")));
+        QVERIFY(!link->font().underline());
+        QTest::mouseClick(link, Qt::LeftButton);
+        QCOMPARE(app.urls.opened(), QStringList{link->text()});
+        QVERIFY(link->text().startsWith(QStringLiteral("https://")));
+    }
+
+    void credit_logo_from_the_working_directory() {
+        const QString previous = QDir::currentPath();
+        QTemporaryDir folder;
+        QDir::setCurrent(folder.path());
+        {
+            AppFixture without_logo;
+            QCOMPARE(without_logo.find<QLabel>(QStringLiteral("credit_logo_label"))->text(),
+                     QStringLiteral("☕"));
+        }
+        QImage picture(48, 32, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(QStringLiteral("logo.png")));
+        {
+            AppFixture with_logo;
+            const QPixmap shown =
+                with_logo.find<QLabel>(QStringLiteral("credit_logo_label"))->pixmap();
+            QCOMPARE(shown.size(), QSize(48, 32));  // shown at its own size
+        }
+        QDir::setCurrent(previous);
+    }
+
+    void screenshot() {
+        AppFixture app;
+        app.system.root()->resize(1366, 768);
+        app.system.root()->show();
+        QCoreApplication::processEvents();
+        QVERIFY(
+            !test_support::save_screenshot(app.system.root(), QStringLiteral("login")).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestLogin)
+#include "tst_login.moc"

@@ -1,0 +1,194 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main screen: cascades per role, the header's cafe label, logo and user label, the
+// quick-access buttons.
+#include "app_fixture.h"
+
+#include "app/main_menu_page.h"
+#include "ui/theme.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+QStringList cascades(QMainWindow* root) {
+    QStringList titles;
+    auto* bar = qobject_cast<QMenuBar*>(root->menuWidget());
+    if (!bar) return titles;
+    for (QAction* action : bar->actions()) titles << action->text();
+    return titles;
+}
+
+QStringList entries(QMainWindow* root, const QString& cascade) {
+    QStringList texts;
+    auto* bar = qobject_cast<QMenuBar*>(root->menuWidget());
+    for (QAction* action : bar->actions()) {
+        if (action->text() != cascade) continue;
+        for (QAction* entry : action->menu()->actions()) texts << entry->text();
+    }
+    return texts;
+}
+
+}  // namespace
+
+class TestMainMenu : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void initTestCase() { ui::setup_styles(); }
+
+    void cascades_by_role() {
+        AppFixture app;
+        app.add_user(QStringLiteral("sara"), QStringLiteral("pw"), false);
+        app.log_in(QStringLiteral("sara"), QStringLiteral("pw"));
+        QCOMPARE(cascades(app.system.root()),
+                 (QStringList{QStringLiteral("فاکتور"), QStringLiteral("محصولات"),
+                              QStringLiteral("گزارشها"), QStringLiteral("درباره برنامه"),
+                              QStringLiteral("خروج")}));
+        app.system.logout();
+        test_support::flush_deleted_widgets();
+        app.log_in(QStringLiteral("admin"), test_support::kAdminPassword);
+        QCOMPARE(cascades(app.system.root()),
+                 (QStringList{QStringLiteral("فاکتور"), QStringLiteral("محصولات"),
+                              QStringLiteral("گزارشها"), QStringLiteral("مدیریت کاربران"),
+                              QStringLiteral("تنظیمات کافه"), QStringLiteral("درباره برنامه"),
+                              QStringLiteral("خروج")}));
+        QCOMPARE(
+            entries(app.system.root(), QStringLiteral("فاکتور")),
+            (QStringList{QStringLiteral("ثبت فاکتور سریع"), QStringLiteral("ایجاد فاکتور جدید"),
+                         QStringLiteral("مشاهده فاکتورها")}));
+        QCOMPARE(entries(app.system.root(), QStringLiteral("گزارشها")).size(), 6);
+        QCOMPARE(entries(app.system.root(), QStringLiteral("گزارشها")).last(),
+                 QStringLiteral("گزارش فروش به تفکیک کاربر"));
+        QCOMPARE(entries(app.system.root(), QStringLiteral("خروج")),
+                 QStringList{QStringLiteral("خروج از سیستم")});
+    }
+
+    void logout_entry_returns_to_login() {
+        AppFixture app;
+        app.log_in(QStringLiteral("admin"), test_support::kAdminPassword);
+        auto* bar = qobject_cast<QMenuBar*>(app.system.root()->menuWidget());
+        bar->actions().last()->menu()->actions().first()->trigger();
+        test_support::flush_deleted_widgets();
+        QVERIFY(!app.system.session().current_user);
+        QVERIFY(!app.system.root()->menuWidget());
+    }
+
+    void cafe_label_data() {
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("instagram");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("neither") << ""
+                                 << ""
+                                 << "کافه\n";
+        QTest::newRow("phone") << "021-555"
+                               << ""
+                               << "کافه\nتلفن: 021-555\n";
+        QTest::newRow("instagram") << ""
+                                   << "cafe.ig"
+                                   << "کافه\nاینستاگرام: cafe.ig";
+        QTest::newRow("both") << "021-555"
+                              << "cafe.ig"
+                              << "کافه\nتلفن: 021-555\nاینستاگرام: cafe.ig";
+    }
+    void cafe_label() {
+        QFETCH(QString, phone);
+        QFETCH(QString, instagram);
+        QFETCH(QString, text);
+        AppFixture app;
+        auto& settings = app.system.session().cafe_settings;
+        settings.cafe_name = QStringLiteral("کافه");
+        settings.phone_number = phone;
+        settings.instagram_id = instagram;
+        app.log_in(QStringLiteral("admin"), test_support::kAdminPassword);
+        QCOMPARE(app.find<QLabel>(QStringLiteral("cafe_label"))->text(), text);
+    }
+
+    void logo_is_squeezed_to_80_by_80() {
+        AppFixture app;
+        QImage wide(400, 200, QImage::Format_RGB32);
+        wide.fill(QColor(0x27, 0xae, 0x60));
+        const QString path = app.dir.filePath(QStringLiteral("wide.png"));
+        QVERIFY(wide.save(path));
+        app.system.session().cafe_settings.logo_path = path;
+        app.log_in(QStringLiteral("admin"), test_support::kAdminPassword);
+        auto* logo = app.find<QLabel>(QStringLiteral("logo_label"));
+        QVERIFY(logo);
+        QCOMPARE(logo->pixmap().size(), QSize(80, 80));
+        QCOMPARE(logo->pixmap().toImage().pixelColor(40, 40), QColor(0x27, 0xae, 0x60));
+        QVERIFY(app.diagnostics.str().find("لوگو") == std::string::npos);
+    }
+
+    void unreadable_logo_gives_a_line_and_no_logo() {
+        AppFixture app;
+        const QString path = app.dir.filePath(QStringLiteral("not-an-image.png"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("this is text, not a picture");
+        file.close();
+        app.system.session().cafe_settings.logo_path = path;
+        app.log_in(QStringLiteral("admin"), test_support::kAdminPassword);
+        QVERIFY(!app.find<QLabel>(QStringLiteral("logo_label")));
+        QVERIFY(qobject_cast<app::MainMenuPage*>(app.screen()));
+        QVERIFY(QString::fromStdString(app.diagnostics.str())
+                    .contains(QStringLiteral("خطا در بارگذاری لوگو: ")));
+        QVERIFY(app.dialogs.shown().isEmpty());
+    }
+
+    void missing_logo_file_is_silent() {
+        AppFixture app;
+        app.system.session().cafe_settings.logo_path = app.dir.filePath(QStringLiteral("gone.png"));
+        app.log_in(QStringLiteral("admin"), test_support::kAdminPassword);
+        QVERIFY(!app.find<QLabel>(QStringLiteral("logo_label")));
+        QVERIFY(app.diagnostics.str().find("لوگو") == std::string::npos);
+    }
+
+    void quick_access_buttons_from_the_right() {
+        AppFixture app;
+        app.log_in(QStringLiteral("admin"), test_support::kAdminPassword);
+        app.system.root()->resize(1366, 768);
+        app.system.root()->show();
+        QCoreApplication::processEvents();
+        const QStringList texts{
+            QStringLiteral("⚡ ثبت فاکتور سریع"), QStringLiteral("📋 ایجاد فاکتور جدید"),
+            QStringLiteral("🧾 مشاهده فاکتورها"),
+            QStringLiteral("📦 مدیریت محصولات"), QStringLiteral("📊 گزارش امروز")};
+        int previous_right = std::numeric_limits<int>::max();
+        for (const QString& text : texts) {
+            QPushButton* button = app.button(text);
+            QVERIFY2(button, qPrintable(text));
+            const int right = button->mapTo(app.system.root(), QPoint(button->width(), 0)).x();
+            QVERIFY(right < previous_right);
+            previous_right = right;
+        }
+        QCOMPARE(app.system.root()->palette().color(QPalette::Window),
+                 QColor(ui::colors::kMainBackground));
+        // The header: logo side at the right, the user label at the left end.
+        auto* user = app.find<QLabel>(QStringLiteral("user_label"));
+        auto* cafe = app.find<QLabel>(QStringLiteral("cafe_label"));
+        QVERIFY(user->mapTo(app.system.root(), QPoint(0, 0)).x() <
+                cafe->mapTo(app.system.root(), QPoint(0, 0)).x());
+    }
+
+    void screenshot() {
+        AppFixture app;
+        QImage logo(400, 200, QImage::Format_RGB32);
+        logo.fill(QColor(0xe6, 0x7e, 0x22));
+        const QString path = app.dir.filePath(QStringLiteral("logo.png"));
+        logo.save(path);
+        auto& settings = app.system.session().cafe_settings;
+        settings.cafe_name = QStringLiteral("کافه ورمالین");
+        settings.phone_number = QStringLiteral("021-88776655");
+        settings.instagram_id = QStringLiteral("vermalin.cafe");
+        settings.logo_path = path;
+        app.log_in(QStringLiteral("admin"), test_support::kAdminPassword);
+        app.system.root()->resize(1366, 768);
+        app.system.root()->show();
+        QCoreApplication::processEvents();
+        QVERIFY(!test_support::save_screenshot(app.system.root(), QStringLiteral("main_menu"))
+                     .isEmpty());
+    }
+};
+
+QTEST_MAIN(TestMainMenu)
+#include "tst_main_menu.moc"

@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Start-up: the seed password, the window, the database failure and the icon search.
+#include "app_fixture.h"
+
+#include "app/login_page.h"
+#include "store/sql.h"
+#include "ui/theme.h"
+#include "ui/window_placement.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+using Kind = ui::ScriptedDialogs::Kind;
+
+QString admin_digest(AppFixture& app) {
+    return store::query_value(app.system.context().db,
+                              QStringLiteral("SELECT password FROM users WHERE username = 'admin'"))
+        .toString();
+}
+
+QStringList lines(const std::ostringstream& out) {
+    return QString::fromStdString(out.str()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+}  // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void initTestCase() { ui::setup_styles(); }
+
+    void password_from_the_environment_asks_nothing() {
+        AppFixture app(QStringLiteral("from-env"));
+        QVERIFY(app.started);
+        QVERIFY(app.dialogs.shown().isEmpty());
+        QCOMPARE(admin_digest(app), store::hash_password(QStringLiteral("from-env")));
+        QVERIFY(qobject_cast<app::LoginPage*>(app.screen()));
+    }
+
+    void first_start_prompts_twice() {
+        // The answers must be queued before start-up, so the fixture starts without a password
+        // and a second system is started on the same folder.
+        AppFixture first(std::nullopt);
+        QVERIFY(!first.started);  // nothing queued: the prompt was cancelled
+        QCOMPARE(first.dialogs.texts(Kind::Prompt).size(), 1);
+        QCOMPARE(store::query_value(first.system.context().db,
+                                    QStringLiteral("SELECT count(*) FROM users"))
+                     .toInt(),
+                 0);
+
+        ui::ScriptedDialogs dialogs;
+        dialogs.queue_text(QStringLiteral(""));  // refused: empty
+        dialogs.queue_text(QStringLiteral("one"));
+        dialogs.queue_text(QStringLiteral("two"));  // refused: differs
+        dialogs.queue_text(QStringLiteral("s3cret!"));
+        dialogs.queue_text(QStringLiteral("s3cret!"));
+        app::AccountingSystem system(
+            app::Services{dialogs, first.printers, first.clock, first.urls, first.diagnostics},
+            first.dir.filePath(QStringLiteral("cafe_accounting.db")), first.dir.path());
+        QVERIFY(system.start(std::nullopt));
+        QCOMPARE(dialogs.texts(Kind::Prompt).size(), 5);
+        QCOMPARE(dialogs.texts(Kind::Error),
+                 (QStringList{QStringLiteral("رمز عبور نمیتواند خالی باشد"),
+                              QStringLiteral("دو رمز عبور وارد شده یکسان نیستند")}));
+        QCOMPARE(store::query_value(
+                     system.context().db,
+                     QStringLiteral("SELECT password FROM users WHERE username = 'admin'"))
+                     .toString(),
+                 store::hash_password(QStringLiteral("s3cret!")));
+        QCOMPARE(
+            store::query_value(system.context().db,
+                               QStringLiteral("SELECT cafe_name FROM cafe_settings WHERE id = 1"))
+                .toString(),
+            QStringLiteral("نام کافه شما"));
+    }
+
+    void second_start_asks_nothing() {
+        AppFixture first;
+        ui::ScriptedDialogs dialogs;
+        app::AccountingSystem again(
+            app::Services{dialogs, first.printers, first.clock, first.urls, first.diagnostics},
+            first.dir.filePath(QStringLiteral("cafe_accounting.db")), first.dir.path());
+        QVERIFY(again.start(std::nullopt));
+        QVERIFY(dialogs.shown().isEmpty());
+        QCOMPARE(
+            store::query_value(again.context().db, QStringLiteral("SELECT count(*) FROM users"))
+                .toInt(),
+            1);
+    }
+
+    void window_is_sized_and_centred() {
+        AppFixture app;
+        QCOMPARE(app.system.root()->size(), QSize(1366, 768));
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        QCOMPARE(app.system.root()->pos(), ui::centred_position(screen, 1366, 768));
+    }
+
+    void unusable_database_stops_start_up() {
+        QTemporaryDir dir;
+        ui::ScriptedDialogs dialogs;
+        test_support::RecordingPrinters printers;
+        store::SystemClock clock;
+        ui::RecordingUrlOpener urls;
+        std::ostringstream out;
+        app::AccountingSystem system(app::Services{dialogs, printers, clock, urls, out},
+                                     dir.filePath(QStringLiteral("no/such/folder/cafe.db")),
+                                     dir.path());
+        QVERIFY_THROWS_EXCEPTION(store::SqlError, system.start(QStringLiteral("x")));
+        QVERIFY(!system.root()->centralWidget());
+    }
+
+    void icon_search_without_any_icon() {
+        const QString previous = QDir::currentPath();
+        QTemporaryDir cwd;
+        QDir::setCurrent(cwd.path());
+        AppFixture app;
+        app.diagnostics.str("");
+        app.system.load_icon();
+        QDir::setCurrent(previous);
+        const QString base = app.dir.filePath(QStringLiteral("resources"));
+        QCOMPARE(lines(app.diagnostics),
+                 (QStringList{
+                     QStringLiteral("مسیر پایه: ") + base,
+                     QStringLiteral("🔍 تلاش برای استفاده از آیکون embedded..."),
+                     QStringLiteral("❌ خطا در استفاده از آیکون embedded: No such file: A_Logo.ico"),
+                     QStringLiteral("🎉 آیکون با موفقیت تنظیم شد")}));
+        QVERIFY(app.system.root()->windowIcon().isNull() ||
+                app.system.root()->windowIcon().cacheKey() ==
+                    QApplication::windowIcon().cacheKey());
+    }
+
+    void icon_search_skips_a_broken_file() {
+        AppFixture app;
+        const QDir resources(app.dir.filePath(QStringLiteral("resources")));
+        QVERIFY(QDir().mkpath(resources.path()));
+        QFile broken(resources.filePath(QStringLiteral("A_Logo.ico")));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("not an icon");
+        broken.close();
+        QImage picture(32, 32, QImage::Format_ARGB32);
+        picture.fill(Qt::blue);
+        QVERIFY(picture.save(resources.filePath(QStringLiteral("A_Logo.png"))));
+        app.diagnostics.str("");
+        app.system.load_icon();
+        const QStringList out = lines(app.diagnostics);
+        QCOMPARE(out.size(), 4);
+        QVERIFY(out[1].startsWith(QStringLiteral("❌ خطا در بارگیری آیکون از ") +
+                                  resources.filePath(QStringLiteral("A_Logo.ico")) +
+                                  QStringLiteral(": ")));
+        QCOMPARE(out[2], QStringLiteral("✅ آیکون از مسیر زیر بارگیری شد: ") +
+                             resources.filePath(QStringLiteral("A_Logo.png")));
+        QCOMPARE(out[3], QStringLiteral("🎉 آیکون با موفقیت تنظیم شد"));
+        QVERIFY(!app.system.root()->windowIcon().isNull());
+    }
+
+    void icon_search_runs_from_the_event_loop() {
+        AppFixture app;
+        QVERIFY(app.diagnostics.str().empty());  // scheduled, not run during start-up
+        QTRY_VERIFY_WITH_TIMEOUT(app.diagnostics.str().find("🎉") != std::string::npos, 2000);
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
