@@ -2,6 +2,7 @@
 // Reading the active sheet of an XLSX workbook through liborcus's spreadsheet model.
 #include "workbook/sheet_reader.h"
 
+#include "workbook/inline_strings.h"
 #include "workbook/number_format.h"
 
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <orcus/spreadsheet/styles.hpp>
 #include <orcus/spreadsheet/view.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,15 @@ void check_looks_like_xlsx(const QString& path) {
     }
 }
 
+// liborcus says nothing at all about some broken files (a truncated zip, an empty archive).
+WorkbookError unreadable(const QString& path, const char* reason) {
+    const QString text = from_utf8(reason).trimmed();
+    return WorkbookError(
+        QStringLiteral("not an XLSX workbook: %1")
+            .arg(text.isEmpty() ? QStringLiteral("the file is damaged or incomplete (%1)").arg(path)
+                                : text));
+}
+
 }  // namespace
 
 struct SheetReader::Impl {
@@ -74,6 +85,7 @@ struct SheetReader::Impl {
     int columns = 0;
     // Whether each cell format (by its index) shows numbers as dates or times.
     std::vector<bool> date_formats;
+    InlineStrings inline_strings;
 
     void read(const QString& path) {
         ss::import_factory factory{document, view};
@@ -99,6 +111,9 @@ struct SheetReader::Impl {
             rows = range.last.row + 1;
             columns = range.last.column + 1;
         }
+        inline_strings = read_inline_strings(path, sheet_index);
+        rows = std::max(rows, inline_strings.rows);
+        columns = std::max(columns, inline_strings.columns);
     }
 
     void classify_formats() {
@@ -136,6 +151,10 @@ struct SheetReader::Impl {
         switch (access.get_value_type()) {
             case ixion::cell_value_t::empty:
             case ixion::cell_value_t::unknown:
+                if (const QString* text = inline_strings.find(row, column)) {
+                    cell.kind = Cell::Kind::Text;
+                    cell.text = *text;
+                }
                 break;
             case ixion::cell_value_t::string:
                 cell.kind = Cell::Kind::Text;
@@ -168,9 +187,9 @@ SheetReader::SheetReader(const QString& path) : m_impl(std::make_unique<Impl>())
     try {
         m_impl->read(path);
     } catch (const std::exception& e) {
-        throw WorkbookError(QStringLiteral("not an XLSX workbook: %1").arg(from_utf8(e.what())));
+        throw unreadable(path, e.what());
     } catch (...) {
-        throw WorkbookError(QStringLiteral("not an XLSX workbook: %1").arg(path));
+        throw unreadable(path, "");
     }
     try {
         m_impl->take_active_sheet(path);
@@ -178,7 +197,7 @@ SheetReader::SheetReader(const QString& path) : m_impl(std::make_unique<Impl>())
     } catch (const WorkbookError&) {
         throw;
     } catch (const std::exception& e) {
-        throw WorkbookError(QStringLiteral("not an XLSX workbook: %1").arg(from_utf8(e.what())));
+        throw unreadable(path, e.what());
     }
 }
 

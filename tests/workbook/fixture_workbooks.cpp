@@ -95,4 +95,19 @@ void write_single_column_inline(const QString& path, int rows) {
     close_workbook(workbook);
 }
 
+void write_streamed_second_sheet(const QString& path) {
+    lxw_workbook* workbook = open_workbook(path, true);
+    lxw_worksheet* first = workbook_add_worksheet(workbook, nullptr);
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "فروش");
+    worksheet_write_string(first, 0, 0, "first sheet", nullptr);
+    worksheet_write_string(first, 5, 5, "far away", nullptr);
+    worksheet_activate(sheet);
+    worksheet_write_string(sheet, 0, 0, "نام", nullptr);
+    worksheet_write_number(sheet, 0, 1, 5, nullptr);
+    worksheet_write_string(sheet, 0, 2, " x ", nullptr);
+    worksheet_write_string(sheet, 2, 0, "  ", nullptr);
+    worksheet_write_string(sheet, 2, 2, "آخر", nullptr);
+    close_workbook(workbook);
+}
+
 }  // namespace fixtures

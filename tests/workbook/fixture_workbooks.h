@@ -30,4 +30,10 @@ void write_formatted_number(const QString& path, double value, const QString& co
 // stores its texts inline instead of in the shared string table.
 void write_single_column_inline(const QString& path, int rows);
 
+// Constant-memory mode again, two sheets with the second ("فروش") active:
+//   row 1: "نام" | 5 | " x "
+//   row 2: (nothing)
+//   row 3: "  " | (empty) | "آخر"
+void write_streamed_second_sheet(const QString& path);
+
 }  // namespace fixtures

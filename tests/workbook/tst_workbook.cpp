@@ -168,9 +168,33 @@ class TestWorkbook : public QObject {
         }
     }
 
+    void reads_inline_texts_of_the_active_sheet() {
+        const QString file = path(QStringLiteral("streamed.xlsx"));
+        fixtures::write_streamed_second_sheet(file);
+        QVERIFY(zip_part(file, QStringLiteral("xl/worksheets/sheet2.xml"))
+                    .contains(QStringLiteral("inlineStr")));
+        const SheetReader reader(file);
+        QCOMPARE(reader.sheet_title(), QStringLiteral("فروش"));
+        QCOMPARE(reader.row_count(), 3);
+        QCOMPARE(reader.column_count(), 3);
+        const workbook::Row first = reader.row(0);
+        QCOMPARE(first[0].kind, Kind::Text);
+        QCOMPARE(first[0].text, QStringLiteral("نام"));
+        QCOMPARE(first[1].kind, Kind::Number);
+        QCOMPARE(first[1].number, 5.0);
+        QCOMPARE(first[2].text, QStringLiteral(" x "));
+        for (const Cell& cell : reader.row(1)) QCOMPARE(cell.kind, Kind::Empty);
+        const workbook::Row last = reader.row(2);
+        QCOMPARE(last[0].kind, Kind::Text);
+        QCOMPARE(last[0].text, QStringLiteral("  "));
+        QCOMPARE(last[1].kind, Kind::Empty);
+        QCOMPARE(last[2].text, QStringLiteral("آخر"));
+    }
+
     void refuses_files_that_are_not_workbooks_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("create");
+        QTest::addColumn<QString>("mentions");
         const QString real = path(QStringLiteral("real.xlsx"));
         fixtures::write_mixed(real);
         const QByteArray xlsx = read_all(real);
@@ -178,20 +202,33 @@ class TestWorkbook : public QObject {
         QByteArray corrupt = xlsx;
         for (qsizetype i = corrupt.size() / 4; i < corrupt.size() * 3 / 4; ++i) corrupt[i] = 'x';
 
-        QTest::newRow("renamed text file") << QByteArray("name,price\nchai,20000\n") << true;
+        const QString xlsx_word = QStringLiteral("XLSX");
+        QTest::newRow("renamed text file")
+            << QByteArray("name,price\nchai,20000\n") << true << "not a zip file";
         QTest::newRow("old xls") << QByteArray(
                                         "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1junk after the signature",
                                         33)
-                                 << true;
-        QTest::newRow("truncated zip") << xlsx.left(xlsx.size() / 2) << true;
-        QTest::newRow("corrupt zip") << corrupt << true;
-        QTest::newRow("zip header only") << QByteArray("PK\x03\x04", 4) << true;
-        QTest::newRow("empty file") << QByteArray() << true;
-        QTest::newRow("missing file") << QByteArray() << false;
+                                 << true << ".xls";
+        QTest::newRow("truncated zip") << xlsx.left(xlsx.size() / 2) << true << xlsx_word;
+        QTest::newRow("corrupt zip") << corrupt << true << xlsx_word;
+        QTest::newRow("zip header only") << QByteArray("PK\x03\x04", 4) << true << xlsx_word;
+        QTest::newRow("empty zip archive")
+            << QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0') << true << xlsx_word;
+        // A zip holding only hello.txt.
+        QTest::newRow("zip of something else")
+            << QByteArray::fromHex(
+                   "504b030414000000000077a7945dac2a93d802000000020000000900000068656c6c6f2e7478"
+                   "746869504b0102140314000000000077a7945dac2a93d80200000002000000090000000000"
+                   "00000000000080010000000068656c6c6f2e747874504b050600000000010001003700000029"
+                   "0000000000")
+            << true << "no sheet";
+        QTest::newRow("empty file") << QByteArray() << true << "empty";
+        QTest::newRow("missing file") << QByteArray() << false << "not found";
     }
     void refuses_files_that_are_not_workbooks() {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, create);
+        QFETCH(QString, mentions);
         const QString file = path(QStringLiteral("not_a_workbook.xlsx"));
         QFile::remove(file);
         if (create) write_bytes(file, bytes);
@@ -199,7 +236,7 @@ class TestWorkbook : public QObject {
             SheetReader reader(file);
             QFAIL("the file was read as a workbook");
         } catch (const WorkbookError& e) {
-            QVERIFY(!e.text().trimmed().isEmpty());
+            QVERIFY2(e.text().contains(mentions), qPrintable(e.text()));
             QCOMPARE(QString::fromStdString(e.what()), e.text());
         }
     }
