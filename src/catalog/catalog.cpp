@@ -1,0 +1,170 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The catalogue rules over the products table.
+#include "catalog/catalog.h"
+
+#include "store/sql.h"
+
+#include <locale.h>
+#include <stdlib.h>
+#include <QChar>
+#include <clocale>
+#include <cmath>
+#include <string>
+
+namespace catalog {
+namespace {
+
+constexpr auto kListProducts = R"(
+SELECT p.id, p.name, p.price, u.username, p.created_date
+FROM products p LEFT JOIN users u ON p.created_by = u.id
+ORDER BY p.id)";
+constexpr auto kAllNames = "SELECT name FROM products";
+constexpr auto kFindByName = "SELECT id FROM products WHERE name = ? ORDER BY id LIMIT 1";
+constexpr auto kFindOtherByName =
+    "SELECT id FROM products WHERE name = ? AND id <> ? ORDER BY id LIMIT 1";
+constexpr auto kInsertProduct = "INSERT INTO products (name, price, created_by) VALUES (?, ?, ?)";
+constexpr auto kOwnerOf = "SELECT created_by FROM products WHERE id = ?";
+constexpr auto kUpdateProduct = "UPDATE products SET name = ?, price = ? WHERE id = ?";
+constexpr auto kUsedByInvoiceLine = "SELECT 1 FROM invoice_items WHERE product_id = ? LIMIT 1";
+constexpr auto kDeleteProduct = "DELETE FROM products WHERE id = ?";
+
+QString sql(const char* text) { return QString::fromUtf8(text); }
+
+// The typed number rewritten in ASCII ("-12.5e3"), or nothing when it is not of the accepted
+// form: [sign] (digits [. [digits]] | . digits) [(e|E) [sign] digits], blanks around it.
+std::optional<std::string> ascii_number(const QString& text) {
+    const QList<uint> points = text.toUcs4();
+    qsizetype at = 0;
+    qsizetype end = points.size();
+    while (at < end && QChar::isSpace(points[at])) ++at;
+    while (end > at && QChar::isSpace(points[end - 1])) --end;
+
+    std::string out;
+    auto digit_at = [&](qsizetype i) {
+        return i < end && QChar::isDigit(points[i]) ? QChar::digitValue(points[i]) : -1;
+    };
+    auto take_sign = [&] {
+        if (at < end && (points[at] == '+' || points[at] == '-')) out += char(points[at++]);
+    };
+    auto take_digits = [&] {
+        int count = 0;
+        for (int d; (d = digit_at(at)) >= 0; ++at, ++count) out += char('0' + d);
+        return count;
+    };
+
+    take_sign();
+    int mantissa_digits = take_digits();
+    if (at < end && points[at] == '.') {
+        out += '.';
+        ++at;
+        mantissa_digits += take_digits();
+    }
+    if (mantissa_digits == 0) return std::nullopt;
+    if (at < end && (points[at] == 'e' || points[at] == 'E')) {
+        out += 'e';
+        ++at;
+        take_sign();
+        if (take_digits() == 0) return std::nullopt;
+    }
+    if (at != end) return std::nullopt;
+    return out;
+}
+
+// strtod in the "C" locale, whatever locale the process runs in.
+double c_strtod(const std::string& text) {
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return strtod_l(text.c_str(), nullptr, c_locale);
+}
+
+}  // namespace
+
+std::optional<double> Catalog::parse_price(const QString& text) {
+    const auto ascii = ascii_number(text);
+    if (!ascii) return std::nullopt;
+    const double value = c_strtod(*ascii);
+    if (!std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+QList<ProductRow> Catalog::list() const {
+    QSqlQuery query = store::run_query(m_db, sql(kListProducts));
+    QList<ProductRow> rows;
+    while (query.next()) {
+        rows.append(ProductRow{query.value(0).toLongLong(), query.value(1).toString(),
+                               query.value(2).toDouble(), query.value(3).toString(),
+                               query.value(4).toString()});
+    }
+    return rows;
+}
+
+std::optional<qint64> Catalog::find_by_name(const QString& name) const {
+    const QVariant id = store::query_value(m_db, sql(kFindByName), {name});
+    if (id.isNull()) return std::nullopt;
+    return id.toLongLong();
+}
+
+QSet<QString> Catalog::names() const {
+    QSqlQuery query = store::run_query(m_db, sql(kAllNames));
+    QSet<QString> names;
+    while (query.next()) names.insert(query.value(0).toString());
+    return names;
+}
+
+void Catalog::insert(const QString& name, double price, const QVariant& created_by) {
+    store::run_query(m_db, sql(kInsertProduct), {name, price, created_by});
+}
+
+std::variant<double, QString> Catalog::check_fields(const QString& name, const QString& price_text,
+                                                    std::optional<qint64> own_id) const {
+    if (name.isEmpty() || price_text.isEmpty()) return kMissingFields;
+    const auto price = parse_price(price_text);
+    if (!price) return kPriceNotNumeric;
+    const QVariant clash = own_id ? store::query_value(m_db, sql(kFindOtherByName), {name, *own_id})
+                                  : store::query_value(m_db, sql(kFindByName), {name});
+    if (!clash.isNull()) return kDuplicateName;
+    return *price;
+}
+
+Refusal Catalog::add(const QString& name, const QString& price_text,
+                     const std::optional<store::CurrentUser>& user) {
+    const auto checked = check_fields(name, price_text, std::nullopt);
+    if (const QString* refusal = std::get_if<QString>(&checked)) return *refusal;
+    insert(name, std::get<double>(checked), user ? QVariant(user->id) : QVariant());
+    return std::nullopt;
+}
+
+bool Catalog::owns(qint64 product_id, const std::optional<store::CurrentUser>& user) const {
+    if (!user) return false;
+    if (user->admin()) return true;
+    const QVariant owner = store::query_value(m_db, sql(kOwnerOf), {product_id});
+    return !owner.isNull() && owner.toLongLong() == user->id;
+}
+
+Refusal Catalog::check_can_edit(qint64 product_id,
+                                const std::optional<store::CurrentUser>& user) const {
+    if (!owns(product_id, user)) return kNotOwnerEdit;
+    return std::nullopt;
+}
+
+Refusal Catalog::check_can_delete(qint64 product_id,
+                                  const std::optional<store::CurrentUser>& user) const {
+    if (!owns(product_id, user)) return kNotOwnerDelete;
+    return std::nullopt;
+}
+
+Refusal Catalog::update(qint64 product_id, const QString& name, const QString& price_text) {
+    const auto checked = check_fields(name, price_text, product_id);
+    if (const QString* refusal = std::get_if<QString>(&checked)) return *refusal;
+    store::run_query(m_db, sql(kUpdateProduct), {name, std::get<double>(checked), product_id});
+    return std::nullopt;
+}
+
+Refusal Catalog::remove(qint64 product_id) {
+    if (!store::query_value(m_db, sql(kUsedByInvoiceLine), {product_id}).isNull()) {
+        return kUsedInInvoices;
+    }
+    store::run_query(m_db, sql(kDeleteProduct), {product_id});
+    return std::nullopt;
+}
+
+}  // namespace catalog

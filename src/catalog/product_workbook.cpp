@@ -1,0 +1,174 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Product workbooks: the import's reading and inserting, and the export's rows.
+#include "catalog/product_workbook.h"
+
+#include "store/date_text.h"
+#include "store/number_text.h"
+#include "store/transaction.h"
+#include "workbook/sheet_reader.h"
+
+#include <cmath>
+
+namespace catalog {
+namespace {
+
+using workbook::Cell;
+
+bool is_missing(const Cell& cell) {
+    switch (cell.kind) {
+        case Cell::Kind::Empty:
+            return true;
+        case Cell::Kind::Text:
+            return cell.text.isEmpty();
+        case Cell::Kind::Number:
+            return cell.number == 0;
+        default:
+            return false;
+    }
+}
+
+// A number used as a name reads as the workbook shows it: 12, not 12.0.
+QString number_as_name(double number) {
+    if (std::trunc(number) == number && std::fabs(number) < 1e15) {
+        return QString::number(static_cast<qint64>(number));
+    }
+    return store::plain_decimal(number);
+}
+
+QString row_text(int sheet_row) { return QString::number(sheet_row); }
+
+QString read_name(const Cell& cell, int sheet_row) {
+    switch (cell.kind) {
+        case Cell::Kind::Text:
+            return cell.text;
+        case Cell::Kind::Number:
+            return number_as_name(cell.number);
+        default:
+            throw ImportError(
+                QStringLiteral("نام محصول در ردیف %1 متن یا عدد نیست").arg(row_text(sheet_row)));
+    }
+}
+
+double read_price(const Cell& cell, int sheet_row) {
+    switch (cell.kind) {
+        case Cell::Kind::Number:
+            return cell.number;
+        case Cell::Kind::Text: {
+            if (const auto price = Catalog::parse_price(cell.text)) return *price;
+            throw ImportError(QStringLiteral("قیمت «%1» در ردیف %2 عددی نیست")
+                                  .arg(cell.text, row_text(sheet_row)));
+        }
+        case Cell::Kind::DateTime:
+            throw ImportError(QStringLiteral("قیمت در ردیف %1 تاریخ یا زمان است، نه عدد")
+                                  .arg(row_text(sheet_row)));
+        default:
+            throw ImportError(QStringLiteral("قیمت در ردیف %1 عددی نیست").arg(row_text(sheet_row)));
+    }
+}
+
+// Long loops tell their progress this often, so that the telling costs nothing.
+constexpr int kStepEvery = 200;
+
+bool report(Progress& progress, int done, int total) {
+    if (done % kStepEvery != 0 && done != total) return true;
+    return progress.step(done);
+}
+
+QString two(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
+
+}  // namespace
+
+QString import_question_text(qsizetype count) {
+    return QStringLiteral(
+               "تعداد %1 محصول از فایل اکسل خوانده شد.\n"
+               "آیا میخواهید این محصولات را اضافه کنید؟")
+        .arg(count);
+}
+
+QString import_result_text(const ImportOutcome& outcome) {
+    QString text = QStringLiteral("عملیات وارد کردن محصولات تکمیل شد:\n");
+    text += QStringLiteral("✅ %1 محصول جدید اضافه شد\n").arg(outcome.added);
+    if (outcome.skipped > 0) {
+        text += QStringLiteral("⏭️ %1 محصول رد شد (تکراری یا خطا)")
+                    .arg(outcome.skipped);
+    }
+    return text;
+}
+
+ReadOutcome ProductWorkbook::read(const QString& path, Progress& progress) const {
+    const workbook::SheetReader sheet(path);
+    const int total = std::max(0, sheet.row_count() - 1);
+    ReadOutcome outcome;
+    progress.start(total);
+    for (int index = 1; index < sheet.row_count(); ++index) {
+        const workbook::Row row = sheet.row(index);
+        if (row.size() >= 2 && !is_missing(row[0]) && !is_missing(row[1])) {
+            const int sheet_row = index + 1;
+            const double price = read_price(row[1], sheet_row);
+            outcome.products.append(ImportedProduct{read_name(row[0], sheet_row), price});
+        }
+        if (!report(progress, index, total)) {
+            outcome.products.clear();
+            outcome.cancelled = true;
+            break;
+        }
+    }
+    progress.finish();
+    return outcome;
+}
+
+ImportOutcome ProductWorkbook::import(const QList<ImportedProduct>& products,
+                                      const QVariant& created_by, Progress& progress) {
+    const int total = static_cast<int>(products.size());
+    store::Transaction transaction(m_db);
+    // One look at the catalogue's names instead of one query per row keeps a large import
+    // from slowing down with every product it adds.
+    QSet<QString> known = m_catalog.names();
+    ImportOutcome outcome;
+    progress.start(total);
+    for (int i = 0; i < total; ++i) {
+        const ImportedProduct& product = products[i];
+        if (known.contains(product.name)) {
+            ++outcome.skipped;
+        } else {
+            try {
+                m_catalog.insert(product.name, product.price, created_by);
+                known.insert(product.name);
+                ++outcome.added;
+            } catch (const std::exception& failure) {
+                m_diagnostics << "خطا در افزودن محصول " << product.name.toStdString() << ": "
+                              << failure.what() << std::endl;
+                ++outcome.skipped;
+            }
+        }
+        if (!report(progress, i + 1, total)) {
+            progress.finish();
+            return ImportOutcome{0, 0, true};  // the transaction rolls back as it goes
+        }
+    }
+    progress.finish();
+    transaction.commit();
+    return outcome;
+}
+
+std::optional<workbook::WorkbookWriter> ProductWorkbook::build_export() const {
+    const QList<ProductRow> rows = m_catalog.list();
+    if (rows.isEmpty()) return std::nullopt;
+    workbook::WorkbookWriter writer(kProductsSheetTitle);
+    writer.append_row({QStringLiteral("نام محصول"), QStringLiteral("قیمت (تومان)"),
+                       QStringLiteral("ایجاد کننده"), QStringLiteral("تاریخ ایجاد")});
+    for (const ProductRow& row : rows) {
+        const QVariant creator = row.creator.isEmpty() ? QVariant() : QVariant(row.creator);
+        writer.append_row({row.name, row.price, creator, store::to_shamsi(row.created_date)});
+    }
+    return writer;
+}
+
+QString ProductWorkbook::suggested_file_name(const store::LocalDateTime& now) {
+    return QStringLiteral("محصولات_%1%2%3_%4%5%6")
+        .arg(now.date.year(), 4, 10, QLatin1Char('0'))
+        .arg(two(now.date.month()), two(now.date.day()), two(now.hour), two(now.minute),
+             two(now.second));
+}
+
+}  // namespace catalog

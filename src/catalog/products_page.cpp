@@ -1,0 +1,280 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The product management screen.
+#include "catalog/products_page.h"
+
+#include "catalog/entry_width.h"
+#include "catalog/product_edit_dialog.h"
+#include "catalog/product_workbook.h"
+#include "catalog/progress_dialog.h"
+#include "store/date_text.h"
+#include "store/number_text.h"
+#include "ui/handler_guard.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace catalog {
+namespace {
+
+enum Column { kId, kName, kPrice, kCreator, kCreatedDate, kColumnCount };
+
+const QString kImportTitle = QStringLiteral("نتیجه وارد کردن");
+
+QString failure_text(const std::exception& failure) { return QString::fromUtf8(failure.what()); }
+
+}  // namespace
+
+ProductsPage::ProductsPage(ui::Context& context, std::ostream& diagnostics, QWidget* parent)
+    : QWidget(parent), m_context(context), m_diagnostics(diagnostics), m_catalog(context.db) {
+    setObjectName(QStringLiteral("products_page"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 0, 20, 0);
+    layout->setSpacing(0);
+    layout->addWidget(create_title_row());
+    layout->addWidget(create_add_form());
+    layout->addWidget(create_table(), 1);
+    layout->addWidget(create_button_row());
+    load_products();
+}
+
+QWidget* ProductsPage::create_title_row() {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 10, 0, 10);
+    // Right to left: the title at the right end, the back button at the left end.
+    auto* title = new QLabel(QStringLiteral("مدیریت محصولات"));
+    title->setFont(m_context.fonts.farsi_font_large);
+    layout->addWidget(title);
+    layout->addStretch(1);
+    auto* back = new QPushButton(QStringLiteral("بازگشت به منوی اصلی"));
+    back->setAutoDefault(false);
+    connect(back, &QPushButton::clicked, this, &ProductsPage::main_menu_requested);
+    layout->addWidget(back);
+    return row;
+}
+
+QWidget* ProductsPage::create_add_form() {
+    auto* area = new QWidget;
+    auto* outer = new QVBoxLayout(area);
+    outer->setContentsMargins(0, 10, 0, 10);
+    auto* box = new QGroupBox(QStringLiteral("افزودن محصول جدید"));
+    outer->addWidget(box);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->setSpacing(5);
+
+    m_name_entry = new QLineEdit;
+    m_name_entry->setObjectName(QStringLiteral("product_name_entry"));
+    size_entry(m_name_entry, m_context.fonts.farsi_font, 30);
+    m_price_entry = new QLineEdit;
+    m_price_entry->setObjectName(QStringLiteral("product_price_entry"));
+    size_entry(m_price_entry, m_context.fonts.farsi_font, 15);
+    auto* name_label = new QLabel(QStringLiteral("نام محصول:"));
+    auto* price_label = new QLabel(QStringLiteral("قیمت (تومان):"));
+    for (QLabel* label : {name_label, price_label}) {
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+
+    // The first item of a right-to-left row is at the right, so the cells go in from the
+    // button backwards to read, from the left: label, entry, label, entry, button.
+    row->addStretch(1);
+    row->addSpacing(10);
+    row->addWidget(make_button(QStringLiteral("افزودن محصول"), &ProductsPage::add_product));
+    row->addSpacing(10);
+    row->addWidget(m_price_entry);
+    row->addWidget(price_label);
+    row->addWidget(m_name_entry);
+    row->addWidget(name_label);
+    return area;
+}
+
+QWidget* ProductsPage::create_table() {
+    m_tree = new QTreeWidget;
+    m_tree->setObjectName(QStringLiteral("products_tree"));
+    m_tree->setRootIsDecorated(false);
+    m_tree->setColumnCount(kColumnCount);
+    m_tree->setHeaderLabels({QStringLiteral("ID"), QStringLiteral("نام محصول"),
+                             QStringLiteral("قیمت"), QStringLiteral("ایجاد کننده"),
+                             QStringLiteral("تاریخ ایجاد")});
+    m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    QHeaderView* header = m_tree->header();
+    header->setStretchLastSection(false);
+    header->setDefaultAlignment(Qt::AlignCenter);
+    // A right-to-left table shows its first column at the right; turning the visual order
+    // round puts ID at the left end while the scroll bar stays on the left side.
+    for (int logical = kColumnCount - 1; logical >= 0; --logical) {
+        header->moveSection(header->visualIndex(logical), kColumnCount - 1 - logical);
+    }
+    const int widths[kColumnCount] = {50, 200, 100, 150, 150};
+    for (int column = 0; column < kColumnCount; ++column) {
+        m_tree->setColumnWidth(column, widths[column]);
+    }
+    return m_tree;
+}
+
+QWidget* ProductsPage::create_button_row() {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 10, 0, 10);
+    layout->setSpacing(5);
+    layout->addStretch(1);
+    // Placed from the right towards the left.
+    layout->addWidget(make_button(QStringLiteral("بارگذاری مجدد"), &ProductsPage::load_products));
+    layout->addWidget(
+        make_button(QStringLiteral("ویرایش محصول انتخاب شده"), &ProductsPage::edit_product));
+    auto* remove =
+        make_button(QStringLiteral("حذف محصول انتخاب شده"), &ProductsPage::delete_product);
+    remove->setObjectName(QStringLiteral("Danger.TButton"));
+    layout->addWidget(remove);
+    layout->addWidget(make_button(QStringLiteral("📥 وارد کردن از Excel"),
+                                  &ProductsPage::import_products_from_excel));
+    layout->addWidget(
+        make_button(QStringLiteral("📤 خروجی به Excel"), &ProductsPage::export_products_to_excel));
+    layout->addStretch(1);
+    return row;
+}
+
+QPushButton* ProductsPage::make_button(const QString& text, void (ProductsPage::*slot)()) {
+    auto* button = new QPushButton(text);
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, slot);
+    return button;
+}
+
+void ProductsPage::load_products() {
+    ui::run_unguarded("load_products", [&] {
+        const QList<ProductRow> rows = m_catalog.list();
+        m_tree->clear();
+        for (const ProductRow& row : rows) {
+            auto* item = new QTreeWidgetItem(m_tree);
+            item->setText(kId, QString::number(row.id));
+            item->setText(kName, row.name);
+            item->setText(kPrice, store::plain_decimal(row.price));
+            item->setText(kCreator, row.creator);
+            item->setText(kCreatedDate, store::to_shamsi(row.created_date));
+        }
+    });
+}
+
+QTreeWidgetItem* ProductsPage::first_selected() const {
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+        if (m_tree->topLevelItem(i)->isSelected()) return m_tree->topLevelItem(i);
+    }
+    return nullptr;
+}
+
+void ProductsPage::show_refusal(const Refusal& refusal) {
+    m_context.dialogs.error(ui::kErrorTitle, *refusal);
+}
+
+void ProductsPage::add_product() {
+    ui::run_unguarded("add_product", [&] {
+        const Refusal refusal = m_catalog.add(m_name_entry->text(), m_price_entry->text(),
+                                              m_context.session.current_user);
+        if (refusal) return show_refusal(refusal);
+        m_name_entry->clear();
+        m_price_entry->clear();
+        load_products();
+        m_context.dialogs.information(ui::kSuccessTitle,
+                                      QStringLiteral("محصول با موفقیت افزوده شد"));
+    });
+}
+
+void ProductsPage::edit_product() {
+    ui::run_unguarded("edit_product", [&] {
+        QTreeWidgetItem* item = first_selected();
+        if (!item) return show_refusal(QStringLiteral("لطفا یک محصول را انتخاب کنید"));
+        const qint64 id = item->text(kId).toLongLong();
+        const Refusal refusal = m_catalog.check_can_edit(id, m_context.session.current_user);
+        if (refusal) return show_refusal(refusal);
+        auto* dialog = new ProductEditDialog(m_context, id, item->text(kName), item->text(kPrice));
+        connect(dialog, &ProductEditDialog::product_saved, this, &ProductsPage::load_products);
+        dialog->open();
+    });
+}
+
+void ProductsPage::delete_product() {
+    ui::run_unguarded("delete_product", [&] {
+        QTreeWidgetItem* item = first_selected();
+        if (!item) return show_refusal(QStringLiteral("لطفا یک محصول را انتخاب کنید"));
+        const qint64 id = item->text(kId).toLongLong();
+        const QString name = item->text(kName);
+        const Refusal refusal = m_catalog.check_can_delete(id, m_context.session.current_user);
+        if (refusal) return show_refusal(refusal);
+        if (!m_context.dialogs.ask_yes_no(
+                QStringLiteral("تأیید حذف"),
+                QStringLiteral("آیا از حذف محصول '%1' مطمئنید؟").arg(name))) {
+            return;
+        }
+        const Refusal used = m_catalog.remove(id);
+        if (used) return show_refusal(used);
+        load_products();
+        m_context.dialogs.information(ui::kSuccessTitle, QStringLiteral("محصول با موفقیت حذف شد"));
+    });
+}
+
+void ProductsPage::import_products_from_excel() {
+    try {
+        const auto path = m_context.dialogs.open_file(
+            QStringLiteral("انتخاب فایل اکسل"),
+            {{QStringLiteral("Excel files"), QStringLiteral("*.xlsx *.xls")},
+             {QStringLiteral("All files"), QStringLiteral("*.*")}});
+        if (!path) return;
+        ProductWorkbook book(m_context.db, m_diagnostics);
+        ProgressDialog progress(m_context.main_window,
+                                QStringLiteral("در حال وارد کردن محصولات..."));
+        const QString cancelled = QStringLiteral("وارد کردن محصولات لغو شد؛ هیچ محصولی اضافه نشد.");
+
+        const ReadOutcome read = book.read(*path, progress);
+        if (read.cancelled) return m_context.dialogs.information(kImportTitle, cancelled);
+        if (read.products.isEmpty()) {
+            return m_context.dialogs.warning(ui::kWarningTitle,
+                                             QStringLiteral("هیچ دادهای در فایل اکسل پیدا نشد"));
+        }
+        if (!m_context.dialogs.ask_yes_no(QStringLiteral("تأیید وارد کردن"),
+                                          import_question_text(read.products.size()))) {
+            return;
+        }
+        const auto& user = m_context.session.current_user;
+        const ImportOutcome outcome =
+            book.import(read.products, user ? QVariant(user->id) : QVariant(), progress);
+        if (outcome.cancelled) return m_context.dialogs.information(kImportTitle, cancelled);
+        m_context.dialogs.information(kImportTitle, import_result_text(outcome));
+        load_products();
+    } catch (const std::exception& failure) {
+        m_context.dialogs.error(
+            ui::kErrorTitle, QStringLiteral("خطا در خواندن فایل اکسل: ") + failure_text(failure));
+    }
+}
+
+void ProductsPage::export_products_to_excel() {
+    try {
+        const ProductWorkbook book(m_context.db, m_diagnostics);
+        const auto writer = book.build_export();
+        if (!writer) {
+            return m_context.dialogs.warning(
+                ui::kWarningTitle, QStringLiteral("هیچ محصولی برای خروجی گرفتن وجود ندارد"));
+        }
+        const auto path = m_context.dialogs.save_file(
+            ui::SaveFileRequest{QStringLiteral("ذخیره فایل Excel"),
+                                {{QStringLiteral("Excel files"), QStringLiteral("*.xlsx")},
+                                 {QStringLiteral("All files"), QStringLiteral("*.*")}},
+                                QStringLiteral("xlsx"),
+                                ProductWorkbook::suggested_file_name(m_context.clock.now())});
+        if (!path) return;
+        writer->save(*path);
+        m_context.dialogs.information(ui::kSuccessTitle,
+                                      QStringLiteral("فایل Excel با موفقیت ذخیره شد:\n") + *path);
+    } catch (const std::exception& failure) {
+        m_context.dialogs.error(
+            ui::kErrorTitle, QStringLiteral("خطا در ایجاد فایل Excel: ") + failure_text(failure));
+    }
+}
+
+}  // namespace catalog
