@@ -19,6 +19,8 @@ namespace workbook {
 
 namespace {
 
+constexpr qsizetype kMaxSheetTitle = 31;
+
 QString lxw_text(lxw_error error) { return QString::fromUtf8(lxw_strerror(error)); }
 
 bool is_number(const QVariant& value) {
@@ -51,6 +53,12 @@ struct WorkbookCloser {
 
 QString sheet_title_problem(lxw_workbook* workbook, const QString& title) {
     if (title.isEmpty()) return QStringLiteral("The sheet title is empty");
+    // Excel counts UTF-16 units; libxlsxwriter counts characters and would let some through.
+    if (title.size() > kMaxSheetTitle) {
+        return QStringLiteral("The sheet title \"%1\" is longer than %2 characters")
+            .arg(title)
+            .arg(kMaxSheetTitle);
+    }
     const lxw_error error = workbook_validate_sheet_name(workbook, title.toUtf8().constData());
     if (error == LXW_NO_ERROR) return {};
     return QStringLiteral("The sheet title \"%1\" cannot be used: %2").arg(title, lxw_text(error));

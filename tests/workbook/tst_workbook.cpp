@@ -250,12 +250,13 @@ class TestWorkbook : public QObject {
         writer.append_row(
             {QStringLiteral(" قهوه "), 25000.0, QVariant(), QStringLiteral("1403/01/01")});
         writer.append_row({QStringLiteral("چای"), qlonglong(12000), QStringLiteral("admin")});
+        writer.append_row({});
         writer.append_row({42, 0.5});
         writer.save(file);
 
         const SheetReader reader(file);
         QCOMPARE(reader.sheet_title(), QStringLiteral("محصولات"));
-        QCOMPARE(reader.row_count(), 4);
+        QCOMPARE(reader.row_count(), 5);
         QCOMPARE(reader.column_count(), 4);
         const workbook::Row header = reader.row(0);
         QCOMPARE(header[1].text, QStringLiteral("قیمت (تومان)"));
@@ -270,7 +271,8 @@ class TestWorkbook : public QObject {
         QCOMPARE(tea[1].kind, Kind::Number);
         QCOMPARE(tea[1].number, 12000.0);
         QCOMPARE(tea[2].text, QStringLiteral("admin"));
-        const workbook::Row numbers = reader.row(3);
+        for (const Cell& cell : reader.row(3)) QCOMPARE(cell.kind, Kind::Empty);
+        const workbook::Row numbers = reader.row(4);
         QCOMPARE(numbers[0].kind, Kind::Number);
         QCOMPARE(numbers[0].number, 42.0);
         QCOMPARE(numbers[1].number, 0.5);
@@ -316,6 +318,8 @@ class TestWorkbook : public QObject {
         QTest::newRow("title with /") << "a/b" << plain << "out.xlsx";
         QTest::newRow("title with [ ]") << "[x]" << plain << "out.xlsx";
         QTest::newRow("title with ?") << "محصولات?" << plain << "out.xlsx";
+        QTest::newRow("title past 31 UTF-16 units")
+            << QStringLiteral("😀").repeated(16) << plain << "out.xlsx";
         QTest::newRow("title in apostrophes") << "'x'" << plain << "out.xlsx";
         QTest::newRow("empty title") << "" << plain << "out.xlsx";
         QTest::newRow("not a number")
