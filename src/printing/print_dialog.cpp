@@ -52,7 +52,10 @@ PrintDialog::PrintDialog(ui::Context& context, const QString& text, const QStrin
     m_receipt_preview->setObjectName(QStringLiteral("receipt_preview"));
     m_receipt_preview->setReadOnly(true);
     m_receipt_preview->setLayoutDirection(Qt::LeftToRight);
-    m_receipt_preview->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Receipt lines are far narrower than the preview; only an unusually long cafe name or
+    // phone wraps here, which beats a sideways scroll bar.
+    m_receipt_preview->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_receipt_preview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_receipt_preview->setFont(context.fonts.farsi_font);
     QTextOption option = m_receipt_preview->document()->defaultTextOption();
     option.setTextDirection(Qt::LeftToRight);

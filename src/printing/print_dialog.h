@@ -13,7 +13,8 @@ class QPlainTextEdit;
 namespace printing {
 
 inline constexpr int kPrintDialogWidth = 420;
-inline constexpr int kPrintDialogHeight = 640;
+// Tall enough for most of the receipt preview on a 768-pixel screen.
+inline constexpr int kPrintDialogHeight = 700;
 
 class PrintDialog : public QDialog {
     Q_OBJECT

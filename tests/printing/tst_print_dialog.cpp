@@ -1,0 +1,265 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Printing a stored invoice through the printer dialog, on the recording printers.
+#include "printing/invoice_printing.h"
+#include "printing/print_dialog.h"
+#include "printing/receipt_text.h"
+#include "support/test_environment.h"
+#include "ui/theme.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+
+using test_support::TestEnvironment;
+using Kind = ui::ScriptedDialogs::Kind;
+
+namespace {
+
+const QString kWorkedNumber = QStringLiteral("QINV-14040805-143210");
+
+// Stores the worked example's invoice (two lines, created by admin) and returns its id.
+qint64 store_worked_invoice(TestEnvironment& env) {
+    const qint64 admin = env.admin_id();
+    const qint64 tea = env.add_product(QStringLiteral("چای"), 50000.0, admin);
+    const qint64 cake = env.add_product(QStringLiteral("کیک شکلاتی مخصوص"), 185000.0, admin);
+    const qint64 id =
+        env.sql(QStringLiteral(
+                    "INSERT INTO invoices (invoice_number, customer_name, customer_phone, "
+                    "total_amount, created_by, created_date) VALUES (?, ?, NULL, ?, ?, ?)"),
+                {kWorkedNumber, QStringLiteral("مشتری عمومی"), 285000.0, admin,
+                 QStringLiteral("2025-10-27 11:02:10")})
+            .lastInsertId()
+            .toLongLong();
+    const QString line = QStringLiteral(
+        "INSERT INTO invoice_items (invoice_id, product_id, quantity, unit_price, total_price) "
+        "VALUES (?, ?, ?, ?, ?)");
+    env.sql(line, {id, tea, 2, 50000.0, 100000.0});
+    env.sql(line, {id, cake, 1, 185000.0, 185000.0});
+    return id;
+}
+
+printing::PrintDialog* open_dialog(TestEnvironment& env) {
+    return env.main_window().findChild<printing::PrintDialog*>();
+}
+
+QPushButton* button(QWidget* parent, const QString& text) {
+    for (QPushButton* candidate : parent->findChildren<QPushButton*>()) {
+        if (candidate->text() == text) return candidate;
+    }
+    return nullptr;
+}
+
+void click(QWidget* parent, const QString& text) {
+    QPushButton* target = button(parent, text);
+    QVERIFY2(target, qPrintable(QStringLiteral("no button ") + text));
+    QTest::mouseClick(target, Qt::LeftButton);
+}
+
+}  // namespace
+
+class TestPrintDialog : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void initTestCase() { ui::setup_styles(); }
+    void cleanup() { test_support::flush_deleted_widgets(); }
+
+    void worked_example_prints_on_the_first_printer() {
+        TestEnvironment env;
+        env.printers.set_printer_names({QStringLiteral("Kitchen"), QStringLiteral("Counter")});
+        const qint64 id = store_worked_invoice(env);
+        env.main_window().show();
+
+        printing::print_invoice(env.context(), id);
+        printing::PrintDialog* dialog = open_dialog(env);
+        QVERIFY(dialog);
+        QVERIFY(env.dialogs.shown().isEmpty());
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("انتخاب پرینتر"));
+        QCOMPARE(dialog->parentWidget(), &env.main_window());
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->size(), QSize(printing::kPrintDialogWidth, printing::kPrintDialogHeight));
+        QVERIFY(dialog->findChild<QLabel*>());
+        QCOMPARE(dialog->findChild<QLabel*>()->text(),
+                 QStringLiteral("پرینتر مورد نظر را انتخاب کنید:"));
+
+        auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("printer_combo"));
+        QVERIFY(combo);
+        QVERIFY(!combo->isEditable());
+        QCOMPARE(combo->count(), 2);
+        QCOMPARE(combo->itemText(1), QStringLiteral("Counter"));
+        QCOMPARE(combo->currentText(), QStringLiteral("Kitchen"));
+
+        // The preview is what goes to the printer.
+        auto* preview = dialog->findChild<QPlainTextEdit*>(QStringLiteral("receipt_preview"));
+        QVERIFY(preview);
+        QVERIFY(preview->isReadOnly());
+        const QStringList preview_lines = preview->toPlainText().split(QLatin1Char('\n'));
+        QCOMPARE(preview_lines.size(), 25);
+        QCOMPARE(preview_lines[6], QStringLiteral("شماره فاکتور") + QString(3, QLatin1Char(' ')) +
+                                       QStringLiteral(": 143210"));
+        test_support::save_screenshot(dialog, QStringLiteral("print_dialog"));
+
+        // The buttons: "چاپ" at the right, "انصراف" to its left.
+        QPushButton* print_button = button(dialog, QStringLiteral("چاپ"));
+        QPushButton* cancel_button = button(dialog, QStringLiteral("انصراف"));
+        QVERIFY(print_button && cancel_button);
+        QVERIFY(print_button->x() > cancel_button->x());
+        QVERIFY(combo->y() > dialog->findChild<QLabel*>()->y());
+        QVERIFY(preview->y() > combo->y());
+        QVERIFY(print_button->y() > preview->y());
+
+        QTest::mouseClick(print_button, Qt::LeftButton);
+        QCOMPARE(env.printers.jobs().size(), 1);
+        const auto& job = env.printers.jobs().first();
+        QCOMPARE(job.printer_name, QStringLiteral("Kitchen"));
+        QCOMPARE(job.document_name, QStringLiteral("فاکتور ") + kWorkedNumber);
+        QCOMPARE(job.lines, preview_lines);
+        QCOMPARE(job.lines[17], QStringLiteral(": جـمـع کـــل  "));
+        QCOMPARE(job.lines[18], QStringLiteral("285,000 "));
+        QCOMPARE(env.dialogs.shown().size(), 1);
+        QCOMPARE(env.dialogs.last().kind, Kind::Information);
+        QCOMPARE(env.dialogs.last().title, ui::kSuccessTitle);
+        QCOMPARE(env.dialogs.last().text, QStringLiteral("فاکتور با موفقیت به صف چاپ اضافه شد"));
+        test_support::flush_deleted_widgets();
+        QVERIFY(!open_dialog(env));
+    }
+
+    void second_printer_can_be_chosen() {
+        TestEnvironment env;
+        env.printers.set_printer_names({QStringLiteral("Kitchen"), QStringLiteral("Counter")});
+        printing::print_invoice(env.context(), store_worked_invoice(env));
+        auto* combo = open_dialog(env)->findChild<QComboBox*>(QStringLiteral("printer_combo"));
+        combo->setCurrentIndex(1);
+        click(open_dialog(env), QStringLiteral("چاپ"));
+        QCOMPARE(env.printers.jobs().size(), 1);
+        QCOMPARE(env.printers.jobs().first().printer_name, QStringLiteral("Counter"));
+    }
+
+    void invoice_not_found_data() {
+        QTest::addColumn<QString>("removal");
+        QTest::newRow("no such invoice") << QStringLiteral("DELETE FROM invoices");
+        QTest::newRow("creator row gone") << QStringLiteral("DELETE FROM users");
+    }
+    void invoice_not_found() {
+        QFETCH(QString, removal);
+        TestEnvironment env;
+        const qint64 id = store_worked_invoice(env);
+        env.sql(removal);
+        printing::print_invoice(env.context(), id);
+        QCOMPARE(env.dialogs.shown().size(), 1);
+        QCOMPARE(env.dialogs.last().kind, Kind::Error);
+        QCOMPARE(env.dialogs.last().title, ui::kErrorTitle);
+        QCOMPARE(env.dialogs.last().text, QStringLiteral("فاکتور پیدا نشد"));
+        QVERIFY(!open_dialog(env));
+    }
+
+    void line_of_a_deleted_product_is_left_out() {
+        TestEnvironment env;
+        const qint64 id = store_worked_invoice(env);
+        env.sql(QStringLiteral("DELETE FROM products WHERE name = ?"), {QStringLiteral("چای")});
+        printing::print_invoice(env.context(), id);
+        click(open_dialog(env), QStringLiteral("چاپ"));
+        const QStringList lines = env.printers.jobs().first().lines;
+        QCOMPARE(lines.size(), 24);
+        QVERIFY(lines[13].startsWith(QStringLiteral("کیک شکلا..")));
+        QCOMPARE(lines[14], QString(19, QLatin1Char('=')));
+    }
+
+    void reading_failures_are_reported_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("missing table") << QStringLiteral("DROP TABLE invoice_items")
+                                       << QStringLiteral("no such table: invoice_items");
+        QTest::newRow("total that is not a number")
+            << QStringLiteral("UPDATE invoices SET total_amount = 'abc'")
+            << QStringLiteral("invalid value in total_amount: abc");
+    }
+    void reading_failures_are_reported() {
+        QFETCH(QString, damage);
+        QFETCH(QString, error);
+        TestEnvironment env;
+        const qint64 id = store_worked_invoice(env);
+        env.sql(damage);
+        printing::print_invoice(env.context(), id);
+        QCOMPARE(env.dialogs.shown().size(), 1);
+        QCOMPARE(env.dialogs.last().title, ui::kErrorTitle);
+        QCOMPARE(env.dialogs.last().text, QStringLiteral("خطا در چاپ فاکتور: ") + error);
+        QVERIFY(!open_dialog(env));
+    }
+
+    void no_printer_opens_no_dialog() {
+        TestEnvironment env;
+        env.printers.set_printer_names({});
+        printing::print_invoice(env.context(), store_worked_invoice(env));
+        QCOMPARE(env.dialogs.texts(Kind::Error),
+                 QStringList{QStringLiteral("هیچ پرینتری پیدا نشد")});
+        QCOMPARE(env.dialogs.last().title, ui::kErrorTitle);
+        QVERIFY(!open_dialog(env));
+    }
+
+    void empty_selection_keeps_the_dialog_open() {
+        TestEnvironment env;
+        printing::print_invoice(env.context(), store_worked_invoice(env));
+        printing::PrintDialog* dialog = open_dialog(env);
+        dialog->findChild<QComboBox*>(QStringLiteral("printer_combo"))->setCurrentIndex(-1);
+        click(dialog, QStringLiteral("چاپ"));
+        QCOMPARE(env.dialogs.texts(Kind::Error),
+                 QStringList{QStringLiteral("لطفاً یک پرینتر انتخاب کنید")});
+        QVERIFY(env.printers.jobs().isEmpty());
+        test_support::flush_deleted_widgets();
+        QCOMPARE(open_dialog(env), dialog);
+        QVERIFY(dialog->isVisible());
+    }
+
+    void failed_printer_reports_and_closes() {
+        TestEnvironment env;
+        env.printers.fail_with(QStringLiteral("the printer \"Receipt Printer\" cannot be opened"));
+        printing::print_invoice(env.context(), store_worked_invoice(env));
+        click(open_dialog(env), QStringLiteral("چاپ"));
+        QCOMPARE(env.dialogs.shown().size(), 1);
+        QCOMPARE(env.dialogs.last().kind, Kind::Error);
+        QCOMPARE(env.dialogs.last().title, ui::kErrorTitle);
+        QCOMPARE(env.dialogs.last().text,
+                 QStringLiteral("خطا در ارسال به پرینتر: ") +
+                     QStringLiteral("the printer \"Receipt Printer\" cannot be opened"));
+        test_support::flush_deleted_widgets();
+        QVERIFY(!open_dialog(env));
+    }
+
+    void cancel_prints_nothing_and_shows_nothing() {
+        TestEnvironment env;
+        const qint64 id = store_worked_invoice(env);
+        printing::print_invoice(env.context(), id);
+        click(open_dialog(env), QStringLiteral("انصراف"));
+        test_support::flush_deleted_widgets();
+        QVERIFY(!open_dialog(env));
+        QVERIFY(env.printers.jobs().isEmpty());
+        QVERIFY(env.dialogs.shown().isEmpty());
+        QCOMPARE(env.value(QStringLiteral("SELECT total_amount FROM invoices WHERE id = ?"), {id}),
+                 QVariant(285000.0));
+        QCOMPARE(env.count(QStringLiteral("invoice_items")), 2);
+    }
+
+    void each_dialog_starts_from_a_fresh_list() {
+        TestEnvironment env;
+        env.printers.set_printer_names({QStringLiteral("A"), QStringLiteral("B")});
+        const qint64 id = store_worked_invoice(env);
+        printing::print_invoice(env.context(), id);
+        open_dialog(env)
+            ->findChild<QComboBox*>(QStringLiteral("printer_combo"))
+            ->setCurrentIndex(1);
+        click(open_dialog(env), QStringLiteral("انصراف"));
+        test_support::flush_deleted_widgets();
+        env.printers.set_printer_names({QStringLiteral("C"), QStringLiteral("B")});
+        printing::print_invoice(env.context(), id);
+        QCOMPARE(
+            open_dialog(env)->findChild<QComboBox*>(QStringLiteral("printer_combo"))->currentText(),
+            QStringLiteral("C"));
+    }
+};
+
+QTEST_MAIN(TestPrintDialog)
+#include "tst_print_dialog.moc"
