@@ -2,10 +2,25 @@
 // The screens of the catalogue and sales subsystems, opened from the main screen.
 #include "app/accounting_system.h"
 
+#include "catalog/products_page.h"
+#include "sales/invoice_page.h"
+#include "sales/quick_invoice_page.h"
+
 namespace app {
 
-void AccountingSystem::show_products_page() {}
-void AccountingSystem::show_invoice_page() {}
-void AccountingSystem::show_quick_invoice_page() {}
+void AccountingSystem::show_products_page() {
+    clear_window();
+    show_screen(new catalog::ProductsPage(*m_context, m_services.diagnostics));
+}
+
+void AccountingSystem::show_invoice_page() {
+    clear_window();
+    show_screen(new sales::InvoicePage(*m_context));
+}
+
+void AccountingSystem::show_quick_invoice_page() {
+    clear_window();
+    show_screen(new sales::QuickInvoicePage(*m_context));
+}
 
 }  // namespace app

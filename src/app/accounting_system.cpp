@@ -90,12 +90,6 @@ void AccountingSystem::clear_window() {
     }
 }
 
-template <typename Page>
-void AccountingSystem::show_screen(Page* page) {
-    connect(page, &Page::main_menu_requested, this, &AccountingSystem::show_main_menu);
-    m_root->setCentralWidget(page);
-}
-
 void AccountingSystem::show_login() {
     clear_window();
     set_window_background(ui::colors::kDarkSlate);

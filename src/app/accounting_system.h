@@ -64,9 +64,13 @@ class AccountingSystem : public QObject {
     void load_icon();
 
   private:
-    // Replaces the screen on show by `page`, whose back button returns to the main screen.
+    // Shows `page` as the screen (after clear_window); its back button returns to the main
+    // screen.
     template <typename Page>
-    void show_screen(Page* page);
+    void show_screen(Page* page) {
+        connect(page, &Page::main_menu_requested, this, &AccountingSystem::show_main_menu);
+        m_root->setCentralWidget(page);
+    }
     void set_window_background(const QString& color);
 
     Services m_services;

@@ -170,6 +170,43 @@ class TestMainMenu : public QObject {
                 cafe->mapTo(app.system.root(), QPoint(0, 0)).x());
     }
 
+    void quick_access_opens_its_screen_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("quick invoice") << "⚡ ثبت فاکتور سریع"
+                                       << "sales::QuickInvoicePage";
+        QTest::newRow("new invoice") << "📋 ایجاد فاکتور جدید"
+                                     << "sales::InvoicePage";
+        QTest::newRow("products") << "📦 مدیریت محصولات"
+                                  << "catalog::ProductsPage";
+    }
+    void quick_access_opens_its_screen() {
+        QFETCH(QString, button);
+        QFETCH(QString, screen);
+        AppFixture app;
+        app.log_in(QStringLiteral("admin"), test_support::kAdminPassword);
+        app.button(button)->click();
+        test_support::flush_deleted_widgets();
+        QCOMPARE(QString::fromLatin1(app.screen()->metaObject()->className()), screen);
+        QVERIFY(!app.system.root()->menuWidget());  // the menu bar belongs to the main screen
+        QVERIFY(app.system.root()->findChildren<app::MainMenuPage*>().isEmpty());
+        // Every screen's back signal leads to the main screen again.
+        QVERIFY(QMetaObject::invokeMethod(app.screen(), "main_menu_requested"));
+        test_support::flush_deleted_widgets();
+        QVERIFY(qobject_cast<app::MainMenuPage*>(app.screen()));
+        QVERIFY(app.system.root()->menuWidget());
+    }
+
+    void menu_entries_open_their_screens() {
+        AppFixture app;
+        app.log_in(QStringLiteral("admin"), test_support::kAdminPassword);
+        auto* bar = qobject_cast<QMenuBar*>(app.system.root()->menuWidget());
+        bar->actions().at(1)->menu()->actions().first()->trigger();  // محصولات / مدیریت محصولات
+        test_support::flush_deleted_widgets();
+        QCOMPARE(QString::fromLatin1(app.screen()->metaObject()->className()),
+                 QStringLiteral("catalog::ProductsPage"));
+    }
+
     void screenshot() {
         AppFixture app;
         QImage logo(400, 200, QImage::Format_RGB32);
