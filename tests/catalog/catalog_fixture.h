@@ -6,6 +6,7 @@
 #include "support/test_environment.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -50,6 +51,11 @@ struct PageFixture {
     PageFixture() {
         env.log_in_admin();
         env.main_window().show();
+    }
+    // The screen and its dialogs hold the connection; they go before the database closes.
+    ~PageFixture() {
+        qDeleteAll(env.main_window().findChildren<QDialog*>(Qt::FindDirectChildrenOnly));
+        delete page;
     }
 
     // Builds the screen as the application does: the central widget of the main window.

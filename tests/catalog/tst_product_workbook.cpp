@@ -1,0 +1,442 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Product workbooks through the product screen: importing by the row rules, exporting, and
+// reading an exported file back, also with a second reader.
+#include "catalog/product_workbook.h"
+#include "catalog_fixture.h"
+#include "ui/theme.h"
+#include "workbook/workbook_writer.h"
+
+#include <xlsxwriter.h>
+#include <QFile>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QRegularExpression>
+#include <QTimer>
+
+using catalog_test::click;
+using catalog_test::Kind;
+using catalog_test::PageFixture;
+
+namespace {
+
+const QString kImportButton = QStringLiteral("📥 وارد کردن از Excel");
+const QString kExportButton = QStringLiteral("📤 خروجی به Excel");
+const QString kReadError = QStringLiteral("خطا در خواندن فایل اکسل: ");
+const QString kResultTitle = QStringLiteral("نتیجه وارد کردن");
+const QVariant kEmpty;
+
+QString write_workbook(PageFixture& f, const QString& file, const QList<QVariantList>& rows) {
+    workbook::WorkbookWriter writer(QStringLiteral("Sheet1"));
+    for (const QVariantList& row : rows) writer.append_row(row);
+    const QString path = f.env.temp_path(file);
+    writer.save(path);
+    return path;
+}
+
+QList<QVariantList> with_header(QList<QVariantList> rows) {
+    rows.prepend({QStringLiteral("نام محصول"), QStringLiteral("قیمت (تومان)")});
+    return rows;
+}
+
+// The products as (name, price, created_by) rows in id order.
+QList<QVariantList> stored(PageFixture& f) {
+    QList<QVariantList> rows;
+    QSqlQuery query =
+        f.env.sql(QStringLiteral("SELECT name, price, created_by FROM products ORDER BY id"));
+    while (query.next()) rows.append({query.value(0), query.value(1), query.value(2)});
+    return rows;
+}
+
+void import_file(PageFixture& f, const QString& path, bool confirm) {
+    f.env.dialogs.queue_path(path);
+    f.env.dialogs.queue_answer(confirm);
+    click(f.page, kImportButton);
+}
+
+QString unzip(const QString& archive, const QString& member) {
+    QProcess process;
+    process.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, member});
+    if (!process.waitForFinished(10000)) return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+}  // namespace
+
+class TestProductWorkbook : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void initTestCase() { ui::setup_styles(); }
+    void cleanup() { test_support::flush_deleted_widgets(); }
+
+    void import_follows_the_row_rules() {
+        PageFixture f;
+        f.env.add_user(QStringLiteral("cook"), QStringLiteral("pw"));
+        f.env.add_product(QStringLiteral("Existing"), 500.0, f.env.admin_id());
+        f.env.log_in(QStringLiteral("cook"));
+        const qint64 cook = f.env.session.current_user->id;
+        f.open_page();
+        const QString path =
+            write_workbook(f, QStringLiteral("products.xlsx"),
+                           with_header({
+                               {QStringLiteral("Tea"), 25000.0},
+                               {QString(), 100.0},                          // no name
+                               {QStringLiteral("No price"), kEmpty},        // no price
+                               {QStringLiteral("Empty price"), QString()},  // empty text price
+                               {QStringLiteral("Zero"), 0.0},  // a number price of zero
+                               {0.0, 100.0},                   // a number name of zero
+                               {QStringLiteral("Free"), QStringLiteral("0")},
+                               {QStringLiteral("Typed "), QStringLiteral(" ۱۲۰۰۰ ")},
+                               {12.0, 5000.0},
+                               {QStringLiteral("Tea"), 3000.0},      // again in the same file
+                               {QStringLiteral("Existing"), 999.0},  // already in the catalogue
+                               {QStringLiteral("existing"), 1.5},
+                               {QStringLiteral("Tea"), 1.0, QStringLiteral("ignored column")},
+                           }));
+        import_file(f, path, true);
+
+        const auto& shown = f.env.dialogs.shown();
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown[0].kind, Kind::OpenFile);
+        QCOMPARE(shown[0].title, QStringLiteral("انتخاب فایل اکسل"));
+        QCOMPARE(shown[0].filters.size(), 2);
+        QCOMPARE(shown[0].filters[0].name, QStringLiteral("Excel files"));
+        QCOMPARE(shown[0].filters[0].patterns, QStringLiteral("*.xlsx *.xls"));
+        QCOMPARE(shown[0].filters[1].name, QStringLiteral("All files"));
+        QCOMPARE(shown[0].filters[1].patterns, QStringLiteral("*.*"));
+        QCOMPARE(shown[1].kind, Kind::Question);
+        QCOMPARE(shown[1].title, QStringLiteral("تأیید وارد کردن"));
+        QCOMPARE(shown[1].text, QStringLiteral("تعداد 8 محصول از فایل اکسل خوانده شد.\n"
+                                               "آیا میخواهید این محصولات را اضافه کنید؟"));
+        QCOMPARE(shown[2].kind, Kind::Information);
+        QCOMPARE(shown[2].title, kResultTitle);
+        QCOMPARE(shown[2].text,
+                 QStringLiteral("عملیات وارد کردن محصولات تکمیل شد:\n"
+                                "✅ 5 محصول جدید اضافه شد\n"
+                                "⏭️ 3 محصول رد شد (تکراری یا خطا)"));
+
+        const QList<QVariantList> expected = {
+            {QStringLiteral("Existing"), 500.0, f.env.admin_id()},
+            {QStringLiteral("Tea"), 25000.0, cook},
+            {QStringLiteral("Free"), 0.0, cook},
+            {QStringLiteral("Typed "), 12000.0, cook},
+            {QStringLiteral("12"), 5000.0, cook},
+            {QStringLiteral("existing"), 1.5, cook},
+        };
+        QCOMPARE(stored(f), expected);
+        QCOMPARE(f.rows().size(), 6);  // the table was refilled
+        QCOMPARE(f.diagnostics.str(), std::string());
+    }
+
+    void the_result_without_skipped_products_ends_with_the_line_break() {
+        PageFixture f;
+        f.open_page();
+        import_file(f,
+                    write_workbook(f, QStringLiteral("new.xlsx"),
+                                   with_header({{QStringLiteral("A"), 1.0}})),
+                    true);
+        QCOMPARE(f.env.dialogs.last().text,
+                 QStringLiteral("عملیات وارد کردن محصولات تکمیل شد:\n✅ 1 محصول جدید اضافه شد\n"));
+    }
+
+    void no_at_the_question_writes_nothing() {
+        PageFixture f;
+        f.open_page();
+        import_file(f,
+                    write_workbook(f, QStringLiteral("new.xlsx"),
+                                   with_header({{QStringLiteral("A"), 1.0}})),
+                    false);
+        QCOMPARE(f.env.dialogs.last().kind, Kind::Question);
+        QCOMPARE(f.env.count(QStringLiteral("products")), 0);
+    }
+
+    void cancelling_the_file_dialog_shows_nothing_else() {
+        PageFixture f;
+        f.open_page();
+        click(f.page, kImportButton);
+        QCOMPARE(f.env.dialogs.shown().size(), 1);
+        QCOMPARE(f.env.dialogs.last().kind, Kind::OpenFile);
+    }
+
+    void a_bad_price_fails_the_whole_import_before_the_question_data() {
+        QTest::addColumn<QVariant>("price");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("group separator") << QVariant(QStringLiteral("25,000"))
+                                         << QStringLiteral("قیمت «25,000» در ردیف 3 عددی نیست");
+        QTest::newRow("word") << QVariant(QStringLiteral("nan"))
+                              << QStringLiteral("قیمت «nan» در ردیف 3 عددی نیست");
+        QTest::newRow("blank text")
+            << QVariant(QStringLiteral(" ")) << QStringLiteral("قیمت « » در ردیف 3 عددی نیست");
+    }
+    void a_bad_price_fails_the_whole_import_before_the_question() {
+        QFETCH(QVariant, price);
+        QFETCH(QString, reason);
+        PageFixture f;
+        f.open_page();
+        const QString path =
+            write_workbook(f, QStringLiteral("bad.xlsx"),
+                           with_header({{QStringLiteral("A"), 1.0}, {QStringLiteral("B"), price}}));
+        import_file(f, path, true);
+        QCOMPARE(f.env.dialogs.texts(Kind::Question), QStringList());
+        QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
+        QCOMPARE(f.env.dialogs.last().title, QStringLiteral("خطا"));
+        QCOMPARE(f.env.dialogs.last().text, kReadError + reason);
+        QCOMPARE(f.env.count(QStringLiteral("products")), 0);
+    }
+
+    void a_date_cell_fails_the_whole_import() {
+        PageFixture f;
+        f.open_page();
+        const QString path = f.env.temp_path(QStringLiteral("dates.xlsx"));
+        lxw_workbook* book = workbook_new(path.toUtf8().constData());
+        lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+        lxw_format* date_format = workbook_add_format(book);
+        format_set_num_format(date_format, "yyyy-mm-dd");
+        worksheet_write_string(sheet, 0, 0, "name", nullptr);
+        worksheet_write_string(sheet, 0, 1, "price", nullptr);
+        worksheet_write_string(sheet, 1, 0, "A", nullptr);
+        worksheet_write_number(sheet, 1, 1, 100, nullptr);
+        worksheet_write_string(sheet, 2, 0, "B", nullptr);
+        lxw_datetime when = {2025, 10, 23, 0, 0, 0};
+        worksheet_write_datetime(sheet, 2, 1, &when, date_format);
+        QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+
+        import_file(f, path, true);
+        QCOMPARE(f.env.dialogs.texts(Kind::Question), QStringList());
+        QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
+        QCOMPARE(f.env.dialogs.last().text,
+                 kReadError + QStringLiteral("قیمت در ردیف 3 تاریخ یا زمان است، نه عدد"));
+        QCOMPARE(f.env.count(QStringLiteral("products")), 0);
+    }
+
+    void unreadable_files_and_empty_sheets() {
+        PageFixture f;
+        f.open_page();
+        const QString text_file = f.env.temp_path(QStringLiteral("not_a_workbook.xlsx"));
+        QFile file(text_file);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("name,price\nTea,100\n");
+        file.close();
+        import_file(f, text_file, true);
+        QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
+        QVERIFY2(f.env.dialogs.last().text.startsWith(kReadError),
+                 qPrintable(f.env.dialogs.last().text));
+        QVERIFY(f.env.dialogs.last().text.size() > kReadError.size());
+
+        // The first row is always the header; a sheet that uses only column A has no products.
+        for (const auto& rows :
+             {QList<QVariantList>{{QStringLiteral("Tea"), 100.0}},
+              QList<QVariantList>{{QStringLiteral("header")}, {QStringLiteral("Tea")}}}) {
+            f.env.dialogs.clear();
+            import_file(f, write_workbook(f, QStringLiteral("empty.xlsx"), rows), true);
+            QCOMPARE(f.env.dialogs.shown().size(), 2);
+            QCOMPARE(f.env.dialogs.last().kind, Kind::Warning);
+            QCOMPARE(f.env.dialogs.last().title, QStringLiteral("هشدار"));
+            QCOMPARE(f.env.dialogs.last().text, QStringLiteral("هیچ دادهای در فایل اکسل پیدا نشد"));
+        }
+        QCOMPARE(f.env.count(QStringLiteral("products")), 0);
+    }
+
+    void a_product_that_cannot_be_inserted_is_skipped_with_a_diagnostic_line() {
+        PageFixture f;
+        f.env.sql(QStringLiteral(
+            "CREATE TRIGGER refuse_bad BEFORE INSERT ON products WHEN NEW.name = 'Bad' "
+            "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"));
+        f.open_page();
+        import_file(f,
+                    write_workbook(f, QStringLiteral("mixed.xlsx"),
+                                   with_header({{QStringLiteral("A"), 1.0},
+                                                {QStringLiteral("Bad"), 2.0},
+                                                {QStringLiteral("C"), 3.0}})),
+                    true);
+        QCOMPARE(f.env.dialogs.last().text,
+                 QStringLiteral("عملیات وارد کردن محصولات تکمیل شد:\n"
+                                "✅ 2 محصول جدید اضافه شد\n"
+                                "⏭️ 1 محصول رد شد (تکراری یا خطا)"));
+        QCOMPARE(QString::fromStdString(f.diagnostics.str()),
+                 QStringLiteral("خطا در افزودن محصول Bad: refused by the test\n"));
+        QCOMPARE(f.env.value(QStringLiteral("SELECT group_concat(name) FROM products")),
+                 QVariant(QStringLiteral("A,C")));
+    }
+
+    void a_failed_commit_leaves_nothing_of_the_import() {
+        PageFixture f;
+        f.open_page();
+        const QString path =
+            write_workbook(f, QStringLiteral("two.xlsx"),
+                           with_header({{QStringLiteral("A"), 1.0}, {QStringLiteral("B"), 2.0}}));
+        // A second connection that keeps reading holds the lock the commit needs.
+        f.env.sql(QStringLiteral("PRAGMA busy_timeout = 50"));
+        {
+            QSqlDatabase reader =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+            reader.setDatabaseName(f.env.database_path());
+            QVERIFY(reader.open());
+            QSqlQuery hold(reader);
+            QVERIFY(hold.exec(QStringLiteral("BEGIN")));
+            QVERIFY(hold.exec(QStringLiteral("SELECT COUNT(*) FROM users")));
+            QVERIFY(hold.next());
+            import_file(f, path, true);
+            hold.finish();
+            hold.exec(QStringLiteral("COMMIT"));
+            reader.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+        QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
+        QVERIFY2(f.env.dialogs.last().text.startsWith(kReadError),
+                 qPrintable(f.env.dialogs.last().text));
+        QCOMPARE(f.env.count(QStringLiteral("products")), 0);
+        // The connection is usable again: no transaction was left open.
+        import_file(f, path, true);
+        QCOMPARE(f.env.count(QStringLiteral("products")), 2);
+    }
+
+    void cancelling_the_progress_writes_nothing() {
+        PageFixture f;
+        f.open_page();
+        QList<QVariantList> rows;
+        for (int i = 0; i < 1000; ++i) rows.append({QStringLiteral("P%1").arg(i), 10.0 + i});
+        const QString path = write_workbook(f, QStringLiteral("many.xlsx"), with_header(rows));
+        // Once the inserting has begun, press the progress dialog's cancel button.
+        f.env.dialogs.on_next_question([&](const QString&) {
+            QTimer::singleShot(0, [&] {
+                auto* progress = f.env.main_window().findChild<QProgressDialog*>();
+                QVERIFY(progress);
+                progress->cancel();
+            });
+        });
+        import_file(f, path, true);
+        QCOMPARE(f.env.dialogs.last().kind, Kind::Information);
+        QCOMPARE(f.env.dialogs.last().text,
+                 QStringLiteral("وارد کردن محصولات لغو شد؛ هیچ محصولی اضافه نشد."));
+        QCOMPARE(f.env.count(QStringLiteral("products")), 0);
+        QVERIFY(!f.env.main_window().findChild<QProgressDialog*>());
+    }
+
+    void export_writes_the_catalogue() {
+        PageFixture f;
+        const qint64 gone = f.env.add_user(QStringLiteral("gone"), QStringLiteral("pw"));
+        f.env.add_product(QStringLiteral("قهوه"), 25000.0, f.env.admin_id());
+        f.env.add_product(QStringLiteral("12"), 1234.5, gone);
+        f.env.sql(QStringLiteral("DELETE FROM users WHERE id = ?"), {gone});
+        f.env.sql(QStringLiteral("UPDATE products SET created_date = '2025-03-20 22:30:00'"));
+        f.open_page();
+        const QString path = f.env.temp_path(QStringLiteral("out.xlsx"));
+        f.env.dialogs.queue_path(path);
+        click(f.page, kExportButton);
+
+        const auto& shown = f.env.dialogs.shown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0].kind, Kind::SaveFile);
+        QCOMPARE(shown[0].save_request.title, QStringLiteral("ذخیره فایل Excel"));
+        QCOMPARE(shown[0].save_request.default_suffix, QStringLiteral("xlsx"));
+        QCOMPARE(shown[0].save_request.suggested_name, QStringLiteral("محصولات_20251023_153045"));
+        QCOMPARE(shown[0].filters.size(), 2);
+        QCOMPARE(shown[0].filters[0].patterns, QStringLiteral("*.xlsx"));
+        QCOMPARE(shown[0].filters[1].patterns, QStringLiteral("*.*"));
+        QCOMPARE(shown[1].kind, Kind::Information);
+        QCOMPARE(shown[1].title, QStringLiteral("موفقیت"));
+        QCOMPARE(shown[1].text, QStringLiteral("فایل Excel با موفقیت ذخیره شد:\n") + path);
+
+        // A second reader: the archive's own XML.
+        const QString book = unzip(path, QStringLiteral("xl/workbook.xml"));
+        QVERIFY2(book.contains(QStringLiteral("<sheet name=\"محصولات\"")), qPrintable(book));
+        QCOMPARE(book.count(QStringLiteral("<sheet ")), 1);
+        const QString sheet = unzip(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+        const QString strings = unzip(path, QStringLiteral("xl/sharedStrings.xml"));
+        QStringList shared;
+        const QRegularExpression string_item(QStringLiteral("<si><t[^>]*>([^<]*)</t></si>"));
+        for (const auto& match : string_item.globalMatch(strings)) shared << match.captured(1);
+        auto cell = [&](const QString& ref) -> QString {
+            const QRegularExpression pattern(
+                QStringLiteral("<c r=\"%1\"([^>]*)>(?:<v>([^<]*)</v>)?").arg(ref));
+            const auto match = pattern.match(sheet);
+            if (!match.hasMatch()) return QStringLiteral("<none>");
+            if (match.captured(1).contains(QStringLiteral("t=\"s\""))) {
+                return QStringLiteral("text:") + shared.value(match.captured(2).toInt());
+            }
+            return QStringLiteral("number:") + match.captured(2);
+        };
+        QCOMPARE(cell("A1"), QStringLiteral("text:نام محصول"));
+        QCOMPARE(cell("B1"), QStringLiteral("text:قیمت (تومان)"));
+        QCOMPARE(cell("C1"), QStringLiteral("text:ایجاد کننده"));
+        QCOMPARE(cell("D1"), QStringLiteral("text:تاریخ ایجاد"));
+        QCOMPARE(cell("A2"), QStringLiteral("text:قهوه"));
+        QCOMPARE(cell("B2"), QStringLiteral("number:25000"));
+        QCOMPARE(cell("C2"), QStringLiteral("text:admin"));
+        QCOMPARE(cell("D2"), QStringLiteral("text:1403/12/30"));
+        QCOMPARE(cell("A3"),
+                 QStringLiteral("text:12"));  // a name that looks like a number stays text
+        QCOMPARE(cell("B3"), QStringLiteral("number:1234.5"));
+        QCOMPARE(cell("C3"), QStringLiteral("<none>"));  // creator gone: an empty cell
+        QCOMPARE(cell("A4"), QStringLiteral("<none>"));
+    }
+
+    void exporting_an_empty_catalogue_warns_without_a_dialog() {
+        PageFixture f;
+        f.open_page();
+        click(f.page, kExportButton);
+        QCOMPARE(f.env.dialogs.shown().size(), 1);
+        QCOMPARE(f.env.dialogs.last().kind, Kind::Warning);
+        QCOMPARE(f.env.dialogs.last().title, QStringLiteral("هشدار"));
+        QCOMPARE(f.env.dialogs.last().text,
+                 QStringLiteral("هیچ محصولی برای خروجی گرفتن وجود ندارد"));
+    }
+
+    void a_failed_export_reports_no_success() {
+        PageFixture f;
+        f.env.add_product(QStringLiteral("A"), 1.0, f.env.admin_id());
+        f.open_page();
+        const QString path = f.env.temp_path(QStringLiteral("no/such/folder/out.xlsx"));
+        f.env.dialogs.queue_path(path);
+        click(f.page, kExportButton);
+        QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
+        QVERIFY(f.env.dialogs.last().text.startsWith(QStringLiteral("خطا در ایجاد فایل Excel: ")));
+        QVERIFY(f.env.dialogs.texts(Kind::Information).isEmpty());
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void an_exported_file_imports_as_all_skipped() {
+        PageFixture f;
+        f.env.add_product(QStringLiteral("A"), 1.0, f.env.admin_id());
+        f.env.add_product(QStringLiteral("B "), 0.25, f.env.admin_id());
+        f.env.add_product(QStringLiteral("C"), 1e16, f.env.admin_id());
+        f.open_page();
+        const QString path = f.env.temp_path(QStringLiteral("round.xlsx"));
+        f.env.dialogs.queue_path(path);
+        click(f.page, kExportButton);
+        const QList<QVariantList> before = stored(f);
+
+        f.env.dialogs.clear();
+        import_file(f, path, true);
+        QCOMPARE(f.env.dialogs.shown()[1].text.section(QLatin1Char(' '), 1, 1),
+                 QStringLiteral("3"));
+        QCOMPARE(f.env.dialogs.last().text,
+                 QStringLiteral("عملیات وارد کردن محصولات تکمیل شد:\n"
+                                "✅ 0 محصول جدید اضافه شد\n"
+                                "⏭️ 3 محصول رد شد (تکراری یا خطا)"));
+        QCOMPARE(stored(f), before);
+    }
+
+    void a_large_workbook_imports() {
+        PageFixture f;
+        f.open_page();
+        constexpr int kRows = 100000;
+        QList<QVariantList> rows;
+        rows.reserve(kRows);
+        for (int i = 0; i < kRows; ++i) rows.append({QStringLiteral("product %1").arg(i), 1.0 + i});
+        const QString path = write_workbook(f, QStringLiteral("large.xlsx"), with_header(rows));
+        rows.clear();
+        import_file(f, path, true);
+        QCOMPARE(f.env.dialogs.last().text,
+                 QStringLiteral("عملیات وارد کردن محصولات تکمیل شد:\n✅ %1 محصول جدید اضافه شد\n")
+                     .arg(kRows));
+        QCOMPARE(f.env.count(QStringLiteral("products")), kRows);
+        QCOMPARE(
+            f.env.value(QStringLiteral("SELECT price FROM products WHERE name = 'product 99999'")),
+            QVariant(100000.0));
+        QCOMPARE(f.tree()->topLevelItemCount(), kRows);
+    }
+};
+
+QTEST_MAIN(TestProductWorkbook)
+#include "tst_product_workbook.moc"
