@@ -312,6 +312,26 @@ class TestProductWorkbook : public QObject {
         QVERIFY(!f.env.main_window().findChild<QProgressDialog*>());
     }
 
+    void stopping_while_reading_gives_no_products() {
+        PageFixture f;
+        QList<QVariantList> rows;
+        for (int i = 0; i < 1000; ++i) rows.append({QStringLiteral("P%1").arg(i), 1.0});
+        const QString path = write_workbook(f, QStringLiteral("many.xlsx"), with_header(rows));
+        struct StopAtOnce final : catalog::Progress {
+            int started = -1;
+            bool finished = false;
+            void start(int total) override { started = total; }
+            bool step(int) override { return false; }
+            void finish() override { finished = true; }
+        } progress;
+        catalog::ProductWorkbook book(f.env.db, f.diagnostics);
+        const catalog::ReadOutcome outcome = book.read(path, progress);
+        QVERIFY(outcome.cancelled);
+        QVERIFY(outcome.products.isEmpty());
+        QCOMPARE(progress.started, 1000);
+        QVERIFY(progress.finished);
+    }
+
     void export_writes_the_catalogue() {
         PageFixture f;
         const qint64 gone = f.env.add_user(QStringLiteral("gone"), QStringLiteral("pw"));
