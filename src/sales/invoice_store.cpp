@@ -48,12 +48,17 @@ StoredInvoice store_invoice(ui::Context& context, const QString& prefix,
     StoredInvoice stored;
     stored.invoice_number = store::make_invoice_number(prefix, context.clock.now());
 
+    // A null QString binds as NULL; a standard invoice without a phone stores an empty text.
+    const QString phone = customer_phone && customer_phone->isNull()
+                              ? QStringLiteral("")
+                              : customer_phone.value_or(QString());
+
     store::Transaction transaction(context.db);
     QSqlQuery header =
         customer_phone
             ? store::run_query(
                   context.db, kInsertHeaderWithPhone,
-                  {stored.invoice_number, customer_name, *customer_phone, total_amount, created_by})
+                  {stored.invoice_number, customer_name, phone, total_amount, created_by})
             : store::run_query(context.db, kInsertHeaderWithoutPhone,
                                {stored.invoice_number, customer_name, total_amount, created_by});
     stored.id = header.lastInsertId().toLongLong();

@@ -91,6 +91,36 @@ QPushButton* coloured_button(const QString& text, const QFont& font, const QStri
     return button;
 }
 
+// The footer: the total at the right and the buttons to its left; when the invoice panel is
+// too narrow for both on one line, the buttons go under the total rather than being cut off.
+class Footer : public QWidget {
+  public:
+    Footer() {
+        m_layout = new QBoxLayout(QBoxLayout::LeftToRight, this);
+        m_layout->setContentsMargins(10, 10, 10, 10);
+        m_layout->setSpacing(0);
+    }
+    void set_parts(QWidget* total, QWidget* buttons) {
+        // Leading is the right side, trailing the left, in the right-to-left layout.
+        m_layout->addWidget(total, 0, Qt::AlignLeading | Qt::AlignVCenter);
+        m_layout->addStretch(1);
+        m_layout->addWidget(buttons, 0, Qt::AlignTrailing | Qt::AlignVCenter);
+        m_one_line = total->sizeHint().width() + buttons->sizeHint().width() + 20;
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        const auto direction =
+            width() >= m_one_line ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (m_layout->direction() != direction) m_layout->setDirection(direction);
+        QWidget::resizeEvent(event);
+    }
+
+  private:
+    QBoxLayout* m_layout;
+    int m_one_line = 0;
+};
+
 }  // namespace
 
 QuickInvoicePage::QuickInvoicePage(ui::Context& context, QWidget* parent)
@@ -107,10 +137,18 @@ QuickInvoicePage::QuickInvoicePage(ui::Context& context, QWidget* parent)
     columns->setSpacing(20);
     // Right to left: the invoice panel is the first item and stands at the right; the products
     // panel, three times as wide, at the left.
-    columns->addWidget(create_invoice_panel(), 1);
-    columns->addWidget(create_products_panel(), 3);
+    // The panels' own content never widens either one beyond its share.
+    QWidget* invoice_panel = create_invoice_panel();
+    QWidget* products_panel = create_products_panel();
+    for (QWidget* panel : {invoice_panel, products_panel}) {
+        panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    columns->addWidget(invoice_panel, 1);
+    columns->addWidget(products_panel, 3);
     layout->addWidget(body, 1);
 
+    // One application-wide filter serves the search entry's key releases, the table's
+    // double-clicks and the wheel anywhere on the screen.
     qApp->installEventFilter(this);
     load_products_for_quick_invoice();
     m_customer_name->setFocus();
@@ -143,7 +181,6 @@ QWidget* QuickInvoicePage::create_products_panel() {
     m_search_entry->setObjectName(QStringLiteral("quick_search_entry"));
     m_search_entry->setFont(ui::tahoma(10));
     m_search_entry->setFixedWidth(chars_wide(m_search_entry->font(), 20));
-    m_search_entry->installEventFilter(this);
     auto* search_label = new QLabel(QStringLiteral("🔍 جستجو:"));
     search_label->setFont(ui::tahoma(10));
     layout->addWidget(labelled_bar(QStringLiteral("search_bar"), search_label, m_search_entry));
@@ -201,7 +238,6 @@ QWidget* QuickInvoicePage::create_invoice_panel() {
                                       {QStringLiteral("قیمت کل"), 90, right}});
     m_invoice_tree->setFixedHeight(m_invoice_tree->header()->sizeHint().height() +
                                    kVisibleRows * kRowHeight + 2 * m_invoice_tree->frameWidth());
-    m_invoice_tree->viewport()->installEventFilter(this);
     area_layout->addWidget(m_invoice_tree);
     area_layout->addStretch(1);
     layout->addWidget(area, 1);
@@ -210,27 +246,25 @@ QWidget* QuickInvoicePage::create_invoice_panel() {
 }
 
 QWidget* QuickInvoicePage::create_footer() {
-    auto* footer = new QWidget;
-    auto* row = new QHBoxLayout(footer);
-    row->setContentsMargins(10, 10, 10, 10);
-    row->setSpacing(0);
+    auto* footer = new Footer;
     m_total_label = new QLabel(quick_total_text(std::nullopt));
     m_total_label->setObjectName(QStringLiteral("quick_total_label"));
     m_total_label->setFont(ui::tahoma(16, true));
     m_total_label->setStyleSheet(QStringLiteral("color: #e74c3c; background: white;"));
     m_total_label->setContentsMargins(10, 0, 10, 0);
-    row->addWidget(m_total_label);
-    row->addStretch(1);
     auto* save = coloured_button(QStringLiteral("✅ ثبت فاکتور"), ui::tahoma(12, true),
                                  ui::colors::kDarkGreen, QStringLiteral("#219653"), 20, 8);
     auto* clear = coloured_button(QStringLiteral("🗑️ پاک کردن"), ui::tahoma(11),
                                   ui::colors::kOrange, QStringLiteral("#d35400"), 15, 6);
     connect(save, &QPushButton::clicked, this, &QuickInvoicePage::save_quick_invoice);
     connect(clear, &QPushButton::clicked, this, &QuickInvoicePage::clear_quick_invoice);
-    row->addWidget(save);
-    row->addSpacing(5);
-    row->addWidget(clear);
-    row->addSpacing(20);
+    auto* buttons = new QWidget;
+    auto* button_row = new QHBoxLayout(buttons);
+    button_row->setContentsMargins(20, 0, 20, 0);
+    button_row->setSpacing(5);
+    button_row->addWidget(save);
+    button_row->addWidget(clear);
+    footer->set_parts(m_total_label, buttons);
     return footer;
 }
 

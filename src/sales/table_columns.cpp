@@ -4,10 +4,44 @@
 
 #include "store/number_text.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QTreeWidget>
 
 namespace sales {
+namespace {
+
+// Keeps the given column widths while the table is wide enough, and narrows every column in
+// proportion when it is not, so that the product names stay in view.
+class ColumnFitter : public QObject {
+  public:
+    ColumnFitter(QTreeWidget* tree, QList<int> widths)
+        : QObject(tree), m_tree(tree), m_widths(std::move(widths)) {
+        tree->viewport()->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_tree->viewport() && event->type() == QEvent::Resize) fit();
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    void fit() {
+        int wanted = 0;
+        for (int width : m_widths) wanted += width;
+        const int room = m_tree->viewport()->width();
+        const double scale = room >= wanted || wanted == 0 ? 1.0 : double(room) / wanted;
+        for (int i = 0; i < m_widths.size(); ++i) {
+            m_tree->setColumnWidth(i, static_cast<int>(m_widths[i] * scale));
+        }
+    }
+
+    QTreeWidget* m_tree;
+    QList<int> m_widths;
+};
+
+}  // namespace
 
 void set_line_columns(QTreeWidget* tree, const QList<LineColumn>& columns) {
     QStringList headings;
@@ -20,13 +54,17 @@ void set_line_columns(QTreeWidget* tree, const QList<LineColumn>& columns) {
     tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QHeaderView* header = tree->header();
     header->setSectionsMovable(false);
-    header->setStretchLastSection(false);
+    header->setStretchLastSection(true);
+    header->setMinimumSectionSize(24);
     for (int i = 0; i < columns.size(); ++i) {
         tree->setColumnWidth(i, columns[i].width);
         tree->headerItem()->setTextAlignment(i, columns[i].alignment);
     }
+    QList<int> widths;
+    for (const LineColumn& column : columns) widths << column.width;
+    new ColumnFitter(tree, widths);
     // Right to left, visual position 0 is the rightmost: put the last column there so the first
-    // one ends up at the left.
+    // one ends up at the left, where it also takes up the room the others leave.
     const int count = static_cast<int>(columns.size());
     for (int visual = 0; visual < count; ++visual) {
         header->moveSection(header->visualIndex(count - 1 - visual), visual);

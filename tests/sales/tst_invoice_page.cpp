@@ -1,0 +1,338 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The standard invoice screen driven as a user would: choosing products, typing quantities,
+// removing lines, saving, and what is on show when the print question comes.
+#include "sales/invoice_page.h"
+#include "sales_fixture.h"
+#include "support/test_environment.h"
+#include "ui/theme.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QTreeWidget>
+
+using namespace sales_test;
+using test_support::TestEnvironment;
+using Kind = ui::ScriptedDialogs::Kind;
+
+namespace {
+
+const QString kTea = QStringLiteral("چای - 150,000.0 تومان");
+const QString kCake = QStringLiteral("کیک - 12,500.5 تومان");
+
+struct Screen {
+    Screen() {
+        env.log_in_admin();
+        tea = env.add_product("چای", 150000.0, env.admin_id());
+        cake = env.add_product("کیک", 12500.5, env.admin_id());
+        open();
+    }
+    void open() {
+        page = new sales::InvoicePage(env.context());
+        env.main_window().setCentralWidget(page);
+        QObject::connect(page, &sales::InvoicePage::main_menu_requested, [this] {
+            // What the application does: the main screen replaces this one.
+            main_menu_shown = true;
+            auto* main_menu = new QLabel("main menu");
+            main_menu->setObjectName("main_menu_stand_in");
+            env.main_window().setCentralWidget(main_menu);
+        });
+        env.main_window().show();
+        combo = page->findChild<QComboBox*>("product_combo");
+        quantity = page->findChild<QLineEdit*>("quantity_entry");
+        tree = page->findChild<QTreeWidget*>("invoice_tree");
+        total = page->findChild<QLabel*>("total_label");
+        name = page->findChild<QLineEdit*>("customer_name_entry");
+        phone = page->findChild<QLineEdit*>("customer_phone_entry");
+    }
+    void add(const QString& product, const QString& count) {
+        combo->setEditText(product);
+        quantity->clear();
+        type_text(quantity, count);
+        click(page, "افزودن به فاکتور");
+    }
+    QStringList row(int i) const {
+        QStringList cells;
+        for (int c = 0; c < 4; ++c) cells << tree->topLevelItem(i)->text(c);
+        return cells;
+    }
+
+    TestEnvironment env;
+    qint64 tea = 0;
+    qint64 cake = 0;
+    QPointer<sales::InvoicePage> page;
+    QComboBox* combo = nullptr;
+    QLineEdit* quantity = nullptr;
+    QTreeWidget* tree = nullptr;
+    QLabel* total = nullptr;
+    QLineEdit* name = nullptr;
+    QLineEdit* phone = nullptr;
+    bool main_menu_shown = false;
+};
+
+}  // namespace
+
+class TestInvoicePage : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void initTestCase() { ui::setup_styles(); }
+
+    void drop_down_lists_entries_by_name() {
+        Screen s;
+        QCOMPARE(s.combo->count(), 2);
+        QCOMPARE(s.combo->itemText(0), kTea);  // "چ" sorts before "ک"
+        QCOMPARE(s.combo->itemText(1), kCake);
+        QCOMPARE(s.combo->currentText(), QString());
+        QCOMPARE(s.quantity->text(), QString("1"));
+        QCOMPARE(s.total->text(), QString("جمع کل: 0 تومان"));
+        QVERIFY(s.combo->isEditable());
+    }
+
+    void add_refusals_data() {
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("message");
+        const QString empty = "لطفا محصول و تعداد را انتخاب کنید";
+        const QString bad_count = "تعداد باید عدد صحیح مثبت باشد";
+        const QString bad_product = "محصول انتخاب شده معتبر نیست";
+        QTest::newRow("no product, a word") << ""
+                                            << "abc" << empty;
+        QTest::newRow("no quantity") << kTea << "" << empty;
+        QTest::newRow("unknown product, zero") << "قهوه"
+                                               << "0" << bad_count;
+        QTest::newRow("minus one") << kTea << "-1" << bad_count;
+        QTest::newRow("fraction") << kTea << "2.5" << bad_count;
+        QTest::newRow("word") << kTea << "سه" << bad_count;
+        QTest::newRow("name alone") << "چای"
+                                    << "1" << bad_product;
+        QTest::newRow("entry with a blank added") << kTea + " "
+                                                  << "1" << bad_product;
+    }
+    void add_refusals() {
+        QFETCH(QString, product);
+        QFETCH(QString, count);
+        QFETCH(QString, message);
+        Screen s;
+        s.add(product, count);
+        QCOMPARE(s.env.dialogs.shown().size(), 1);
+        QCOMPARE(s.env.dialogs.last().kind, Kind::Error);
+        QCOMPARE(s.env.dialogs.last().title, QString("خطا"));
+        QCOMPARE(s.env.dialogs.last().text, message);
+        QCOMPARE(s.tree->topLevelItemCount(), 0);
+        QVERIFY(s.page->invoice_items().isEmpty());
+        QCOMPARE(s.combo->currentText(), product);
+        QCOMPARE(s.quantity->text(), count);
+    }
+
+    void typed_quantities_data() {
+        QTest::addColumn<QString>("count");
+        QTest::newRow("blanks around") << " 3 ";
+        QTest::newRow("persian digit") << "۳";
+    }
+    void typed_quantities() {
+        QFETCH(QString, count);
+        Screen s;
+        s.add(kTea, count);
+        QVERIFY(s.env.dialogs.shown().isEmpty());
+        QCOMPARE(s.row(0), (QStringList{"چای", "3", "150,000 تومان", "450,000 تومان"}));
+        QCOMPARE(s.page->invoice_items()[0].quantity, qint64(3));
+        QCOMPARE(s.page->invoice_items()[0].product_id, s.tea);
+        QCOMPARE(s.combo->currentText(), QString());
+        QCOMPARE(s.quantity->text(), QString("1"));
+        QCOMPARE(s.total->text(), QString("جمع کل: 450,000.0 تومان"));
+    }
+
+    void picking_from_the_list() {
+        Screen s;
+        s.combo->setCurrentIndex(1);
+        click(s.page, "افزودن به فاکتور");
+        QCOMPARE(s.row(0)[0], QString("کیک"));
+    }
+
+    void same_product_twice_then_removed_lines() {
+        Screen s;
+        s.add(kTea, "1");
+        s.add(kCake, "2");
+        s.add(kTea, "2");
+        QCOMPARE(s.tree->topLevelItemCount(), 3);
+        QCOMPARE(s.row(0)[1], QString("1"));
+        QCOMPARE(s.row(2)[1], QString("2"));
+        QCOMPARE(s.total->text(), QString("جمع کل: 475,001.0 تومان"));
+
+        // Two rows selected: only the first of them goes.
+        s.tree->topLevelItem(1)->setSelected(true);
+        s.tree->topLevelItem(2)->setSelected(true);
+        click(s.page, "حذف آیتم انتخاب شده");
+        QCOMPARE(s.tree->topLevelItemCount(), 2);
+        QCOMPARE(s.page->invoice_items().size(), 2);
+        QCOMPARE(s.page->invoice_items()[1].quantity, qint64(2));
+        QCOMPARE(s.row(1), (QStringList{"چای", "2", "150,000 تومان", "300,000 تومان"}));
+        QCOMPARE(s.total->text(), QString("جمع کل: 450,000.0 تومان"));
+
+        s.tree->clearSelection();
+        click(s.page, "حذف آیتم انتخاب شده");
+        QCOMPARE(s.env.dialogs.last().text, QString("لطفا یک آیتم را انتخاب کنید"));
+        QCOMPARE(s.tree->topLevelItemCount(), 2);
+    }
+
+    void total_texts() {
+        Screen s;
+        s.add(kTea, "1");
+        QCOMPARE(s.row(0)[2], QString("150,000 تومان"));
+        QCOMPARE(s.total->text(), QString("جمع کل: 150,000.0 تومان"));
+        s.tree->topLevelItem(0)->setSelected(true);
+        click(s.page, "حذف آیتم انتخاب شده");
+        QCOMPARE(s.total->text(), QString("جمع کل: 0 تومان"));
+
+        s.add(kCake, "2");
+        QCOMPARE(s.row(0), (QStringList{"کیک", "2", "12,500 تومان", "25,001 تومان"}));
+        QCOMPARE(s.total->text(), QString("جمع کل: 25,001.0 تومان"));
+        s.env.dialogs.queue_answer(false);
+        click(s.page, "ثبت فاکتور");
+        QCOMPARE(s.env.value("SELECT unit_price FROM invoice_items").toDouble(), 12500.5);
+        QCOMPARE(s.env.value("SELECT total_price FROM invoice_items").toDouble(), 25001.0);
+        QCOMPARE(s.env.value("SELECT total_amount FROM invoices").toDouble(), 25001.0);
+    }
+
+    void empty_invoice_is_not_saved() {
+        Screen s;
+        click(s.page, "ثبت فاکتور");
+        QCOMPARE(s.env.dialogs.last().text, QString("فاکتور خالی است"));
+        QCOMPARE(s.env.dialogs.last().title, QString("خطا"));
+        QCOMPARE(s.env.count("invoices"), qint64(0));
+        QVERIFY(!s.main_menu_shown);
+    }
+
+    void saved_with_the_default_customer_and_main_screen_behind_the_question() {
+        Screen s;
+        s.add(kTea, "2");
+        QString behind_question;
+        s.env.dialogs.on_next_question([&](const QString&) {
+            auto* shown = s.env.main_window().centralWidget();
+            behind_question = shown ? shown->objectName() : QString();
+        });
+        s.env.dialogs.queue_answer(false);
+        click(s.page, "ثبت فاکتور");
+
+        QSqlQuery header = s.env.sql(
+            "SELECT invoice_number, customer_name, customer_phone, total_amount, created_by "
+            "FROM invoices");
+        QVERIFY(header.next());
+        QCOMPARE(header.value(0).toString(), QString("INV-14040801-153045"));
+        QCOMPARE(header.value(1).toString(), QString("مشتری ناشناس"));
+        QVERIFY(!header.value(2).isNull());
+        QCOMPARE(header.value(2).toString(), QString(""));
+        QCOMPARE(header.value(3).toDouble(), 300000.0);
+        QCOMPARE(header.value(4).toLongLong(), s.env.admin_id());
+        QCOMPARE(s.env.count("invoice_items"), qint64(1));
+
+        const auto& shown = s.env.dialogs.shown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0].kind, Kind::Information);
+        QCOMPARE(shown[0].title, QString("موفقیت"));
+        QCOMPARE(shown[0].text, QString("فاکتور با شماره INV-14040801-153045 با موفقیت ثبت شد\n"
+                                        "مبلغ کل: 300,000 تومان\n"
+                                        "مشتری: مشتری ناشناس"));
+        QCOMPARE(shown[1].kind, Kind::Question);
+        QCOMPARE(shown[1].title, QString("چاپ فاکتور"));
+        QCOMPARE(shown[1].text, QString("آیا میخواهید فاکتور را چاپ کنید؟"));
+        QCOMPARE(behind_question, QString("main_menu_stand_in"));
+        QVERIFY(s.main_menu_shown);
+        QVERIFY(!printer_dialog(&s.env.main_window()));
+    }
+
+    void typed_customer_kept_as_typed() {
+        Screen s;
+        type_text(s.name, " رضا ");
+        type_text(s.phone, "۰۹۱۲ abc");
+        s.add(kTea, "1");
+        s.env.dialogs.queue_answer(false);
+        click(s.page, "ثبت فاکتور");
+        QCOMPARE(s.env.value("SELECT customer_name FROM invoices").toString(), QString(" رضا "));
+        QCOMPARE(s.env.value("SELECT customer_phone FROM invoices").toString(),
+                 QString("۰۹۱۲ abc"));
+        QVERIFY(s.env.dialogs.shown()[0].text.endsWith("مشتری:  رضا "));
+    }
+
+    void yes_opens_the_printer_dialog_for_the_new_invoice() {
+        Screen s;
+        s.add(kCake, "1");
+        s.env.dialogs.queue_answer(true);
+        click(s.page, "ثبت فاکتور");
+        QDialog* dialog = printer_dialog(&s.env.main_window());
+        QVERIFY(dialog);
+        click(dialog, "چاپ");
+        QCOMPARE(s.env.printers.jobs().size(), 1);
+        QCOMPARE(s.env.printers.jobs()[0].document_name, QString("فاکتور INV-14040801-153045"));
+    }
+
+    void two_saves_in_one_second() {
+        Screen s;
+        s.add(kTea, "1");
+        click(s.page, "ثبت فاکتور");
+        QCOMPARE(s.env.count("invoices"), qint64(1));
+        test_support::flush_deleted_widgets();
+
+        s.main_menu_shown = false;
+        s.env.dialogs.clear();
+        s.open();
+        s.add(kCake, "2");
+        s.add(kTea, "1");
+        click(s.page, "ثبت فاکتور");
+        QCOMPARE(s.env.dialogs.shown().size(), 1);
+        QCOMPARE(s.env.dialogs.last().kind, Kind::Error);
+        QCOMPARE(s.env.dialogs.last().text,
+                 QString("خطا در ثبت فاکتور: UNIQUE constraint failed: invoices.invoice_number"));
+        QCOMPARE(s.env.count("invoices"), qint64(1));
+        QCOMPARE(s.env.count("invoice_items"), qint64(1));
+        QVERIFY(!s.main_menu_shown);
+        QVERIFY(s.page);
+        QCOMPARE(s.tree->topLevelItemCount(), 2);
+
+        s.env.clock.advance_seconds(1);
+        click(s.page, "ثبت فاکتور");
+        QVERIFY(s.main_menu_shown);
+        QCOMPARE(s.env.count("invoices"), qint64(2));
+        QCOMPARE(s.env.value("SELECT invoice_number FROM invoices ORDER BY id DESC").toString(),
+                 QString("INV-14040801-153046"));
+        QCOMPARE(s.env.count("invoice_items"), qint64(3));
+    }
+
+    void back_buttons_discard_the_lines() {
+        for (const QString text : {QString("بازگشت به منوی اصلی"), QString("انصراف")}) {
+            Screen s;
+            s.add(kTea, "1");
+            click(s.page, text);
+            QVERIFY(s.main_menu_shown);
+            QCOMPARE(s.env.count("invoices"), qint64(0));
+            QVERIFY(s.env.dialogs.shown().isEmpty());
+        }
+    }
+
+    void screenshot() {
+        Screen s;
+        s.env.main_window().resize(1366, 768);
+        type_text(s.name, "مریم احمدی");
+        type_text(s.phone, "09121234567");
+        s.add(kTea, "2");
+        s.add(kCake, "3");
+        s.combo->setEditText(kTea);
+        QTest::qWait(50);
+        // The columns read from the left: product, quantity, unit price, total price.
+        const QHeaderView* header = s.tree->header();
+        QVERIFY(header->sectionViewportPosition(0) < header->sectionViewportPosition(1));
+        QVERIFY(header->sectionViewportPosition(2) < header->sectionViewportPosition(3));
+        QVERIFY(header->sectionSize(0) >= 300);  // the product column takes the spare room
+        QCOMPARE(header->sectionSize(1), 100);
+        QCOMPARE(header->sectionSize(3), 150);
+        // The customer row reads from the left: name label, name entry, phone label, phone entry.
+        QVERIFY(s.name->mapTo(s.page, QPoint()).x() < s.phone->mapTo(s.page, QPoint()).x());
+        QVERIFY(!test_support::save_screenshot(&s.env.main_window(), "invoice_page").isEmpty());
+    }
+};
+
+QTEST_MAIN(TestInvoicePage)
+#include "tst_invoice_page.moc"

@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Writing new invoices: the stored header and lines, the number, and nothing left after a failure.
+#include "sales/invoice_store.h"
+#include "store/sql.h"
+#include "support/test_environment.h"
+
+#include <QTest>
+
+using sales::InvoiceLine;
+using test_support::TestEnvironment;
+
+class TestInvoiceStore : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void standard_invoice_with_its_lines() {
+        TestEnvironment env;
+        const qint64 cashier = env.add_user("sara", "pw");
+        env.log_in("sara");
+        const qint64 tea = env.add_product("چای", 50000.0, cashier);
+        const qint64 cake = env.add_product("کیک", 12500.5, cashier);
+        const QList<InvoiceLine> lines{{cake, "کیک", 2, 12500.5, 25001.0},
+                                       {tea, "چای", 1, 50000.0, 50000.0}};
+        const sales::StoredInvoice stored =
+            sales::store_invoice(env.context(), "INV-", "علی", QString("0912"), lines, 75001.0);
+        QCOMPARE(stored.invoice_number, QString("INV-14040801-153045"));
+        QSqlQuery header = env.sql(
+            "SELECT id, invoice_number, customer_name, customer_phone, total_amount, created_by, "
+            "created_date FROM invoices");
+        QVERIFY(header.next());
+        QCOMPARE(header.value(0).toLongLong(), stored.id);
+        QCOMPARE(header.value(1).toString(), stored.invoice_number);
+        QCOMPARE(header.value(2).toString(), QString("علی"));
+        QCOMPARE(header.value(3).toString(), QString("0912"));
+        QCOMPARE(header.value(4).toDouble(), 75001.0);
+        QCOMPARE(header.value(5).toLongLong(), cashier);
+        QCOMPARE(header.value(6).toString().size(), 19);  // the database's UTC stamp
+        QSqlQuery items = env.sql(
+            "SELECT invoice_id, product_id, quantity, unit_price, total_price FROM invoice_items "
+            "ORDER BY id");
+        QVERIFY(items.next());
+        QCOMPARE(items.value(0).toLongLong(), stored.id);
+        QCOMPARE(items.value(1).toLongLong(), cake);
+        QCOMPARE(items.value(2).toLongLong(), qint64(2));
+        QCOMPARE(items.value(3).toDouble(), 12500.5);
+        QCOMPARE(items.value(4).toDouble(), 25001.0);
+        QVERIFY(items.next());
+        QCOMPARE(items.value(1).toLongLong(), tea);
+        QVERIFY(!items.next());
+    }
+
+    void phone_absent_or_empty() {
+        TestEnvironment env;
+        env.log_in_admin();
+        sales::store_invoice(env.context(), "QINV-", "مشتری عمومی", std::nullopt,
+                             {{1, "x", 1, 1.0, 1.0}}, 1.0);
+        sales::store_invoice(env.context(), "INV-", "مشتری ناشناس", QString(),
+                             {{1, "x", 1, 1.0, 1.0}}, 1.0);
+        QVERIFY(env.value("SELECT customer_phone FROM invoices WHERE invoice_number LIKE 'QINV-%'")
+                    .isNull());
+        const QVariant empty =
+            env.value("SELECT customer_phone FROM invoices WHERE invoice_number LIKE 'INV-%'");
+        QVERIFY(!empty.isNull());
+        QCOMPARE(empty.toString(), QString(""));
+    }
+
+    void same_second_is_refused_and_leaves_nothing() {
+        TestEnvironment env;
+        env.log_in_admin();
+        const QList<InvoiceLine> lines{{1, "x", 1, 5.0, 5.0}, {2, "y", 2, 1.0, 2.0}};
+        sales::store_invoice(env.context(), "INV-", "a", QString(), lines, 7.0);
+        try {
+            sales::store_invoice(env.context(), "INV-", "b", QString(), lines, 7.0);
+            QFAIL("the second invoice of the same second was stored");
+        } catch (const store::SqlError& error) {
+            QCOMPARE(error.text(), QString("UNIQUE constraint failed: invoices.invoice_number"));
+        }
+        QCOMPARE(env.count("invoices"), qint64(1));
+        QCOMPARE(env.count("invoice_items"), qint64(2));
+        // A quick invoice of the same second differs by its prefix.
+        sales::store_invoice(env.context(), "QINV-", "c", std::nullopt, lines, 7.0);
+        env.clock.advance_seconds(1);
+        const auto later = sales::store_invoice(env.context(), "INV-", "b", QString(), lines, 7.0);
+        QCOMPARE(later.invoice_number, QString("INV-14040801-153046"));
+        QCOMPARE(env.count("invoices"), qint64(3));
+    }
+
+    void failing_line_rolls_the_header_back() {
+        TestEnvironment env;
+        env.log_in_admin();
+        env.sql(
+            "CREATE TRIGGER refuse_line BEFORE INSERT ON invoice_items WHEN NEW.quantity = 99 "
+            "BEGIN SELECT RAISE(ABORT, 'line refused'); END");
+        const QList<InvoiceLine> lines{{1, "x", 1, 5.0, 5.0}, {2, "y", 99, 1.0, 99.0}};
+        try {
+            sales::store_invoice(env.context(), "INV-", "a", QString(), lines, 104.0);
+            QFAIL("a refused line did not fail the invoice");
+        } catch (const store::SqlError& error) {
+            QCOMPARE(error.text(), QString("line refused"));
+        }
+        QCOMPARE(env.count("invoices"), qint64(0));
+        QCOMPARE(env.count("invoice_items"), qint64(0));
+        // The connection is usable afterwards: no transaction was left open.
+        sales::store_invoice(env.context(), "INV-", "a", QString(), {lines[0]}, 5.0);
+        QCOMPARE(env.count("invoices"), qint64(1));
+    }
+
+    void nobody_logged_in_stores_nothing() {
+        TestEnvironment env;
+        QVERIFY_THROWS_EXCEPTION(store::SqlError,
+                                 sales::store_invoice(env.context(), "INV-", "a", QString(),
+                                                      {{1, "x", 1, 5.0, 5.0}}, 5.0));
+        QCOMPARE(env.count("invoices"), qint64(0));
+    }
+
+    void lines_total_keeps_the_kind() {
+        QVERIFY(!sales::lines_total({}));
+        QCOMPARE(*sales::lines_total({{1, "x", 2, 0.1, 0.1}, {1, "x", 2, 0.2, 0.2}}),
+                 0.30000000000000004);
+    }
+};
+
+QTEST_MAIN(TestInvoiceStore)
+#include "tst_invoice_store.moc"

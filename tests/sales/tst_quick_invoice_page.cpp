@@ -1,0 +1,458 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The quick invoice screen driven as a user would: the card grid, searching, plus and minus,
+// removing lines, saving and clearing, and the mouse wheel.
+#include "sales/product_card.h"
+#include "sales/quick_invoice_page.h"
+#include "sales/sale_rules.h"
+#include "sales_fixture.h"
+#include "support/test_environment.h"
+#include "ui/theme.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSqlQuery>
+#include <QTreeWidget>
+#include <QWheelEvent>
+#include <algorithm>
+
+using namespace sales_test;
+using sales::CardRow;
+using sales::ProductCard;
+using test_support::TestEnvironment;
+using Kind = ui::ScriptedDialogs::Kind;
+
+namespace {
+
+struct Screen {
+    explicit Screen(const QList<QPair<QString, double>>& products = {
+                        {"چای", 50000.0}, {"کیک", 12500.5}, {"قهوه", 80000.0}}) {
+        env.log_in_admin();
+        for (const auto& [name, price] : products)
+            ids << env.add_product(name, price, env.admin_id());
+        page = new sales::QuickInvoicePage(env.context());
+        env.main_window().setCentralWidget(page);
+        QObject::connect(page, &sales::QuickInvoicePage::main_menu_requested,
+                         [this] { main_menu_shown = true; });
+        env.main_window().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&env.main_window()));
+        search = page->findChild<QLineEdit*>("quick_search_entry");
+        customer = page->findChild<QLineEdit*>("quick_customer_name");
+        tree = page->findChild<QTreeWidget*>("quick_invoice_tree");
+        total = page->findChild<QLabel*>("quick_total_label");
+        canvas = page->findChild<QScrollArea*>("products_canvas");
+        QVERIFY(search && customer && tree && total && canvas);
+        QVERIFY(page->findChild<QWidget*>("products_scrollable_frame"));
+    }
+
+    // The rows on show, top to bottom.
+    QList<CardRow*> rows() const {
+        QList<CardRow*> shown;
+        for (CardRow* row : page->findChildren<CardRow*>()) {
+            if (row->isVisible()) shown << row;
+        }
+        std::sort(shown.begin(), shown.end(),
+                  [](CardRow* a, CardRow* b) { return a->y() < b->y(); });
+        return shown;
+    }
+    // A row's cards on show, from the left.
+    static QList<ProductCard*> cards(CardRow* row) {
+        QList<ProductCard*> shown;
+        for (ProductCard* card : row->findChildren<ProductCard*>()) {
+            if (card->isVisible()) shown << card;
+        }
+        std::sort(shown.begin(), shown.end(),
+                  [](ProductCard* a, ProductCard* b) { return a->x() < b->x(); });
+        return shown;
+    }
+    static QList<QFrame*> blanks(CardRow* row) {
+        QList<QFrame*> shown;
+        for (QFrame* box : row->findChildren<QFrame*>("empty_card_box")) {
+            if (box->isVisible()) shown << box;
+        }
+        return shown;
+    }
+    QList<ProductCard*> all_cards() const {
+        QList<ProductCard*> all;
+        for (CardRow* row : rows()) all << cards(row);
+        return all;
+    }
+    ProductCard* card_named(const QString& shown_name) const {
+        for (ProductCard* card : all_cards()) {
+            if (card->findChild<QLabel*>("name_label")->text() == shown_name) return card;
+        }
+        return nullptr;
+    }
+    static QString name_of(ProductCard* card) {
+        return card->findChild<QLabel*>("name_label")->text();
+    }
+    static QString counter_of(ProductCard* card) {
+        return card->findChild<QLabel*>("quantity_label")->text();
+    }
+    void press(const QString& product, const QString& sign, int times = 1) {
+        ProductCard* card = card_named(product);
+        if (!card) qFatal("no card %s", qPrintable(product));
+        for (int i = 0; i < times; ++i) click(card, sign);
+    }
+    void type_search(const QString& text) {
+        search->clear();
+        type_text(search, text);
+        if (text.isEmpty()) QTest::keyClick(search, Qt::Key_Backspace);
+    }
+    QStringList row_cells(int i) const {
+        QStringList cells;
+        for (int c = 0; c < 4; ++c) cells << tree->topLevelItem(i)->text(c);
+        return cells;
+    }
+    int no_match_shown() const {
+        auto* label = page->findChild<QLabel*>("no_products_label");
+        return label && label->isVisible() ? 1 : 0;
+    }
+
+    TestEnvironment env;
+    QList<qint64> ids;
+    QPointer<sales::QuickInvoicePage> page;
+    QLineEdit* search = nullptr;
+    QLineEdit* customer = nullptr;
+    QTreeWidget* tree = nullptr;
+    QLabel* total = nullptr;
+    QScrollArea* canvas = nullptr;
+    bool main_menu_shown = false;
+};
+
+QList<QPair<QString, double>> numbered_products(int count) {
+    QList<QPair<QString, double>> products;
+    for (int i = 0; i < count; ++i) {
+        products.append(
+            {QStringLiteral("محصول %1").arg(i, 3, 10, QLatin1Char('0')), 1000.0 * (i + 1)});
+    }
+    return products;
+}
+
+}  // namespace
+
+class TestQuickInvoicePage : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void initTestCase() { ui::setup_styles(); }
+
+    void seven_products_in_rows_of_three() {
+        Screen s(numbered_products(7));
+        const QList<CardRow*> rows = s.rows();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(Screen::cards(rows[0]).size(), 3);
+        QCOMPARE(Screen::cards(rows[1]).size(), 3);
+        QCOMPARE(Screen::cards(rows[2]).size(), 1);
+        QCOMPARE(Screen::blanks(rows[0]).size(), 0);
+        QCOMPARE(Screen::blanks(rows[2]).size(), 2);
+        // Products run in name order from the left; the last row's card is as wide as the others
+        // and stands at the left, the empty boxes to its right.
+        QCOMPARE(Screen::name_of(Screen::cards(rows[0])[0]), QString("محصول 000"));
+        QCOMPARE(Screen::name_of(Screen::cards(rows[0])[2]), QString("محصول 002"));
+        QCOMPARE(Screen::name_of(Screen::cards(rows[2])[0]), QString("محصول 006"));
+        ProductCard* lone = Screen::cards(rows[2])[0];
+        QCOMPARE(lone->width(), Screen::cards(rows[0])[0]->width());
+        QVERIFY(qAbs(Screen::blanks(rows[2])[0]->width() - lone->width()) <= 1);
+        QVERIFY(Screen::blanks(rows[2])[0]->x() > lone->x());
+        // Cards follow the width rule of the area on show.
+        const int width = sales::card_width(s.canvas->viewport()->width());
+        QCOMPARE(lone->minimumWidth(), width);
+        QCOMPARE(lone->height(), 120);
+        QCOMPARE(lone->findChild<QLabel*>("name_label")->maximumWidth(), width - 20);
+        QCOMPARE(lone->findChild<QLabel*>("price_label")->text(), QString("7,000 تومان"));
+    }
+
+    void long_names_are_cut() {
+        Screen s({{"abcdefghijklmnopqrst", 1.0}, {"bbcdefghijklmnopqrstu", 1.0}});
+        QVERIFY(s.card_named("abcdefghijklmnopqrst"));
+        QVERIFY(s.card_named("bbcdefghijklmnopqr..."));
+    }
+
+    void search_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("cards");
+        QTest::addColumn<int>("no_match");
+        QTest::newRow("capitals find small letters") << "LATTE" << 2 << 0;
+        QTest::newRow("blanks only show all") << "   " << 4 << 0;
+        QTest::newRow("persian") << "چای" << 1 << 0;
+        QTest::newRow("no match") << "zzz" << 0 << 1;
+    }
+    void search() {
+        QFETCH(QString, text);
+        QFETCH(int, cards);
+        QFETCH(int, no_match);
+        Screen s({{"latte", 1.0}, {"Iced latte", 2.0}, {"چای", 3.0}, {"کیک", 4.0}});
+        s.type_search(text);
+        QCOMPARE(s.all_cards().size(), cards);
+        QCOMPARE(s.no_match_shown(), no_match);
+        if (no_match) QVERIFY(s.rows().isEmpty());
+        s.type_search("");
+        QCOMPARE(s.all_cards().size(), 4);
+        QCOMPARE(s.no_match_shown(), 0);
+    }
+
+    void each_key_release_reads_the_products_again() {
+        Screen s;
+        s.env.add_product("چای سبز", 60000.0, s.env.admin_id());
+        QCOMPARE(s.all_cards().size(), 3);
+        s.type_search("چا");
+        QVERIFY(s.card_named("چای سبز"));
+        QCOMPARE(s.all_cards().size(), 2);
+    }
+
+    void plus_three_times_then_minus_three_times() {
+        Screen s;
+        s.press("کیک", "➕", 3);
+        QCOMPARE(s.tree->topLevelItemCount(), 1);
+        QCOMPARE(s.row_cells(0), (QStringList{"کیک", "3", "12,500 تومان", "37,501 تومان"}));
+        QCOMPARE(s.total->text(), QString("جمع کل: 37,501 تومان"));
+        QCOMPARE(Screen::counter_of(s.card_named("کیک")), QString("3"));
+        QCOMPARE(s.card_named("کیک")->current_quantity(), qint64(3));
+        QCOMPARE(Screen::counter_of(s.card_named("چای")), QString("0"));
+
+        s.press("کیک", "➖");
+        QCOMPARE(s.row_cells(0), (QStringList{"کیک", "2", "12,500 تومان", "25,001 تومان"}));
+        QCOMPARE(s.total->text(), QString("جمع کل: 25,001 تومان"));
+        QCOMPARE(Screen::counter_of(s.card_named("کیک")), QString("2"));
+        s.press("کیک", "➖", 2);
+        QCOMPARE(s.tree->topLevelItemCount(), 0);
+        QCOMPARE(s.total->text(), QString("جمع کل: 0 تومان"));
+        QCOMPARE(Screen::counter_of(s.card_named("کیک")), QString("0"));
+        s.press("کیک", "➖");
+        QCOMPARE(s.tree->topLevelItemCount(), 0);
+        QVERIFY(s.env.dialogs.shown().isEmpty());
+    }
+
+    void lines_keep_the_order_of_first_adding() {
+        Screen s;
+        s.press("قهوه", "➕");
+        s.press("چای", "➕");
+        s.press("قهوه", "➕");
+        QCOMPARE(s.row_cells(0)[0], QString("قهوه"));
+        QCOMPARE(s.row_cells(0)[1], QString("2"));
+        QCOMPARE(s.row_cells(1)[0], QString("چای"));
+        // The counter stays with its product when a search moves the cards around.
+        s.type_search("قهوه");
+        QCOMPARE(Screen::counter_of(s.all_cards()[0]), QString("2"));
+        s.type_search("");
+        QCOMPARE(Screen::counter_of(s.card_named("قهوه")), QString("2"));
+        QCOMPARE(Screen::counter_of(s.card_named("کیک")), QString("0"));
+    }
+
+    void double_click_removes_the_selected_line() {
+        Screen s;
+        s.press("چای", "➕", 2);
+        s.press("کیک", "➕");
+        // A double-click with nothing selected does nothing.
+        s.tree->clearSelection();
+        QTest::mouseDClick(s.tree->viewport(), Qt::LeftButton, {},
+                           QPoint(5, s.tree->viewport()->height() - 5));
+        QCOMPARE(s.tree->topLevelItemCount(), 2);
+
+        const QPoint second(s.tree->viewport()->width() / 2,
+                            s.tree->visualItemRect(s.tree->topLevelItem(1)).center().y());
+        QTest::mouseClick(s.tree->viewport(), Qt::LeftButton, {}, second);
+        QVERIFY(s.tree->topLevelItem(1)->isSelected());
+        QTest::mouseDClick(s.tree->viewport(), Qt::LeftButton, {}, second);
+        QCOMPARE(s.tree->topLevelItemCount(), 1);
+        QCOMPARE(s.row_cells(0)[0], QString("چای"));
+        QCOMPARE(s.total->text(), QString("جمع کل: 100,000 تومان"));
+        QVERIFY(s.env.dialogs.shown().isEmpty());
+    }
+
+    void stored_quick_invoice_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("default name") << "مشتری عمومی"
+                                      << "مشتری عمومی";
+        QTest::newRow("field emptied") << ""
+                                       << "مشتری عمومی";
+        QTest::newRow("typed, not trimmed") << " نیما "
+                                            << " نیما ";
+    }
+    void stored_quick_invoice() {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        Screen s;
+        s.customer->setText(typed);
+        s.press("کیک", "➕", 2);
+        s.press("چای", "➕");
+        click(s.page, "✅ ثبت فاکتور");
+        QSqlQuery header = s.env.sql(
+            "SELECT invoice_number, customer_name, customer_phone, total_amount, created_by "
+            "FROM invoices");
+        QVERIFY(header.next());
+        QCOMPARE(header.value(0).toString(), QString("QINV-14040801-153045"));
+        QCOMPARE(header.value(1).toString(), stored);
+        QVERIFY(header.value(2).isNull());
+        QCOMPARE(header.value(3).toDouble(), 75001.0);
+        QCOMPARE(header.value(4).toLongLong(), s.env.admin_id());
+        QSqlQuery items =
+            s.env.sql("SELECT product_id, quantity, unit_price FROM invoice_items ORDER BY id");
+        QVERIFY(items.next());
+        QCOMPARE(items.value(0).toLongLong(), s.ids[1]);
+        QCOMPARE(items.value(1).toLongLong(), qint64(2));
+        QCOMPARE(items.value(2).toDouble(), 12500.5);
+        QVERIFY(items.next());
+        QCOMPARE(items.value(0).toLongLong(), s.ids[0]);
+        QCOMPARE(s.env.dialogs.shown()[0].text,
+                 QString("فاکتور با شماره QINV-14040801-153045 با موفقیت ثبت شد\n"
+                         "مبلغ کل: 75,001 تومان\n"
+                         "مشتری: ") +
+                     stored);
+        QCOMPARE(s.env.dialogs.shown()[1].text, QString("آیا میخواهید فاکتور را چاپ کنید؟"));
+        QVERIFY(!s.main_menu_shown);
+    }
+
+    void cleared_after_the_print_question_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("printer");
+        QTest::addColumn<QString>("last_message");
+        QTest::newRow("yes, printed") << true << true << "فاکتور با موفقیت به صف چاپ اضافه شد";
+        QTest::newRow("no") << false << true << "آیا میخواهید فاکتور را چاپ کنید؟";
+        QTest::newRow("yes, printing failed") << true << false << "هیچ پرینتری پیدا نشد";
+    }
+    void cleared_after_the_print_question() {
+        QFETCH(bool, yes);
+        QFETCH(bool, printer);
+        QFETCH(QString, last_message);
+        Screen s;
+        if (!printer) s.env.printers.set_printer_names({});
+        s.type_search("ک");
+        s.customer->setText("مینا");
+        s.press("کیک", "➕", 2);
+        s.env.dialogs.queue_answer(yes);
+        click(s.page, "✅ ثبت فاکتور");
+        if (QDialog* dialog = printer_dialog(&s.env.main_window())) {
+            QVERIFY(yes && printer);
+            click(dialog, "چاپ");
+            QCOMPARE(s.env.printers.jobs().size(), 1);
+            QCOMPARE(s.env.printers.jobs()[0].document_name,
+                     QString("فاکتور QINV-14040801-153045"));
+        } else {
+            QVERIFY(!(yes && printer));
+        }
+        QCOMPARE(s.env.dialogs.last().text, last_message);
+        QCOMPARE(s.env.count("invoices"), qint64(1));
+        QCOMPARE(s.tree->topLevelItemCount(), 0);
+        QVERIFY(s.page->quick_invoice_items().isEmpty());
+        QCOMPARE(s.total->text(), QString("جمع کل: 0 تومان"));
+        QCOMPARE(s.customer->text(), QString("مشتری عمومی"));
+        QCOMPARE(Screen::counter_of(s.card_named("کیک")), QString("0"));
+        // The search and the grid it selects stay.
+        QCOMPARE(s.search->text(), QString("ک"));
+        QCOMPARE(s.all_cards().size(), 1);
+        QVERIFY(!s.main_menu_shown);
+    }
+
+    void failed_save_keeps_the_invoice_and_stores_nothing() {
+        Screen s;
+        s.press("چای", "➕");
+        click(s.page, "✅ ثبت فاکتور");  // same second as the next one
+        s.env.dialogs.clear();
+        const qint64 items_before = s.env.count("invoice_items");
+
+        s.customer->setText("امیر");
+        s.press("کیک", "➕", 2);
+        s.press("قهوه", "➕");
+        click(s.page, "✅ ثبت فاکتور");
+        QCOMPARE(s.env.dialogs.shown().size(), 1);
+        QCOMPARE(s.env.dialogs.last().kind, Kind::Error);
+        QCOMPARE(s.env.dialogs.last().text,
+                 QString("خطا در ثبت فاکتور: UNIQUE constraint failed: invoices.invoice_number"));
+        QCOMPARE(s.env.count("invoices"), qint64(1));
+        QCOMPARE(s.env.count("invoice_items"), items_before);
+        QCOMPARE(s.tree->topLevelItemCount(), 2);
+        QCOMPARE(s.customer->text(), QString("امیر"));
+        QCOMPARE(Screen::counter_of(s.card_named("کیک")), QString("2"));
+
+        s.env.clock.advance_seconds(1);
+        click(s.page, "✅ ثبت فاکتور");
+        QCOMPARE(s.env.count("invoices"), qint64(2));
+        QCOMPARE(s.tree->topLevelItemCount(), 0);
+    }
+
+    void empty_save_and_clear_button() {
+        Screen s;
+        click(s.page, "✅ ثبت فاکتور");
+        QCOMPARE(s.env.dialogs.last().text, QString("فاکتور خالی است"));
+        QCOMPARE(s.env.count("invoices"), qint64(0));
+        s.customer->setText("x");
+        s.press("چای", "➕", 2);
+        click(s.page, "🗑️ پاک کردن");
+        QCOMPARE(s.tree->topLevelItemCount(), 0);
+        QCOMPARE(s.customer->text(), QString("مشتری عمومی"));
+        QCOMPARE(Screen::counter_of(s.card_named("چای")), QString("0"));
+        QCOMPARE(s.env.count("invoices"), qint64(0));
+        QCOMPARE(QApplication::focusWidget(), s.customer);
+    }
+
+    void wheel_scrolls_the_product_area() {
+        Screen s(numbered_products(60));
+        QScrollBar* bar = s.canvas->verticalScrollBar();
+        const int unit = s.canvas->viewport()->height() / 10;
+        QVERIFY(unit > 0);
+        QVERIFY(bar->maximum() > 5 * unit);
+        const auto wheel = [&](QWidget* target, int delta) {
+            QWheelEvent event(QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), QPoint(),
+                              QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(target, &event);
+        };
+        wheel(s.canvas->viewport(), -240);  // two notches towards the user
+        QCOMPARE(bar->value(), 2 * unit);
+        wheel(s.customer, 120);  // anywhere on the screen
+        QCOMPARE(bar->value(), unit);
+        wheel(s.customer, -119);  // less than a notch: nothing
+        QCOMPARE(bar->value(), unit);
+        wheel(s.canvas->viewport(), -360);
+        QCOMPARE(bar->value(), 4 * unit);
+        // Scrolled rows show the products of their place.
+        const QList<CardRow*> rows = s.rows();
+        const int first_row = rows.front()->y() / 140;
+        QCOMPARE(Screen::name_of(Screen::cards(rows.front())[0]),
+                 QStringLiteral("محصول %1").arg(first_row * 3, 3, 10, QLatin1Char('0')));
+
+        // Once the screen is gone from view the wheel no longer reaches it.
+        auto* other = new QLabel("other");
+        s.page->hide();
+        other->setParent(&s.env.main_window());
+        wheel(other, -120);
+        QCOMPARE(bar->value(), 4 * unit);
+        delete other;
+    }
+
+    void layout_matches_the_picture() {
+        Screen s;
+        s.env.main_window().resize(1366, 768);
+        s.press("کیک", "➕", 2);
+        s.press("چای", "➕");
+        QTest::qWait(50);
+        QWidget* products = s.canvas;
+        test_support::save_screenshot(&s.env.main_window(), "quick_invoice_page");
+        const int products_x = products->mapTo(s.page, QPoint()).x();
+        const int invoice_x = s.tree->mapTo(s.page, QPoint()).x();
+        QVERIFY(products_x < invoice_x);  // products panel at the left
+        QVERIFY(products->width() > 2 * s.tree->width());
+        // The product area's scroll bar is at its right side.
+        QVERIFY(s.canvas->verticalScrollBar()->mapTo(s.canvas, QPoint()).x() >
+                s.canvas->viewport()->mapTo(s.canvas, QPoint()).x());
+        const QHeaderView* header = s.tree->header();
+        QVERIFY(header->sectionViewportPosition(0) < header->sectionViewportPosition(3));
+        // Too narrow for 150 + 60 + 90 + 90 px: every column narrows in proportion.
+        int sum = 0;
+        for (int c = 0; c < 4; ++c) sum += header->sectionSize(c);
+        QVERIFY(sum <= s.tree->viewport()->width());
+        QVERIFY(header->sectionSize(0) > header->sectionSize(2));
+        QCOMPARE(header->sectionSize(2), header->sectionSize(3));
+        QVERIFY(header->sectionSize(2) > header->sectionSize(1));
+        QVERIFY(
+            !test_support::save_screenshot(&s.env.main_window(), "quick_invoice_page").isEmpty());
+    }
+};
+
+QTEST_MAIN(TestQuickInvoicePage)
+#include "tst_quick_invoice_page.moc"
