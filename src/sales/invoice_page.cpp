@@ -34,9 +34,22 @@ QLabel* cell_label(const QString& text) {
     return label;
 }
 
-QGroupBox* group_box(const QString& title) {
-    auto* box = new QGroupBox(title);
-    return box;
+// A framed box with its title and one row of cells read from the left.
+QHBoxLayout* form_box(const QString& title, QWidget** box) {
+    auto* frame = new QGroupBox(title);
+    QHBoxLayout* row = left_to_right_row(frame);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->setSpacing(5);
+    *box = frame;
+    return row;
+}
+
+QLineEdit* form_entry(const char* name, const QFont& font, int chars, const QString& text = {}) {
+    auto* entry = new QLineEdit(text);
+    entry->setObjectName(QString::fromLatin1(name));
+    entry->setFont(font);
+    entry->setFixedWidth(chars_wide(font, chars));
+    return entry;
 }
 
 }  // namespace
@@ -79,18 +92,10 @@ QWidget* InvoicePage::create_title_row() {
 }
 
 QWidget* InvoicePage::create_customer_box() {
-    auto* box = group_box(QStringLiteral("اطلاعات مشتری"));
-    QHBoxLayout* row = left_to_right_row(box);
-    row->setContentsMargins(10, 10, 10, 10);
-    row->setSpacing(5);
-    m_customer_name = new QLineEdit;
-    m_customer_name->setObjectName(QStringLiteral("customer_name_entry"));
-    m_customer_name->setFont(m_context.fonts.farsi_font);
-    m_customer_name->setFixedWidth(chars_wide(m_context.fonts.farsi_font, 30));
-    m_customer_phone = new QLineEdit;
-    m_customer_phone->setObjectName(QStringLiteral("customer_phone_entry"));
-    m_customer_phone->setFont(m_context.fonts.farsi_font);
-    m_customer_phone->setFixedWidth(chars_wide(m_context.fonts.farsi_font, 20));
+    QWidget* box = nullptr;
+    QHBoxLayout* row = form_box(QStringLiteral("اطلاعات مشتری"), &box);
+    m_customer_name = form_entry("customer_name_entry", m_context.fonts.farsi_font, 30);
+    m_customer_phone = form_entry("customer_phone_entry", m_context.fonts.farsi_font, 20);
     row->addWidget(cell_label(QStringLiteral("نام مشتری:")));
     row->addWidget(m_customer_name);
     row->addWidget(cell_label(QStringLiteral("شماره تماس:")));
@@ -100,10 +105,8 @@ QWidget* InvoicePage::create_customer_box() {
 }
 
 QWidget* InvoicePage::create_product_box() {
-    auto* box = group_box(QStringLiteral("افزودن محصول به فاکتور"));
-    QHBoxLayout* row = left_to_right_row(box);
-    row->setContentsMargins(10, 10, 10, 10);
-    row->setSpacing(5);
+    QWidget* box = nullptr;
+    QHBoxLayout* row = form_box(QStringLiteral("افزودن محصول به فاکتور"), &box);
     m_product_combo = new QComboBox;
     m_product_combo->setObjectName(QStringLiteral("product_combo"));
     m_product_combo->setEditable(true);
@@ -113,10 +116,8 @@ QWidget* InvoicePage::create_product_box() {
     m_product_combo->setCompleter(nullptr);
     m_product_combo->setFont(m_context.fonts.farsi_font);
     m_product_combo->setFixedWidth(chars_wide(m_context.fonts.farsi_font, 30) + 20);
-    m_quantity_entry = new QLineEdit(QStringLiteral("1"));
-    m_quantity_entry->setObjectName(QStringLiteral("quantity_entry"));
-    m_quantity_entry->setFont(m_context.fonts.farsi_font);
-    m_quantity_entry->setFixedWidth(chars_wide(m_context.fonts.farsi_font, 10));
+    m_quantity_entry =
+        form_entry("quantity_entry", m_context.fonts.farsi_font, 10, QStringLiteral("1"));
     auto* add = new QPushButton(QStringLiteral("افزودن به فاکتور"));
     add->setStyleSheet(QStringLiteral("padding: 4px 10px;"));
     connect(add, &QPushButton::clicked, this, &InvoicePage::add_to_invoice);
@@ -130,7 +131,7 @@ QWidget* InvoicePage::create_product_box() {
 }
 
 QWidget* InvoicePage::create_items_box() {
-    auto* box = group_box(QStringLiteral("آیتمهای فاکتور"));
+    auto* box = new QGroupBox(QStringLiteral("آیتمهای فاکتور"));
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(10, 10, 10, 10);
     m_invoice_tree = new QTreeWidget;

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 #include <QWidget>
 
 namespace sales_test {
@@ -21,6 +22,13 @@ inline void click(QWidget* root, const QString& text) {
     QPushButton* found = button(root, text);
     if (!found) qFatal("no button %s", qPrintable(text));
     QTest::mouseClick(found, Qt::LeftButton);
+}
+
+// The texts of a table row, column by column.
+inline QStringList row_texts(const QTreeWidget* tree, int row) {
+    QStringList cells;
+    for (int c = 0; c < tree->columnCount(); ++c) cells << tree->topLevelItem(row)->text(c);
+    return cells;
 }
 
 // Types the text key by key, Persian letters included (QTest::keyClicks knows only ASCII).

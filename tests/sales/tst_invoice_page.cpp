@@ -54,11 +54,7 @@ struct Screen {
         type_text(quantity, count);
         click(page, "افزودن به فاکتور");
     }
-    QStringList row(int i) const {
-        QStringList cells;
-        for (int c = 0; c < 4; ++c) cells << tree->topLevelItem(i)->text(c);
-        return cells;
-    }
+    QStringList row(int i) const { return row_texts(tree, i); }
 
     TestEnvironment env;
     qint64 tea = 0;

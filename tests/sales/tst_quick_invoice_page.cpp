@@ -102,11 +102,7 @@ struct Screen {
         type_text(search, text);
         if (text.isEmpty()) QTest::keyClick(search, Qt::Key_Backspace);
     }
-    QStringList row_cells(int i) const {
-        QStringList cells;
-        for (int c = 0; c < 4; ++c) cells << tree->topLevelItem(i)->text(c);
-        return cells;
-    }
+    QStringList row_cells(int i) const { return row_texts(tree, i); }
     int no_match_shown() const {
         auto* label = page->findChild<QLabel*>("no_products_label");
         return label && label->isVisible() ? 1 : 0;
@@ -423,6 +419,23 @@ class TestQuickInvoicePage : public QObject {
         wheel(other, -120);
         QCOMPARE(bar->value(), 4 * unit);
         delete other;
+    }
+
+    void hover_colours_and_back_button() {
+        Screen s;
+        ProductCard* card = s.card_named("چای");
+        const auto fill = [&] { return card->grab().toImage().pixelColor(4, 4).name(); };
+        QCOMPARE(fill(), QString("#f8f9fa"));
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(card, &enter);
+        QCOMPARE(fill(), QString("#e8f4fd"));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(card, &leave);
+        QCOMPARE(fill(), QString("#f8f9fa"));
+        s.press("چای", "➕");
+        click(s.page, "← بازگشت به منوی اصلی");
+        QVERIFY(s.main_menu_shown);
+        QCOMPARE(s.env.count("invoices"), qint64(0));
     }
 
     void layout_matches_the_picture() {
