@@ -4,6 +4,7 @@
 
 #include "ui/link_label.h"
 #include "ui/maker.h"
+#include "ui/screen_layout.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -22,11 +23,6 @@ QFont arial(int points, bool bold = false) {
     QFont font(QStringLiteral("Arial"), points);
     font.setBold(bold);
     return font;
-}
-
-// An entry about `characters` average characters wide.
-void set_width_in_characters(QLineEdit* entry, int characters) {
-    entry->setFixedWidth(entry->fontMetrics().averageCharWidth() * characters + 12);
 }
 
 }  // namespace
@@ -68,14 +64,14 @@ LoginPage::LoginPage(ui::Context& context, QWidget* parent) : QWidget(parent), m
     m_username_entry = new QLineEdit;
     m_username_entry->setObjectName(QStringLiteral("username_entry"));
     m_username_entry->setFont(context.fonts.farsi_font);
-    set_width_in_characters(m_username_entry, 25);
+    m_username_entry->setFixedWidth(ui::width_in_characters(context.fonts.farsi_font, 25));
     auto* password_label = new QLabel(QStringLiteral("رمز عبور:"));
     password_label->setFont(context.fonts.farsi_font);
     m_password_entry = new QLineEdit;
     m_password_entry->setObjectName(QStringLiteral("password_entry"));
     m_password_entry->setFont(context.fonts.farsi_font);
     m_password_entry->setEchoMode(QLineEdit::Password);
-    set_width_in_characters(m_password_entry, 25);
+    m_password_entry->setFixedWidth(ui::width_in_characters(context.fonts.farsi_font, 25));
     auto* login_button = new QPushButton(QStringLiteral("ورود"));
     connect(login_button, &QPushButton::clicked, this, &LoginPage::login_requested);
     add(username_label, 8);

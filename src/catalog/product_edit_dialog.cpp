@@ -2,8 +2,8 @@
 // The product edit dialog.
 #include "catalog/product_edit_dialog.h"
 
-#include "catalog/entry_width.h"
 #include "ui/handler_guard.h"
+#include "ui/screen_layout.h"
 #include "ui/window_placement.h"
 
 #include <QLabel>
@@ -43,7 +43,8 @@ ProductEditDialog::ProductEditDialog(ui::Context& context, qint64 product_id, co
     add(name_label, 10);
     m_name_entry = new QLineEdit(name);
     m_name_entry->setObjectName(QStringLiteral("edit_name_entry"));
-    size_entry(m_name_entry, context.fonts.farsi_font, 30);
+    m_name_entry->setFont(context.fonts.farsi_font);
+    m_name_entry->setFixedWidth(ui::width_in_characters(context.fonts.farsi_font, 30));
     add(m_name_entry, 5);
 
     auto* price_label = new QLabel(QStringLiteral("قیمت (تومان):"));
@@ -51,7 +52,8 @@ ProductEditDialog::ProductEditDialog(ui::Context& context, qint64 product_id, co
     add(price_label, 10);
     m_price_entry = new QLineEdit(price_text);
     m_price_entry->setObjectName(QStringLiteral("edit_price_entry"));
-    size_entry(m_price_entry, context.fonts.farsi_font, 15);
+    m_price_entry->setFont(context.fonts.farsi_font);
+    m_price_entry->setFixedWidth(ui::width_in_characters(context.fonts.farsi_font, 15));
     add(m_price_entry, 5);
 
     auto* save_button = new QPushButton(QStringLiteral("ذخیره تغییرات"));

@@ -2,7 +2,8 @@
 // The product management screen.
 #include "catalog/products_page.h"
 
-#include "catalog/entry_width.h"
+#include "ui/screen_layout.h"
+
 #include "catalog/product_edit_dialog.h"
 #include "catalog/product_workbook.h"
 #include "catalog/progress_dialog.h"
@@ -36,27 +37,15 @@ ProductsPage::ProductsPage(ui::Context& context, std::ostream& diagnostics, QWid
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 0, 20, 0);
     layout->setSpacing(0);
-    layout->addWidget(create_title_row());
+    QWidget* title_row =
+        ui::create_title_row(QStringLiteral("مدیریت محصولات"), m_context.fonts.farsi_font_large,
+                             [this] { Q_EMIT main_menu_requested(); });
+    title_row->layout()->setContentsMargins(0, 10, 0, 10);
+    layout->addWidget(title_row);
     layout->addWidget(create_add_form());
     layout->addWidget(create_table(), 1);
     layout->addWidget(create_button_row());
     load_products();
-}
-
-QWidget* ProductsPage::create_title_row() {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 10, 0, 10);
-    // Right to left: the title at the right end, the back button at the left end.
-    auto* title = new QLabel(QStringLiteral("مدیریت محصولات"));
-    title->setFont(m_context.fonts.farsi_font_large);
-    layout->addWidget(title);
-    layout->addStretch(1);
-    auto* back = new QPushButton(QStringLiteral("بازگشت به منوی اصلی"));
-    back->setAutoDefault(false);
-    connect(back, &QPushButton::clicked, this, &ProductsPage::main_menu_requested);
-    layout->addWidget(back);
-    return row;
 }
 
 QWidget* ProductsPage::create_add_form() {
@@ -71,10 +60,12 @@ QWidget* ProductsPage::create_add_form() {
 
     m_name_entry = new QLineEdit;
     m_name_entry->setObjectName(QStringLiteral("product_name_entry"));
-    size_entry(m_name_entry, m_context.fonts.farsi_font, 30);
+    m_name_entry->setFont(m_context.fonts.farsi_font);
+    m_name_entry->setFixedWidth(ui::width_in_characters(m_context.fonts.farsi_font, 30));
     m_price_entry = new QLineEdit;
     m_price_entry->setObjectName(QStringLiteral("product_price_entry"));
-    size_entry(m_price_entry, m_context.fonts.farsi_font, 15);
+    m_price_entry->setFont(m_context.fonts.farsi_font);
+    m_price_entry->setFixedWidth(ui::width_in_characters(m_context.fonts.farsi_font, 15));
     auto* name_label = new QLabel(QStringLiteral("نام محصول:"));
     auto* price_label = new QLabel(QStringLiteral("قیمت (تومان):"));
     for (QLabel* label : {name_label, price_label}) {

@@ -36,7 +36,6 @@ class ProductsPage : public QWidget {
     void main_menu_requested();
 
   private:
-    QWidget* create_title_row();
     QWidget* create_add_form();
     QWidget* create_table();
     QWidget* create_button_row();

@@ -3,11 +3,11 @@
 #include "sales/invoice_page.h"
 
 #include "sales/after_save.h"
-#include "sales/form_widgets.h"
 #include "sales/sale_rules.h"
 #include "sales/table_columns.h"
 #include "store/number_text.h"
 #include "ui/handler_guard.h"
+#include "ui/screen_layout.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -37,7 +37,7 @@ QLabel* cell_label(const QString& text) {
 // A framed box with its title and one row of cells read from the left.
 QHBoxLayout* form_box(const QString& title, QWidget** box) {
     auto* frame = new QGroupBox(title);
-    QHBoxLayout* row = left_to_right_row(frame);
+    QHBoxLayout* row = ui::left_to_right_row(frame);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(5);
     *box = frame;
@@ -48,7 +48,7 @@ QLineEdit* form_entry(const char* name, const QFont& font, int chars, const QStr
     auto* entry = new QLineEdit(text);
     entry->setObjectName(QString::fromLatin1(name));
     entry->setFont(font);
-    entry->setFixedWidth(chars_wide(font, chars));
+    entry->setFixedWidth(ui::width_in_characters(font, chars));
     return entry;
 }
 
@@ -59,7 +59,9 @@ InvoicePage::InvoicePage(ui::Context& context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 10, 20, 10);
     layout->setSpacing(10);
-    layout->addWidget(create_title_row());
+    layout->addWidget(ui::create_title_row(QStringLiteral("ایجاد فاکتور جدید"),
+                                           m_context.fonts.farsi_font_large,
+                                           [this] { Q_EMIT main_menu_requested(); }));
     layout->addWidget(create_customer_box());
     layout->addWidget(create_product_box());
     layout->addWidget(create_items_box(), 1);
@@ -74,21 +76,6 @@ InvoicePage::InvoicePage(ui::Context& context, QWidget* parent)
     layout->addWidget(create_button_row());
 
     load_product_entries();
-}
-
-QWidget* InvoicePage::create_title_row() {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    // Right to left: the title is the first item, at the right end; the back button the last.
-    auto* title = new QLabel(QStringLiteral("ایجاد فاکتور جدید"));
-    title->setFont(m_context.fonts.farsi_font_large);
-    layout->addWidget(title);
-    layout->addStretch(1);
-    auto* back = new QPushButton(QStringLiteral("بازگشت به منوی اصلی"));
-    connect(back, &QPushButton::clicked, this, &InvoicePage::main_menu_requested);
-    layout->addWidget(back);
-    return row;
 }
 
 QWidget* InvoicePage::create_customer_box() {
@@ -115,7 +102,7 @@ QWidget* InvoicePage::create_product_box() {
     m_product_combo->setInsertPolicy(QComboBox::NoInsert);
     m_product_combo->setCompleter(nullptr);
     m_product_combo->setFont(m_context.fonts.farsi_font);
-    m_product_combo->setFixedWidth(chars_wide(m_context.fonts.farsi_font, 30) + 20);
+    m_product_combo->setFixedWidth(ui::width_in_characters(m_context.fonts.farsi_font, 30) + 20);
     m_quantity_entry =
         form_entry("quantity_entry", m_context.fonts.farsi_font, 10, QStringLiteral("1"));
     auto* add = new QPushButton(QStringLiteral("افزودن به فاکتور"));

@@ -33,7 +33,6 @@ class InvoicePage : public QWidget {
     void main_menu_requested();
 
   private:
-    QWidget* create_title_row();
     QWidget* create_customer_box();
     QWidget* create_product_box();
     QWidget* create_items_box();

@@ -2,10 +2,10 @@
 // The product card and its row strip.
 #include "sales/product_card.h"
 
-#include "sales/form_widgets.h"
 #include "sales/sale_rules.h"
 #include "store/number_text.h"
 #include "ui/fonts.h"
+#include "ui/screen_layout.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -23,7 +23,7 @@ constexpr int kCardHeight = 120;
 QPushButton* step_button(const QString& text, const QString& fill, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setFont(ui::tahoma(8));
-    button->setFixedWidth(chars_wide(button->font(), 3));
+    button->setFixedWidth(ui::width_in_characters(button->font(), 3));
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(
         QStringLiteral("QPushButton { color: white; background: %1; border: none; padding: 2px; }")
@@ -70,7 +70,7 @@ ProductCard::ProductCard(QWidget* parent) : QFrame(parent) {
     m_quantity_label->setObjectName(QStringLiteral("quantity_label"));
     m_quantity_label->setFont(ui::tahoma(10, true));
     m_quantity_label->setAlignment(Qt::AlignCenter);
-    m_quantity_label->setFixedWidth(chars_wide(m_quantity_label->font(), 3));
+    m_quantity_label->setFixedWidth(ui::width_in_characters(m_quantity_label->font(), 3));
     m_quantity_label->setStyleSheet(QStringLiteral("color: #e74c3c;"));
     auto* plus = step_button(QStringLiteral("➕"), ui::colors::kDarkGreen, controls);
     auto* minus = step_button(QStringLiteral("➖"), ui::colors::kRed, controls);
@@ -134,7 +134,7 @@ void ProductCard::paint_fill(const QString& color) {
 CardRow::CardRow(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("product_row"));
     ui::set_background(this, ui::colors::kWhite);
-    QHBoxLayout* layout = left_to_right_row(this);
+    QHBoxLayout* layout = ui::left_to_right_row(this);
     layout->setContentsMargins(5, 5, 5, 5);
     layout->setSpacing(10);
     for (auto& card : m_cards) {

@@ -3,12 +3,12 @@
 #include "sales/quick_invoice_page.h"
 
 #include "sales/after_save.h"
-#include "sales/form_widgets.h"
 #include "sales/product_grid.h"
 #include "sales/table_columns.h"
 #include "store/number_text.h"
 #include "ui/fonts.h"
 #include "ui/handler_guard.h"
+#include "ui/screen_layout.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -180,7 +180,7 @@ QWidget* QuickInvoicePage::create_products_panel() {
     m_search_entry = new QLineEdit;
     m_search_entry->setObjectName(QStringLiteral("quick_search_entry"));
     m_search_entry->setFont(ui::tahoma(10));
-    m_search_entry->setFixedWidth(chars_wide(m_search_entry->font(), 20));
+    m_search_entry->setFixedWidth(ui::width_in_characters(m_search_entry->font(), 20));
     auto* search_label = new QLabel(QStringLiteral("🔍 جستجو:"));
     search_label->setFont(ui::tahoma(10));
     layout->addWidget(labelled_bar(QStringLiteral("search_bar"), search_label, m_search_entry));
@@ -218,7 +218,7 @@ QWidget* QuickInvoicePage::create_invoice_panel() {
     m_customer_name = new QLineEdit(kDefaultCustomer);
     m_customer_name->setObjectName(QStringLiteral("quick_customer_name"));
     m_customer_name->setFont(ui::tahoma(10));
-    m_customer_name->setFixedWidth(chars_wide(m_customer_name->font(), 25));
+    m_customer_name->setFixedWidth(ui::width_in_characters(m_customer_name->font(), 25));
     auto* name_label = new QLabel(QStringLiteral("نام مشتری:"));
     name_label->setFont(ui::tahoma(10, true));
     layout->addWidget(labelled_bar(QStringLiteral("customer_bar"), name_label, m_customer_name));

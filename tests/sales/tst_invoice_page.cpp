@@ -298,7 +298,7 @@ class TestInvoicePage : public QObject {
     }
 
     void back_buttons_discard_the_lines() {
-        for (const QString text : {QString("بازگشت به منوی اصلی"), QString("انصراف")}) {
+        for (const QString& text : {QString("بازگشت به منوی اصلی"), QString("انصراف")}) {
             Screen s;
             s.add(kTea, "1");
             click(s.page, text);

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Shared screen layout pieces.
+#include "ui/screen_layout.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace ui {
+
+int width_in_characters(const QFont& font, int characters) {
+    return QFontMetrics(font).horizontalAdvance(QLatin1Char('0')) * characters + 12;
+}
+
+QHBoxLayout* left_to_right_row(QWidget* parent) {
+    auto* row = new QHBoxLayout(parent);
+    row->setDirection(QBoxLayout::RightToLeft);
+    return row;
+}
+
+QWidget* create_title_row(const QString& title, const QFont& title_font,
+                          const std::function<void()>& on_back) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // Right to left: the first item is at the right end.
+    auto* label = new QLabel(title);
+    label->setObjectName(QStringLiteral("title_label"));
+    label->setFont(title_font);
+    layout->addWidget(label);
+    layout->addStretch(1);
+    auto* back = new QPushButton(QStringLiteral("بازگشت به منوی اصلی"));
+    back->setAutoDefault(false);
+    QObject::connect(back, &QPushButton::clicked, row, [on_back] { on_back(); });
+    layout->addWidget(back);
+    return row;
+}
+
+}  // namespace ui

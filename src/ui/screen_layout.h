@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Pieces every screen lays out the same way: widths in characters, rows read from the left,
+// and the title row with its back button.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QFont;
+class QHBoxLayout;
+class QWidget;
+
+namespace ui {
+
+// The width of `characters` digit widths of the font, with room for a frame: entries and
+// drop-down lists are sized in characters.
+int width_in_characters(const QFont& font, int characters);
+
+// A horizontal row whose first item sits at the LEFT although the application lays out right
+// to left (Qt mirrors box layouts then).
+QHBoxLayout* left_to_right_row(QWidget* parent = nullptr);
+
+// The title row: the title at the right end, the button "بازگشت به منوی اصلی" at the left end.
+QWidget* create_title_row(const QString& title, const QFont& title_font,
+                          const std::function<void()>& on_back);
+
+}  // namespace ui
