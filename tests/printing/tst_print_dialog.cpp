@@ -3,6 +3,7 @@
 #include "printing/invoice_printing.h"
 #include "printing/print_dialog.h"
 #include "printing/receipt_text.h"
+#include "printing_fixture.h"
 #include "support/test_environment.h"
 #include "ui/theme.h"
 
@@ -20,25 +21,11 @@ namespace {
 
 const QString kWorkedNumber = QStringLiteral("QINV-14040805-143210");
 
-// Stores the worked example's invoice (two lines, created by admin) and returns its id.
+// The worked example's invoice: two lines, created by admin.
 qint64 store_worked_invoice(TestEnvironment& env) {
-    const qint64 admin = env.admin_id();
-    const qint64 tea = env.add_product(QStringLiteral("چای"), 50000.0, admin);
-    const qint64 cake = env.add_product(QStringLiteral("کیک شکلاتی مخصوص"), 185000.0, admin);
-    const qint64 id =
-        env.sql(QStringLiteral(
-                    "INSERT INTO invoices (invoice_number, customer_name, customer_phone, "
-                    "total_amount, created_by, created_date) VALUES (?, ?, NULL, ?, ?, ?)"),
-                {kWorkedNumber, QStringLiteral("مشتری عمومی"), 285000.0, admin,
-                 QStringLiteral("2025-10-27 11:02:10")})
-            .lastInsertId()
-            .toLongLong();
-    const QString line = QStringLiteral(
-        "INSERT INTO invoice_items (invoice_id, product_id, quantity, unit_price, total_price) "
-        "VALUES (?, ?, ?, ?, ?)");
-    env.sql(line, {id, tea, 2, 50000.0, 100000.0});
-    env.sql(line, {id, cake, 1, 185000.0, 185000.0});
-    return id;
+    return printing_fixture::store_invoice(
+        env, kWorkedNumber,
+        {{QStringLiteral("چای"), 2, 50000.0}, {QStringLiteral("کیک شکلاتی مخصوص"), 1, 185000.0}});
 }
 
 printing::PrintDialog* open_dialog(TestEnvironment& env) {

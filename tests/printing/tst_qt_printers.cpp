@@ -2,6 +2,7 @@
 // QtPrinters' page: where each line is drawn, in which font, and the same page as a PDF file.
 #include "printing/qt_printers.h"
 #include "printing/receipt_text.h"
+#include "printing_fixture.h"
 #include "support/test_environment.h"
 
 #include <QFontMetricsF>
@@ -9,7 +10,6 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPrinter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextItem>
@@ -92,10 +92,8 @@ QStringList worked_example_lines() {
 }
 
 QString run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
+    const printing_fixture::ToolRun result = printing_fixture::run_tool(program, arguments);
+    return result.exit_code == 0 ? result.output : QString();
 }
 
 }  // namespace
@@ -207,19 +205,8 @@ class TestQtPrinters : public QObject {
             at = found;
         }
 
-        const QString folder =
-            qEnvironmentVariable("CAFE_SCREENSHOT_DIR", QStringLiteral("screenshots"));
-        QDir().mkpath(folder);
-        run(QStringLiteral("pdftoppm"),
-            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"),
-             QStringLiteral("-singlefile"), pdf, folder + QStringLiteral("/receipt_pdf")});
         // The receipt at the printer's own resolution, to read the shaped lines.
-        run(QStringLiteral("pdftoppm"),
-            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("1200"),
-             QStringLiteral("-x"), QStringLiteral("0"), QStringLiteral("-y"), QStringLiteral("0"),
-             QStringLiteral("-W"), QStringLiteral("1000"), QStringLiteral("-H"),
-             QStringLiteral("1700"), QStringLiteral("-singlefile"), pdf,
-             folder + QStringLiteral("/receipt_pdf_corner")});
+        printing_fixture::render_pdf(pdf, QStringLiteral("receipt_pdf"), 1200, 1000, 1700);
     }
 
     void unknown_printer_is_refused_with_its_name() {

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The printing tests' shared fixture.
+#include "printing_fixture.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSqlQuery>
+
+namespace printing_fixture {
+
+qint64 store_invoice(test_support::TestEnvironment& env, const QString& invoice_number,
+                     const QList<StoredLine>& lines) {
+    const qint64 admin = env.admin_id();
+    double total = 0;
+    for (const StoredLine& line : lines)
+        total += line.unit_price * static_cast<double>(line.quantity);
+    const qint64 id =
+        env.sql(QStringLiteral(
+                    "INSERT INTO invoices (invoice_number, customer_name, customer_phone, "
+                    "total_amount, created_by, created_date) VALUES (?, ?, NULL, ?, ?, ?)"),
+                {invoice_number, QStringLiteral("مشتری عمومی"), total, admin,
+                 QStringLiteral("2025-10-27 11:02:10")})
+            .lastInsertId()
+            .toLongLong();
+    for (const StoredLine& line : lines) {
+        const qint64 product = env.add_product(line.product_name, line.unit_price, admin);
+        env.sql(QStringLiteral("INSERT INTO invoice_items (invoice_id, product_id, quantity, "
+                               "unit_price, total_price) VALUES (?, ?, ?, ?, ?)"),
+                {id, product, line.quantity, line.unit_price,
+                 line.unit_price * static_cast<double>(line.quantity)});
+    }
+    return id;
+}
+
+ToolRun run_tool(const QString& program, const QStringList& arguments, int timeout_ms) {
+    QProcess process;
+    process.start(program, arguments);
+    ToolRun result;
+    if (!process.waitForStarted(5000)) return result;
+    result.started = true;
+    if (!process.waitForFinished(timeout_ms)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.exit_code = process.exitCode();
+    result.output = QString::fromUtf8(process.readAllStandardOutput());
+    return result;
+}
+
+QString render_pdf(const QString& pdf, const QString& name, int corner_dpi, int width, int height) {
+    const QString folder = qEnvironmentVariable(
+        "CAFE_SCREENSHOT_DIR", QDir::currentPath() + QStringLiteral("/screenshots"));
+    QDir().mkpath(folder);
+    const QString picture = folder + QLatin1Char('/') + name;
+    const ToolRun page =
+        run_tool(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"),
+                  QStringLiteral("-singlefile"), pdf, picture});
+    if (!page.started) return QString();
+    run_tool(QStringLiteral("pdftoppm"),
+             {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(corner_dpi),
+              QStringLiteral("-x"), QStringLiteral("0"), QStringLiteral("-y"), QStringLiteral("0"),
+              QStringLiteral("-W"), QString::number(width), QStringLiteral("-H"),
+              QString::number(height), QStringLiteral("-singlefile"), pdf,
+              picture + QStringLiteral("_corner")});
+    return picture;
+}
+
+}  // namespace printing_fixture
