@@ -9,6 +9,7 @@
 #include "ui/theme.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -146,9 +147,11 @@ class TestPrintQueue : public QObject {
         ui::Context context{env.db,    env.session, env.dialogs,         printers,
                             env.clock, env.urls,    env.context().fonts, &env.main_window()};
 
-        // A number of this run, so that the job's name tells it from earlier runs.
-        const QString number = QStringLiteral("QINV-14040805-") +
-                               QDateTime::currentDateTime().toString(QStringLiteral("HHmmss"));
+        // A number of this run and process, so that the job's name tells it from any other run.
+        const QString number =
+            QStringLiteral("QINV-%1-%2")
+                .arg(QCoreApplication::applicationPid())
+                .arg(QDateTime::currentDateTime().toString(QStringLiteral("HHmmss")));
         const qint64 id =
             printing_fixture::store_invoice(env, number, {{QStringLiteral("چای"), 2, 50000.0}});
 
@@ -173,14 +176,11 @@ class TestPrintQueue : public QObject {
         const QString document = QStringLiteral("فاکتور ") + number;
         int job_id = 0;
         QString state;
-        // Bounded by the clock: on a busy machine the scheduler may take its time.
+        // Each wait is bounded by the clock. The job is looked for under its name, then its PDF,
+        // then its completed state: on a busy shared server the state has been seen to lag
+        // behind the finished file.
         QStringList seen;
-        const auto finished = [&] {
-            return state == QStringLiteral("completed") || state == QStringLiteral("aborted") ||
-                   state == QStringLiteral("canceled");
-        };
-        for (QDeadlineTimer deadline(120000); !finished() && !deadline.hasExpired();
-             QTest::qWait(200)) {
+        const auto poll_job = [&] {
             seen.clear();
             for (const auto& [job, attributes] : queue_jobs(request)) {
                 seen << QStringLiteral("%1 %2 %3").arg(job).arg(attributes.state, attributes.name);
@@ -189,11 +189,13 @@ class TestPrintQueue : public QObject {
                     state = attributes.state;
                 }
             }
+        };
+        for (QDeadlineTimer deadline(60000); job_id == 0 && !deadline.hasExpired();
+             QTest::qWait(200)) {
+            poll_job();
         }
-        QVERIFY2(job_id != 0,
-                 qPrintable(QStringLiteral("no job named \"%1\" within 120 s; jobs: %2")
-                                .arg(document, seen.join(QStringLiteral("; ")))));
-        QCOMPARE(state, QStringLiteral("completed"));
+        QVERIFY2(job_id != 0, qPrintable(QStringLiteral("no job named \"%1\" within 60 s; jobs: %2")
+                                             .arg(document, seen.join(QStringLiteral("; ")))));
 
         QString pdf;
         for (QDeadlineTimer deadline(60000); pdf.isEmpty() && !deadline.hasExpired();
@@ -203,6 +205,17 @@ class TestPrintQueue : public QObject {
         QVERIFY2(!pdf.isEmpty(), qPrintable(QStringLiteral("no PDF of job %1 in %2 within 60 s")
                                                 .arg(job_id)
                                                 .arg(pdf_folders().join(QStringLiteral(", ")))));
+
+        const auto finished = [&] {
+            return state == QStringLiteral("completed") || state == QStringLiteral("aborted") ||
+                   state == QStringLiteral("canceled");
+        };
+        for (QDeadlineTimer deadline(240000); !finished() && !deadline.hasExpired();
+             QTest::qWait(200)) {
+            poll_job();
+        }
+        QCOMPARE(state, QStringLiteral("completed"));
+
         const QString picture = printing_fixture::render_pdf(
             pdf, QStringLiteral("print_queue_receipt"), 600, 700, 1000);
         if (picture.isEmpty())
