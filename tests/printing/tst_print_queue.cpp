@@ -176,15 +176,16 @@ class TestPrintQueue : public QObject {
         const QString document = QStringLiteral("فاکتور ") + number;
         int job_id = 0;
         QString state;
-        // Each wait is bounded by the clock. The job is looked for under its name, then its PDF,
-        // then its completed state: on a busy shared server the state has been seen to lag
-        // behind the finished file.
+        // Each wait is bounded by the clock: the job under its name, then its PDF, then its
+        // completed state.
         QStringList seen;
         const auto poll_job = [&] {
             seen.clear();
             for (const auto& [job, attributes] : queue_jobs(request)) {
                 seen << QStringLiteral("%1 %2 %3").arg(job).arg(attributes.state, attributes.name);
-                if (job > last_before && attributes.name == document) {
+                // Once finished, a job may be listed without its name: it is followed by its id.
+                if ((job_id == 0 && job > last_before && attributes.name == document) ||
+                    job == job_id) {
                     job_id = job;
                     state = attributes.state;
                 }
@@ -210,7 +211,7 @@ class TestPrintQueue : public QObject {
             return state == QStringLiteral("completed") || state == QStringLiteral("aborted") ||
                    state == QStringLiteral("canceled");
         };
-        for (QDeadlineTimer deadline(240000); !finished() && !deadline.hasExpired();
+        for (QDeadlineTimer deadline(60000); !finished() && !deadline.hasExpired();
              QTest::qWait(200)) {
             poll_job();
         }
