@@ -131,6 +131,11 @@ void AccountingSystem::logout() {
 }
 
 void AccountingSystem::show_main_menu() {
+    // Only a logged-in user has a main screen; a late signal after logout leads to the login.
+    if (!m_session.current_user) {
+        show_login();
+        return;
+    }
     clear_window();
     set_window_background(ui::colors::kMainBackground);
     auto* bar = new QMenuBar;

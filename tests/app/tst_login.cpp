@@ -121,6 +121,14 @@ class TestLogin : public QObject {
         QVERIFY(app.find<QLineEdit>(QStringLiteral("password_entry"))->text().isEmpty());
     }
 
+    void main_screen_needs_a_logged_in_user() {
+        AppFixture app;
+        app.system.show_main_menu();
+        test_support::flush_deleted_widgets();
+        QVERIFY(qobject_cast<app::LoginPage*>(app.screen()));
+        QVERIFY(!app.system.root()->menuWidget());
+    }
+
     void title_follows_the_cafe_name_after_logout() {
         AppFixture app;
         app.log_in(QStringLiteral("admin"), test_support::kAdminPassword);
