@@ -32,6 +32,11 @@ qint64 store_invoice(test_support::TestEnvironment& env, const QString& invoice_
     return id;
 }
 
+ui::Context context_with(test_support::TestEnvironment& env, printing::Printers& printers) {
+    return {env.db,    env.session, env.dialogs,         printers,
+            env.clock, env.urls,    env.context().fonts, &env.main_window()};
+}
+
 ToolRun run_tool(const QString& program, const QStringList& arguments, int timeout_ms) {
     QProcess process;
     process.start(program, arguments);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the printing tests share: a stored invoice to print, and running the PDF tools.
+// What the printing tests share: a stored invoice to print, a context around other printers,
+// and running the PDF tools.
 #pragma once
 
 #include "support/test_environment.h"
@@ -20,6 +21,9 @@ struct StoredLine {
 // phone, one product per line, the total being the lines' sum; returns its id.
 qint64 store_invoice(test_support::TestEnvironment& env, const QString& invoice_number,
                      const QList<StoredLine>& lines);
+
+// The environment's context with other printers behind it.
+ui::Context context_with(test_support::TestEnvironment& env, printing::Printers& printers);
 
 struct ToolRun {
     bool started = false;

@@ -7,12 +7,14 @@
 #include "support/test_environment.h"
 #include "ui/theme.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
+#include <stdexcept>
 
 using test_support::TestEnvironment;
 using Kind = ui::ScriptedDialogs::Kind;
@@ -45,6 +47,20 @@ void click(QWidget* parent, const QString& text) {
     QTest::mouseClick(target, Qt::LeftButton);
 }
 
+// A printer back end that breaks while listing or while printing, as a driver can.
+class ThrowingPrinters final : public printing::Printers {
+  public:
+    bool fail_listing = false;
+    QStringList printer_names() override {
+        if (fail_listing) throw std::runtime_error("the print spooler is not running");
+        return {QStringLiteral("Receipt Printer")};
+    }
+    std::optional<QString> print_lines(const QString&, const QString&,
+                                       const QStringList&) override {
+        throw std::runtime_error("the device context could not be created");
+    }
+};
+
 }  // namespace
 
 class TestPrintDialog : public QObject {
@@ -71,10 +87,16 @@ class TestPrintDialog : public QObject {
         QVERIFY(dialog->findChild<QLabel*>());
         QCOMPARE(dialog->findChild<QLabel*>()->text(),
                  QStringLiteral("پرینتر مورد نظر را انتخاب کنید:"));
+        QCOMPARE(dialog->findChild<QLabel*>()->font(), env.context().fonts.farsi_font);
+        // The keyboard goes to the dialog, not to the window behind it.
+        QTRY_COMPARE(QApplication::activeWindow(), dialog);
+        QVERIFY(dialog->isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == dialog);
 
         auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("printer_combo"));
         QVERIFY(combo);
         QVERIFY(!combo->isEditable());
+        QCOMPARE(combo->minimumContentsLength(), 35);
         QCOMPARE(combo->count(), 2);
         QCOMPARE(combo->itemText(1), QStringLiteral("Counter"));
         QCOMPARE(combo->currentText(), QStringLiteral("Kitchen"));
@@ -97,6 +119,15 @@ class TestPrintDialog : public QObject {
         QVERIFY(combo->y() > dialog->findChild<QLabel*>()->y());
         QVERIFY(preview->y() > combo->y());
         QVERIFY(print_button->y() > preview->y());
+        // 20 px above and below the label and the button row, 10 px around the list, 10 px
+        // beside each button.
+        QLabel* label = dialog->findChild<QLabel*>();
+        QCOMPARE(label->geometry().top(), 20);
+        QCOMPARE(combo->geometry().top() - label->geometry().bottom() - 1, 30);
+        QCOMPARE(preview->geometry().top() - combo->geometry().bottom() - 1, 10);
+        QCOMPARE(print_button->geometry().top() - preview->geometry().bottom() - 1, 20);
+        QCOMPARE(dialog->height() - print_button->geometry().bottom() - 1, 20);
+        QCOMPARE(print_button->geometry().left() - cancel_button->geometry().right() - 1, 20);
 
         QTest::mouseClick(print_button, Qt::LeftButton);
         QCOMPARE(env.printers.jobs().size(), 1);
@@ -228,6 +259,34 @@ class TestPrintDialog : public QObject {
         QCOMPARE(env.value(QStringLiteral("SELECT total_amount FROM invoices WHERE id = ?"), {id}),
                  QVariant(285000.0));
         QCOMPARE(env.count(QStringLiteral("invoice_items")), 2);
+    }
+
+    void failure_while_listing_printers_opens_no_dialog() {
+        TestEnvironment env;
+        ThrowingPrinters printers;
+        printers.fail_listing = true;
+        ui::Context context = printing_fixture::context_with(env, printers);
+        printing::print_invoice(context, store_worked_invoice(env));
+        QCOMPARE(env.dialogs.shown().size(), 1);
+        QCOMPARE(env.dialogs.last().kind, Kind::Error);
+        QCOMPARE(env.dialogs.last().title, ui::kErrorTitle);
+        QCOMPARE(env.dialogs.last().text, QStringLiteral("خطا در نمایش دیالوگ چاپ: ") +
+                                              QStringLiteral("the print spooler is not running"));
+        QVERIFY(!open_dialog(env));
+    }
+
+    void failure_inside_the_printer_back_end_reports_and_closes() {
+        TestEnvironment env;
+        ThrowingPrinters printers;
+        ui::Context context = printing_fixture::context_with(env, printers);
+        printing::print_invoice(context, store_worked_invoice(env));
+        click(open_dialog(env), QStringLiteral("چاپ"));
+        QCOMPARE(env.dialogs.texts(Kind::Error),
+                 QStringList{QStringLiteral("خطا در ارسال به پرینتر: ") +
+                             QStringLiteral("the device context could not be created")});
+        QVERIFY(env.dialogs.texts(Kind::Information).isEmpty());
+        test_support::flush_deleted_widgets();
+        QVERIFY(!open_dialog(env));
     }
 
     void each_dialog_starts_from_a_fresh_list() {

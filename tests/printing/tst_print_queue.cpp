@@ -144,8 +144,7 @@ class TestPrintQueue : public QObject {
         printing::QtPrinters printers;
         QVERIFY2(printers.printer_names().contains(kQueue),
                  qPrintable(printers.printer_names().join(", ")));
-        ui::Context context{env.db,    env.session, env.dialogs,         printers,
-                            env.clock, env.urls,    env.context().fonts, &env.main_window()};
+        ui::Context context = printing_fixture::context_with(env, printers);
 
         // A number of this run and process, so that the job's name tells it from any other run.
         const QString number =
