@@ -57,8 +57,9 @@ QLineEdit* form_entry(const char* name, const QFont& font, int chars, const QStr
 InvoicePage::InvoicePage(ui::Context& context, QWidget* parent)
     : QWidget(parent), m_context(context) {
     auto* layout = new QVBoxLayout(this);
+    // Every block keeps 10 px above and below itself, so neighbouring blocks stand 20 px apart.
     layout->setContentsMargins(20, 10, 20, 10);
-    layout->setSpacing(10);
+    layout->setSpacing(20);
     layout->addWidget(ui::create_title_row(QStringLiteral("ایجاد فاکتور جدید"),
                                            m_context.fonts.farsi_font_large,
                                            [this] { Q_EMIT main_menu_requested(); }));
@@ -150,8 +151,13 @@ QWidget* InvoicePage::create_button_row() {
 }
 
 void InvoicePage::load_product_entries() {
-    m_entries = std::make_unique<ProductEntries>(read_products(m_context.db));
-    m_product_combo->addItems(m_entries->texts());
+    // A catalogue that cannot be read leaves the drop-down empty (every typed text is then
+    // refused) rather than ending the program; the failure goes to standard error.
+    m_entries = std::make_unique<ProductEntries>(QList<SaleProduct>{});
+    ui::run_unguarded("show_invoice_page", [&] {
+        m_entries = std::make_unique<ProductEntries>(read_products(m_context.db));
+        m_product_combo->addItems(m_entries->texts());
+    });
     m_product_combo->setCurrentIndex(-1);
     m_product_combo->clearEditText();
 }
@@ -178,7 +184,8 @@ void InvoicePage::add_to_invoice() {
         }
         m_invoice_items.append({product->id, product->name, *quantity, product->price,
                                 product->price * static_cast<double>(*quantity)});
-        fill_line_rows(m_invoice_tree, m_invoice_items);
+        // Only the new row is added, so a row the user has selected stays selected.
+        append_line_row(m_invoice_tree, m_invoice_items.back());
         update_total();
         m_product_combo->setCurrentIndex(-1);
         m_product_combo->clearEditText();

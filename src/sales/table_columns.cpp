@@ -71,21 +71,31 @@ void set_line_columns(QTreeWidget* tree, const QList<LineColumn>& columns) {
     }
 }
 
+namespace {
+
+QTreeWidgetItem* line_row(const QTreeWidget* tree, const InvoiceLine& line, int row_height) {
+    auto* item = new QTreeWidgetItem(
+        QStringList{line.product_name, QString::number(line.quantity),
+                    QStringLiteral("%1 تومان").arg(store::group_whole(line.unit_price)),
+                    QStringLiteral("%1 تومان").arg(store::group_whole(line.total_price))});
+    for (int i = 0; i < tree->columnCount(); ++i) {
+        item->setTextAlignment(i, Qt::Alignment(tree->headerItem()->textAlignment(i)));
+        if (row_height > 0) item->setSizeHint(i, QSize(0, row_height));
+    }
+    return item;
+}
+
+}  // namespace
+
 void fill_line_rows(QTreeWidget* tree, const QList<InvoiceLine>& lines, int row_height) {
     tree->clear();
     QList<QTreeWidgetItem*> items;
-    for (const InvoiceLine& line : lines) {
-        auto* item = new QTreeWidgetItem(
-            QStringList{line.product_name, QString::number(line.quantity),
-                        QStringLiteral("%1 تومان").arg(store::group_whole(line.unit_price)),
-                        QStringLiteral("%1 تومان").arg(store::group_whole(line.total_price))});
-        for (int i = 0; i < tree->columnCount(); ++i) {
-            item->setTextAlignment(i, Qt::Alignment(tree->headerItem()->textAlignment(i)));
-            if (row_height > 0) item->setSizeHint(i, QSize(0, row_height));
-        }
-        items << item;
-    }
+    for (const InvoiceLine& line : lines) items << line_row(tree, line, row_height);
     tree->addTopLevelItems(items);
+}
+
+void append_line_row(QTreeWidget* tree, const InvoiceLine& line, int row_height) {
+    tree->addTopLevelItem(line_row(tree, line, row_height));
 }
 
 }  // namespace sales

@@ -25,4 +25,7 @@ void set_line_columns(QTreeWidget* tree, const QList<LineColumn>& columns);
 // Replaces the table's rows by one per line: name, quantity and the two prices in whole tomans.
 void fill_line_rows(QTreeWidget* tree, const QList<InvoiceLine>& lines, int row_height = 0);
 
+// Adds one row for the line at the end of the table; the rows above and their selection stay.
+void append_line_row(QTreeWidget* tree, const InvoiceLine& line, int row_height = 0);
+
 }  // namespace sales

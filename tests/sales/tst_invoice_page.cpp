@@ -7,6 +7,7 @@
 #include "ui/theme.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -174,6 +175,36 @@ class TestInvoicePage : public QObject {
         QCOMPARE(s.tree->topLevelItemCount(), 2);
     }
 
+    void selection_survives_adding_a_line() {
+        Screen s;
+        s.add(kTea, "1");
+        s.add(kCake, "2");
+        s.tree->topLevelItem(0)->setSelected(true);
+        s.add(kTea, "3");
+        QVERIFY(s.tree->topLevelItem(0)->isSelected());
+        click(s.page, "حذف آیتم انتخاب شده");
+        QVERIFY(s.env.dialogs.shown().isEmpty());
+        QCOMPARE(s.tree->topLevelItemCount(), 2);
+        QCOMPARE(s.row(0), (QStringList{"کیک", "2", "12,500 تومان", "25,001 تومان"}));
+        QCOMPARE(s.row(1), (QStringList{"چای", "3", "150,000 تومان", "450,000 تومان"}));
+        QCOMPARE(s.page->invoice_items()[0].product_id, s.cake);
+        QCOMPARE(s.total->text(), QString("جمع کل: 475,001.0 تومان"));
+    }
+
+    void unreadable_catalogue_leaves_the_drop_down_empty() {
+        TestEnvironment env;
+        env.log_in_admin();
+        env.add_product("چای", 150000.0, env.admin_id());
+        env.sql("ALTER TABLE products RENAME TO products_elsewhere");
+        sales::InvoicePage page(env.context());
+        auto* combo = page.findChild<QComboBox*>("product_combo");
+        QCOMPARE(combo->count(), 0);
+        combo->setEditText(kTea);
+        click(&page, "افزودن به فاکتور");
+        QCOMPARE(env.dialogs.last().text, QString("محصول انتخاب شده معتبر نیست"));
+        QVERIFY(page.invoice_items().isEmpty());
+    }
+
     void total_texts() {
         Screen s;
         s.add(kTea, "1");
@@ -326,6 +357,17 @@ class TestInvoicePage : public QObject {
         QCOMPARE(header->sectionSize(3), 150);
         // The customer row reads from the left: name label, name entry, phone label, phone entry.
         QVERIFY(s.name->mapTo(s.page, QPoint()).x() < s.phone->mapTo(s.page, QPoint()).x());
+        // Blocks keep 10 px above and below themselves: 20 px between neighbours.
+        const auto box = [&](const QString& title) -> QWidget* {
+            for (QGroupBox* candidate : s.page->findChildren<QGroupBox*>()) {
+                if (candidate->title() == title) return candidate;
+            }
+            return nullptr;
+        };
+        QWidget* customer_box = box("اطلاعات مشتری");
+        QWidget* product_box = box("افزودن محصول به فاکتور");
+        QVERIFY(customer_box && product_box);
+        QCOMPARE(product_box->y() - (customer_box->y() + customer_box->height()), 20);
         QVERIFY(!test_support::save_screenshot(&s.env.main_window(), "invoice_page").isEmpty());
     }
 };
