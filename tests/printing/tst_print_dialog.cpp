@@ -6,12 +6,14 @@
 #include "printing_fixture.h"
 #include "support/test_environment.h"
 #include "ui/theme.h"
+#include "ui/window_placement.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QTest>
 #include <stdexcept>
@@ -84,6 +86,9 @@ class TestPrintDialog : public QObject {
         QCOMPARE(dialog->windowModality(), Qt::WindowModal);
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->size(), QSize(printing::kPrintDialogWidth, printing::kPrintDialogHeight));
+        QCOMPARE(dialog->pos(),
+                 ui::centred_position(dialog->screen()->size(), printing::kPrintDialogWidth,
+                                      printing::kPrintDialogHeight));
         QVERIFY(dialog->findChild<QLabel*>());
         QCOMPARE(dialog->findChild<QLabel*>()->text(),
                  QStringLiteral("پرینتر مورد نظر را انتخاب کنید:"));
@@ -184,6 +189,41 @@ class TestPrintDialog : public QObject {
         QCOMPARE(lines.size(), 24);
         QVERIFY(lines[13].startsWith(QStringLiteral("کیک شکلا..")));
         QCOMPARE(lines[14], QString(19, QLatin1Char('=')));
+    }
+
+    void lines_print_in_the_order_they_were_stored() {
+        // The product ids and the names both run the other way, so only the lines' own order
+        // gives this receipt.
+        TestEnvironment env;
+        const qint64 admin = env.admin_id();
+        const qint64 water = env.add_product(QStringLiteral("آب"), 10000.0, admin);
+        const qint64 cake = env.add_product(QStringLiteral("کیک"), 60000.0, admin);
+        const qint64 id =
+            env.sql(QStringLiteral("INSERT INTO invoices (invoice_number, customer_name, "
+                                   "customer_phone, total_amount, created_by, created_date) "
+                                   "VALUES (?, ?, ?, ?, ?, ?)"),
+                    {QStringLiteral("INV-14040805-093000"), QStringLiteral("رضا"),
+                     QStringLiteral("09121234567"), 70000.0, admin,
+                     QStringLiteral("2025-10-27 06:00:00")})
+                .lastInsertId()
+                .toLongLong();
+        for (const auto& [product, price] : {std::pair{cake, 60000.0}, std::pair{water, 10000.0}}) {
+            env.sql(QStringLiteral("INSERT INTO invoice_items (invoice_id, product_id, quantity, "
+                                   "unit_price, total_price) VALUES (?, ?, 1, ?, ?)"),
+                    {id, product, price, price});
+        }
+        printing::print_invoice(env.context(), id);
+        click(open_dialog(env), QStringLiteral("چاپ"));
+        QCOMPARE(env.printers.jobs().size(), 1);
+        const auto& job = env.printers.jobs().first();
+        QCOMPARE(job.document_name, QStringLiteral("فاکتور INV-14040805-093000"));
+        const QStringList lines = job.lines;
+        QCOMPARE(lines[9],
+                 QStringLiteral("مشتری") + QString(10, QLatin1Char(' ')) + QStringLiteral(": رضا"));
+        QCOMPARE(lines[10], QStringLiteral("تلفن مشتری") + QString(5, QLatin1Char(' ')) +
+                                QStringLiteral(": 09121234567"));
+        QVERIFY2(lines[14].startsWith(QStringLiteral("کیک ")), qPrintable(lines[14]));
+        QVERIFY2(lines[15].startsWith(QStringLiteral("آب ")), qPrintable(lines[15]));
     }
 
     void reading_failures_are_reported_data() {
