@@ -29,6 +29,20 @@ const QString kImportTitle = QStringLiteral("نتیجه وارد کردن");
 
 QString failure_text(const std::exception& failure) { return QString::fromUtf8(failure.what()); }
 
+// Keeps the screen from taking clicks while long work lets the event loop run: the progress
+// dialog blocks the window only once it shows, and a change made before that would run inside
+// the import's transaction.
+class ScreenBusy {
+  public:
+    explicit ScreenBusy(QWidget* screen) : m_screen(screen) { m_screen->setEnabled(false); }
+    ~ScreenBusy() { m_screen->setEnabled(true); }
+    ScreenBusy(const ScreenBusy&) = delete;
+    ScreenBusy& operator=(const ScreenBusy&) = delete;
+
+  private:
+    QWidget* m_screen;
+};
+
 }  // namespace
 
 ProductsPage::ProductsPage(ui::Context& context, std::ostream& diagnostics, QWidget* parent)
@@ -106,7 +120,11 @@ QWidget* ProductsPage::create_table() {
     for (int column = 0; column < kColumnCount; ++column) {
         m_tree->setColumnWidth(column, widths[column]);
     }
-    return m_tree;
+    auto* area = new QWidget;
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(0, 10, 0, 10);
+    layout->addWidget(m_tree);
+    return area;
 }
 
 QWidget* ProductsPage::create_button_row() {
@@ -222,7 +240,10 @@ void ProductsPage::import_products_from_excel() {
                                 QStringLiteral("در حال وارد کردن محصولات..."));
         const QString cancelled = QStringLiteral("وارد کردن محصولات لغو شد؛ هیچ محصولی اضافه نشد.");
 
-        const ReadOutcome read = book.read(*path, progress);
+        const ReadOutcome read = [&] {
+            const ScreenBusy busy(this);
+            return book.read(*path, progress);
+        }();
         if (read.cancelled) return m_context.dialogs.information(kImportTitle, cancelled);
         if (read.products.isEmpty()) {
             return m_context.dialogs.warning(ui::kWarningTitle,
@@ -233,8 +254,10 @@ void ProductsPage::import_products_from_excel() {
             return;
         }
         const auto& user = m_context.session.current_user;
-        const ImportOutcome outcome =
-            book.import(read.products, user ? QVariant(user->id) : QVariant(), progress);
+        const ImportOutcome outcome = [&] {
+            const ScreenBusy busy(this);
+            return book.import(read.products, user ? QVariant(user->id) : QVariant(), progress);
+        }();
         if (outcome.cancelled) return m_context.dialogs.information(kImportTitle, cancelled);
         m_context.dialogs.information(kImportTitle, import_result_text(outcome));
         load_products();

@@ -33,6 +33,16 @@ QString write_workbook(PageFixture& f, const QString& file, const QList<QVariant
     return path;
 }
 
+// A file of these bytes that only pretends to be a workbook.
+QString write_bytes(PageFixture& f, const QString& file, const QByteArray& bytes) {
+    const QString path = f.env.temp_path(file);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
+        qFatal("cannot write %s", qPrintable(path));
+    }
+    return path;
+}
+
 QList<QVariantList> with_header(QList<QVariantList> rows) {
     rows.prepend({QStringLiteral("نام محصول"), QStringLiteral("قیمت (تومان)")});
     return rows;
@@ -211,12 +221,9 @@ class TestProductWorkbook : public QObject {
     void unreadable_files_and_empty_sheets() {
         PageFixture f;
         f.open_page();
-        const QString text_file = f.env.temp_path(QStringLiteral("not_a_workbook.xlsx"));
-        QFile file(text_file);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("name,price\nTea,100\n");
-        file.close();
-        import_file(f, text_file, true);
+        import_file(f,
+                    write_bytes(f, QStringLiteral("not_a_workbook.xlsx"), "name,price\nTea,100\n"),
+                    true);
         QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
         QVERIFY2(f.env.dialogs.last().text.startsWith(kReadError),
                  qPrintable(f.env.dialogs.last().text));
@@ -310,6 +317,40 @@ class TestProductWorkbook : public QObject {
                  QStringLiteral("وارد کردن محصولات لغو شد؛ هیچ محصولی اضافه نشد."));
         QCOMPARE(f.env.count(QStringLiteral("products")), 0);
         QVERIFY(!f.env.main_window().findChild<QProgressDialog*>());
+    }
+
+    // While the inserts run in their open transaction the window keeps drawing; a delete
+    // clicked then would be reported as done and could be rolled back with the import.
+    void the_screen_takes_no_clicks_while_importing() {
+        PageFixture f;
+        const qint64 old = f.env.add_product(QStringLiteral("Old"), 1.0, f.env.admin_id());
+        f.open_page();
+        QList<QVariantList> rows;
+        for (int i = 0; i < 1000; ++i) rows.append({QStringLiteral("P%1").arg(i), 10.0 + i});
+        const QString path = write_workbook(f, QStringLiteral("many.xlsx"), with_header(rows));
+        bool clicked = false;
+        bool enabled_meanwhile = true;
+        f.env.dialogs.on_next_question([&](const QString&) {
+            QTimer::singleShot(0, [&] {
+                clicked = true;
+                enabled_meanwhile = f.page->isEnabled();
+                f.select_row_of(old);
+                f.env.dialogs.queue_answer(true);
+                click(f.page, QStringLiteral("حذف محصول انتخاب شده"));
+            });
+        });
+        import_file(f, path, true);
+        QVERIFY(clicked);
+        QCOMPARE(f.env.dialogs.texts(Kind::Question).size(), 1);  // only the import's own
+        QCOMPARE(f.env.dialogs.last().title, kResultTitle);
+        QCOMPARE(f.env.count(QStringLiteral("products")), 1001);
+        QVERIFY(!enabled_meanwhile);
+        QVERIFY(f.page->isEnabled());
+
+        // A failed read gives the screen back as well.
+        import_file(f, write_bytes(f, QStringLiteral("broken.xlsx"), "PK not really"), true);
+        QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
+        QVERIFY(f.page->isEnabled());
     }
 
     void stopping_while_reading_gives_no_products() {

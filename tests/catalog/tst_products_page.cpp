@@ -344,6 +344,22 @@ class TestProductsPage : public QObject {
         // Buttons run from the right towards the left.
         QVERIFY(x_of(catalog_test::button(f.page, QStringLiteral("بارگذاری مجدد"))) >
                 x_of(catalog_test::button(f.page, QStringLiteral("📤 خروجی به Excel"))));
+
+        // Form, table and button row each keep 10 pixels above and below, 20 from the sides.
+        auto rect_of = [&](QWidget* w) { return QRect(w->mapTo(f.page, QPoint(0, 0)), w->size()); };
+        const QRect form = rect_of(f.page->findChild<QGroupBox*>());
+        const QRect table = rect_of(f.tree());
+        int buttons_top = f.page->height();
+        for (QPushButton* b : catalog_test::button(f.page, QStringLiteral("بارگذاری مجدد"))
+                                  ->parentWidget()
+                                  ->findChildren<QPushButton*>()) {
+            buttons_top = std::min(buttons_top, rect_of(b).top());
+        }
+        QCOMPARE(table.top() - form.bottom() - 1, 20);
+        QCOMPARE(buttons_top - table.bottom() - 1, 20);
+        QCOMPARE(form.left(), 20);
+        QCOMPARE(table.left(), 20);
+        QCOMPARE(f.page->width() - table.right() - 1, 20);
     }
 };
 
