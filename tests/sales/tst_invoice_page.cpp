@@ -296,6 +296,26 @@ class TestInvoicePage : public QObject {
         QCOMPARE(s.env.printers.jobs()[0].document_name, QString("فاکتور INV-14040801-153045"));
     }
 
+    void failed_printing_keeps_the_invoice_and_the_main_screen() {
+        Screen s;
+        s.add(kTea, "1");
+        // Saving needs only the current user's id; reading the receipt back needs the users.
+        s.env.sql("ALTER TABLE users RENAME TO users_elsewhere");
+        s.env.dialogs.queue_answer(true);
+        click(s.page, "ثبت فاکتور");
+        const auto& shown = s.env.dialogs.shown();
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown[0].kind, Kind::Information);
+        QCOMPARE(shown[1].kind, Kind::Question);
+        QCOMPARE(shown[2].kind, Kind::Error);
+        QCOMPARE(shown[2].title, QString("خطا"));
+        QCOMPARE(shown[2].text, QString("خطا در چاپ فاکتور: no such table: users"));
+        QCOMPARE(s.env.count("invoices"), qint64(1));
+        QCOMPARE(s.env.count("invoice_items"), qint64(1));
+        QVERIFY(s.main_menu_shown);
+        QVERIFY(!printer_dialog(&s.env.main_window()));
+    }
+
     void two_saves_in_one_second() {
         Screen s;
         s.add(kTea, "1");

@@ -135,6 +135,17 @@ class TestQuickInvoicePage : public QObject {
   private Q_SLOTS:
     void initTestCase() { ui::setup_styles(); }
 
+    void built_empty_with_the_focus_on_the_customer() {
+        Screen s;
+        QCOMPARE(s.all_cards().size(), 3);
+        QCOMPARE(s.tree->topLevelItemCount(), 0);
+        QVERIFY(s.page->quick_invoice_items().isEmpty());
+        QCOMPARE(s.total->text(), QString("جمع کل: 0 تومان"));
+        QCOMPARE(s.customer->text(), QString("مشتری عمومی"));
+        QCOMPARE(s.search->text(), QString());
+        QCOMPARE(QApplication::focusWidget(), s.customer);
+    }
+
     void seven_products_in_rows_of_three() {
         Screen s(numbered_products(7));
         const QList<CardRow*> rows = s.rows();
@@ -342,6 +353,23 @@ class TestQuickInvoicePage : public QObject {
         QCOMPARE(s.search->text(), QString("ک"));
         QCOMPARE(s.all_cards().size(), 1);
         QVERIFY(!s.main_menu_shown);
+    }
+
+    void failed_printing_still_clears() {
+        Screen s;
+        s.press("قهوه", "➕", 2);
+        s.customer->setText("مینا");
+        s.env.sql("ALTER TABLE users RENAME TO users_elsewhere");
+        s.env.dialogs.queue_answer(true);
+        click(s.page, "✅ ثبت فاکتور");
+        QCOMPARE(s.env.dialogs.shown().size(), 3);
+        QCOMPARE(s.env.dialogs.last().kind, Kind::Error);
+        QCOMPARE(s.env.dialogs.last().text, QString("خطا در چاپ فاکتور: no such table: users"));
+        QCOMPARE(s.env.count("invoices"), qint64(1));
+        QCOMPARE(s.env.value("SELECT quantity FROM invoice_items").toLongLong(), qint64(2));
+        QCOMPARE(s.tree->topLevelItemCount(), 0);
+        QCOMPARE(s.customer->text(), QString("مشتری عمومی"));
+        QVERIFY(!printer_dialog(&s.env.main_window()));
     }
 
     void failed_save_keeps_the_invoice_and_stores_nothing() {
