@@ -4,6 +4,7 @@
 
 #include "store/date_text.h"
 #include "store/number_text.h"
+#include "store/sql.h"
 #include "store/transaction.h"
 #include "workbook/sheet_reader.h"
 
@@ -69,6 +70,25 @@ double read_price(const Cell& cell, int sheet_row) {
 // Long loops tell their progress this often, so that the telling costs nothing.
 constexpr int kStepEvery = 200;
 
+// A mark held inside the import's transaction. Most failed inserts undo only themselves, but
+// some (a full disk, a trigger's RAISE(ROLLBACK)) end the whole transaction and with it this
+// mark; releasing and taking it again then fails, and the import must stop, since every later
+// insert would be written on its own.
+constexpr auto kTakeMark = "SAVEPOINT product_import";
+constexpr auto kReleaseMark = "RELEASE product_import";
+
+void take_mark(const QSqlDatabase& db) { store::run_query(db, QString::fromUtf8(kTakeMark)); }
+
+bool transaction_survived(const QSqlDatabase& db) {
+    try {
+        store::run_query(db, QString::fromUtf8(kReleaseMark));
+        take_mark(db);
+        return true;
+    } catch (const store::SqlError&) {
+        return false;
+    }
+}
+
 bool report(Progress& progress, int done, int total) {
     if (done % kStepEvery != 0 && done != total) return true;
     return progress.step(done);
@@ -121,6 +141,7 @@ ImportOutcome ProductWorkbook::import(const QList<ImportedProduct>& products,
                                       const QVariant& created_by, Progress& progress) {
     const int total = static_cast<int>(products.size());
     store::Transaction transaction(m_db);
+    take_mark(m_db);
     // One look at the catalogue's names instead of one query per row keeps a large import
     // from slowing down with every product it adds.
     QSet<QString> known = m_catalog.names();
@@ -138,6 +159,7 @@ ImportOutcome ProductWorkbook::import(const QList<ImportedProduct>& products,
             } catch (const std::exception& failure) {
                 m_diagnostics << "خطا در افزودن محصول " << product.name.toStdString() << ": "
                               << failure.what() << std::endl;
+                if (!transaction_survived(m_db)) throw;
                 ++outcome.skipped;
             }
         }

@@ -265,6 +265,26 @@ class TestProductWorkbook : public QObject {
                  QVariant(QStringLiteral("A,C")));
     }
 
+    // Some failures (a full disk, a trigger's RAISE(ROLLBACK)) end the whole transaction, not
+    // only the statement; the products after it must not be written one by one.
+    void a_failure_that_ends_the_transaction_leaves_nothing() {
+        PageFixture f;
+        f.env.sql(
+            QStringLiteral("CREATE TRIGGER end_all BEFORE INSERT ON products WHEN NEW.name = 'Bad' "
+                           "BEGIN SELECT RAISE(ROLLBACK, 'rolled back by the test'); END"));
+        f.open_page();
+        import_file(f,
+                    write_workbook(f, QStringLiteral("mixed.xlsx"),
+                                   with_header({{QStringLiteral("A"), 1.0},
+                                                {QStringLiteral("Bad"), 2.0},
+                                                {QStringLiteral("C"), 3.0}})),
+                    true);
+        QCOMPARE(f.env.count(QStringLiteral("products")), 0);
+        QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
+        QCOMPARE(f.env.dialogs.last().text, kReadError + QStringLiteral("rolled back by the test"));
+        QVERIFY(f.env.dialogs.texts(Kind::Information).isEmpty());
+    }
+
     void a_failed_commit_leaves_nothing_of_the_import() {
         PageFixture f;
         f.open_page();
