@@ -5,6 +5,7 @@
 #include "printing_fixture.h"
 #include "support/test_environment.h"
 
+#include <QFile>
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -207,6 +208,19 @@ class TestQtPrinters : public QObject {
 
         // The receipt at the printer's own resolution, to read the shaped lines.
         printing_fixture::render_pdf(pdf, QStringLiteral("receipt_pdf"), 1200, 1000, 1700);
+    }
+
+    void job_that_cannot_start_is_a_failure() {
+        // A PDF printer writing into a folder that does not exist cannot begin its job.
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("missing/receipt.pdf")));
+        const auto failure =
+            printing::print_on(printer, QStringLiteral("فاکتور INV-1"), worked_example_lines());
+        QVERIFY(failure);
+        QVERIFY2(failure->contains(QStringLiteral("فاکتور INV-1")), qPrintable(*failure));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("missing/receipt.pdf"))));
     }
 
     void unknown_printer_is_refused_with_its_name() {
