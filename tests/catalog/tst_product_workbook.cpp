@@ -63,6 +63,20 @@ void import_file(PageFixture& f, const QString& path, bool confirm) {
     click(f.page, kImportButton);
 }
 
+// Imports A, Bad and C after a trigger that meets the insert of Bad with `raise`.
+void import_with_a_refused_row(PageFixture& f, const QString& raise) {
+    f.env.sql(QStringLiteral("CREATE TRIGGER refuse_bad BEFORE INSERT ON products "
+                             "WHEN NEW.name = 'Bad' BEGIN SELECT %1; END")
+                  .arg(raise));
+    f.open_page();
+    const QString path = write_workbook(f, QStringLiteral("mixed.xlsx"),
+                                        {{QStringLiteral("name"), QStringLiteral("price")},
+                                         {QStringLiteral("A"), 1.0},
+                                         {QStringLiteral("Bad"), 2.0},
+                                         {QStringLiteral("C"), 3.0}});
+    import_file(f, path, true);
+}
+
 QString unzip(const QString& archive, const QString& member) {
     QProcess process;
     process.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, member});
@@ -245,16 +259,7 @@ class TestProductWorkbook : public QObject {
 
     void a_product_that_cannot_be_inserted_is_skipped_with_a_diagnostic_line() {
         PageFixture f;
-        f.env.sql(QStringLiteral(
-            "CREATE TRIGGER refuse_bad BEFORE INSERT ON products WHEN NEW.name = 'Bad' "
-            "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"));
-        f.open_page();
-        import_file(f,
-                    write_workbook(f, QStringLiteral("mixed.xlsx"),
-                                   with_header({{QStringLiteral("A"), 1.0},
-                                                {QStringLiteral("Bad"), 2.0},
-                                                {QStringLiteral("C"), 3.0}})),
-                    true);
+        import_with_a_refused_row(f, QStringLiteral("RAISE(ABORT, 'refused by the test')"));
         QCOMPARE(f.env.dialogs.last().text,
                  QStringLiteral("عملیات وارد کردن محصولات تکمیل شد:\n"
                                 "✅ 2 محصول جدید اضافه شد\n"
@@ -269,16 +274,7 @@ class TestProductWorkbook : public QObject {
     // only the statement; the products after it must not be written one by one.
     void a_failure_that_ends_the_transaction_leaves_nothing() {
         PageFixture f;
-        f.env.sql(
-            QStringLiteral("CREATE TRIGGER end_all BEFORE INSERT ON products WHEN NEW.name = 'Bad' "
-                           "BEGIN SELECT RAISE(ROLLBACK, 'rolled back by the test'); END"));
-        f.open_page();
-        import_file(f,
-                    write_workbook(f, QStringLiteral("mixed.xlsx"),
-                                   with_header({{QStringLiteral("A"), 1.0},
-                                                {QStringLiteral("Bad"), 2.0},
-                                                {QStringLiteral("C"), 3.0}})),
-                    true);
+        import_with_a_refused_row(f, QStringLiteral("RAISE(ROLLBACK, 'rolled back by the test')"));
         QCOMPARE(f.env.count(QStringLiteral("products")), 0);
         QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
         QCOMPARE(f.env.dialogs.last().text, kReadError + QStringLiteral("rolled back by the test"));
