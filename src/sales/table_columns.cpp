@@ -58,7 +58,9 @@ void set_line_columns(QTreeWidget* tree, const QList<LineColumn>& columns) {
     header->setMinimumSectionSize(24);
     for (int i = 0; i < columns.size(); ++i) {
         tree->setColumnWidth(i, columns[i].width);
-        tree->headerItem()->setTextAlignment(i, columns[i].alignment);
+        // Right means the right edge of the cell: without AlignAbsolute the right-to-left
+        // layout would mirror it to the left.
+        tree->headerItem()->setTextAlignment(i, columns[i].alignment | Qt::AlignAbsolute);
     }
     QList<int> widths;
     for (const LineColumn& column : columns) widths << column.width;

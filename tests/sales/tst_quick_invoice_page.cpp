@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 #include <QWheelEvent>
 #include <algorithm>
+#include <tuple>
 
 using namespace sales_test;
 using sales::CardRow;
@@ -464,6 +465,39 @@ class TestQuickInvoicePage : public QObject {
         click(s.page, "← بازگشت به منوی اصلی");
         QVERIFY(s.main_menu_shown);
         QCOMPARE(s.env.count("invoices"), qint64(0));
+    }
+
+    void cells_aligned_as_their_columns_say() {
+        // Short prices, so that no cell text is cut short and fills its cell.
+        Screen s({{"کیک", 5.0}});
+        s.env.main_window().resize(1366, 768);
+        s.press("کیک", "➕", 2);
+        QTest::qWait(50);
+        s.tree->clearSelection();
+        const QImage image = s.tree->viewport()->grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        // The horizontal extent of the dark text pixels inside a cell.
+        const auto ink = [&](int column) {
+            const QRect cell = s.tree->visualRect(s.tree->model()->index(0, column));
+            int left = cell.right(), right = cell.left();
+            for (int y = cell.top(); y <= cell.bottom(); ++y) {
+                for (int x = cell.left(); x <= cell.right(); ++x) {
+                    if (image.pixelColor(int(x * ratio), int(y * ratio)).lightness() < 128) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+                }
+            }
+            return std::tuple{cell, left, right};
+        };
+        for (int column : {0, 2, 3}) {
+            const auto [cell, left, right] = ink(column);
+            QVERIFY2(right > left, qPrintable(QString("no text in column %1").arg(column)));
+            QVERIFY2(cell.right() - right < left - cell.left(),
+                     qPrintable(QString("column %1 is not aligned right").arg(column)));
+        }
+        const auto [cell, left, right] = ink(1);
+        QVERIFY(qAbs((cell.right() - right) - (left - cell.left())) <= 3);
     }
 
     void layout_matches_the_picture() {
