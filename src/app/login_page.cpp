@@ -61,17 +61,13 @@ LoginPage::LoginPage(ui::Context& context, QWidget* parent) : QWidget(parent), m
     };
     auto* username_label = new QLabel(QStringLiteral("نام کاربری:"));
     username_label->setFont(context.fonts.farsi_font);
-    m_username_entry = new QLineEdit;
-    m_username_entry->setObjectName(QStringLiteral("username_entry"));
-    m_username_entry->setFont(context.fonts.farsi_font);
-    m_username_entry->setFixedWidth(ui::width_in_characters(context.fonts.farsi_font, 25));
+    m_username_entry =
+        ui::create_entry(QStringLiteral("username_entry"), context.fonts.farsi_font, 25);
     auto* password_label = new QLabel(QStringLiteral("رمز عبور:"));
     password_label->setFont(context.fonts.farsi_font);
-    m_password_entry = new QLineEdit;
-    m_password_entry->setObjectName(QStringLiteral("password_entry"));
-    m_password_entry->setFont(context.fonts.farsi_font);
+    m_password_entry =
+        ui::create_entry(QStringLiteral("password_entry"), context.fonts.farsi_font, 25);
     m_password_entry->setEchoMode(QLineEdit::Password);
-    m_password_entry->setFixedWidth(ui::width_in_characters(context.fonts.farsi_font, 25));
     auto* login_button = new QPushButton(QStringLiteral("ورود"));
     connect(login_button, &QPushButton::clicked, this, &LoginPage::login_requested);
     add(username_label, 8);

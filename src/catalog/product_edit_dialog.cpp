@@ -41,19 +41,15 @@ ProductEditDialog::ProductEditDialog(ui::Context& context, qint64 product_id, co
     auto* name_label = new QLabel(QStringLiteral("نام محصول:"));
     name_label->setFont(context.fonts.farsi_font);
     add(name_label, 10);
-    m_name_entry = new QLineEdit(name);
-    m_name_entry->setObjectName(QStringLiteral("edit_name_entry"));
-    m_name_entry->setFont(context.fonts.farsi_font);
-    m_name_entry->setFixedWidth(ui::width_in_characters(context.fonts.farsi_font, 30));
+    m_name_entry =
+        ui::create_entry(QStringLiteral("edit_name_entry"), context.fonts.farsi_font, 30, name);
     add(m_name_entry, 5);
 
     auto* price_label = new QLabel(QStringLiteral("قیمت (تومان):"));
     price_label->setFont(context.fonts.farsi_font);
     add(price_label, 10);
-    m_price_entry = new QLineEdit(price_text);
-    m_price_entry->setObjectName(QStringLiteral("edit_price_entry"));
-    m_price_entry->setFont(context.fonts.farsi_font);
-    m_price_entry->setFixedWidth(ui::width_in_characters(context.fonts.farsi_font, 15));
+    m_price_entry = ui::create_entry(QStringLiteral("edit_price_entry"), context.fonts.farsi_font,
+                                     15, price_text);
     add(m_price_entry, 5);
 
     auto* save_button = new QPushButton(QStringLiteral("ذخیره تغییرات"));

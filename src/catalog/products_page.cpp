@@ -72,14 +72,10 @@ QWidget* ProductsPage::create_add_form() {
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(5);
 
-    m_name_entry = new QLineEdit;
-    m_name_entry->setObjectName(QStringLiteral("product_name_entry"));
-    m_name_entry->setFont(m_context.fonts.farsi_font);
-    m_name_entry->setFixedWidth(ui::width_in_characters(m_context.fonts.farsi_font, 30));
-    m_price_entry = new QLineEdit;
-    m_price_entry->setObjectName(QStringLiteral("product_price_entry"));
-    m_price_entry->setFont(m_context.fonts.farsi_font);
-    m_price_entry->setFixedWidth(ui::width_in_characters(m_context.fonts.farsi_font, 15));
+    m_name_entry =
+        ui::create_entry(QStringLiteral("product_name_entry"), m_context.fonts.farsi_font, 30);
+    m_price_entry =
+        ui::create_entry(QStringLiteral("product_price_entry"), m_context.fonts.farsi_font, 15);
     auto* name_label = new QLabel(QStringLiteral("نام محصول:"));
     auto* price_label = new QLabel(QStringLiteral("قیمت (تومان):"));
     for (QLabel* label : {name_label, price_label}) {

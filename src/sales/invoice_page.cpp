@@ -44,14 +44,6 @@ QHBoxLayout* form_box(const QString& title, QWidget** box) {
     return row;
 }
 
-QLineEdit* form_entry(const char* name, const QFont& font, int chars, const QString& text = {}) {
-    auto* entry = new QLineEdit(text);
-    entry->setObjectName(QString::fromLatin1(name));
-    entry->setFont(font);
-    entry->setFixedWidth(ui::width_in_characters(font, chars));
-    return entry;
-}
-
 }  // namespace
 
 InvoicePage::InvoicePage(ui::Context& context, QWidget* parent)
@@ -82,8 +74,10 @@ InvoicePage::InvoicePage(ui::Context& context, QWidget* parent)
 QWidget* InvoicePage::create_customer_box() {
     QWidget* box = nullptr;
     QHBoxLayout* row = form_box(QStringLiteral("اطلاعات مشتری"), &box);
-    m_customer_name = form_entry("customer_name_entry", m_context.fonts.farsi_font, 30);
-    m_customer_phone = form_entry("customer_phone_entry", m_context.fonts.farsi_font, 20);
+    m_customer_name =
+        ui::create_entry(QStringLiteral("customer_name_entry"), m_context.fonts.farsi_font, 30);
+    m_customer_phone =
+        ui::create_entry(QStringLiteral("customer_phone_entry"), m_context.fonts.farsi_font, 20);
     row->addWidget(cell_label(QStringLiteral("نام مشتری:")));
     row->addWidget(m_customer_name);
     row->addWidget(cell_label(QStringLiteral("شماره تماس:")));
@@ -104,8 +98,8 @@ QWidget* InvoicePage::create_product_box() {
     m_product_combo->setCompleter(nullptr);
     m_product_combo->setFont(m_context.fonts.farsi_font);
     m_product_combo->setFixedWidth(ui::width_in_characters(m_context.fonts.farsi_font, 30) + 20);
-    m_quantity_entry =
-        form_entry("quantity_entry", m_context.fonts.farsi_font, 10, QStringLiteral("1"));
+    m_quantity_entry = ui::create_entry(QStringLiteral("quantity_entry"),
+                                        m_context.fonts.farsi_font, 10, QStringLiteral("1"));
     auto* add = new QPushButton(QStringLiteral("افزودن به فاکتور"));
     add->setStyleSheet(QStringLiteral("padding: 4px 10px;"));
     connect(add, &QPushButton::clicked, this, &InvoicePage::add_to_invoice);

@@ -177,10 +177,7 @@ QWidget* QuickInvoicePage::create_products_panel() {
     auto* layout = static_cast<QVBoxLayout*>(frame->layout());
     layout->addWidget(panel_header(QStringLiteral("📦 لیست محصولات"), ui::colors::kPurple));
 
-    m_search_entry = new QLineEdit;
-    m_search_entry->setObjectName(QStringLiteral("quick_search_entry"));
-    m_search_entry->setFont(ui::tahoma(10));
-    m_search_entry->setFixedWidth(ui::width_in_characters(m_search_entry->font(), 20));
+    m_search_entry = ui::create_entry(QStringLiteral("quick_search_entry"), ui::tahoma(10), 20);
     auto* search_label = new QLabel(QStringLiteral("🔍 جستجو:"));
     search_label->setFont(ui::tahoma(10));
     layout->addWidget(labelled_bar(QStringLiteral("search_bar"), search_label, m_search_entry));
@@ -215,10 +212,8 @@ QWidget* QuickInvoicePage::create_invoice_panel() {
     layout->addWidget(panel_header(QStringLiteral("🧾 فاکتور در حال تشکیل"),
                                    ui::colors::kBlue));
 
-    m_customer_name = new QLineEdit(kDefaultCustomer);
-    m_customer_name->setObjectName(QStringLiteral("quick_customer_name"));
-    m_customer_name->setFont(ui::tahoma(10));
-    m_customer_name->setFixedWidth(ui::width_in_characters(m_customer_name->font(), 25));
+    m_customer_name = ui::create_entry(QStringLiteral("quick_customer_name"), ui::tahoma(10), 25,
+                                       kDefaultCustomer);
     auto* name_label = new QLabel(QStringLiteral("نام مشتری:"));
     name_label->setFont(ui::tahoma(10, true));
     layout->addWidget(labelled_bar(QStringLiteral("customer_bar"), name_label, m_customer_name));

@@ -5,12 +5,22 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace ui {
 
 int width_in_characters(const QFont& font, int characters) {
     return QFontMetrics(font).horizontalAdvance(QLatin1Char('0')) * characters + 12;
+}
+
+QLineEdit* create_entry(const QString& object_name, const QFont& font, int characters,
+                        const QString& text) {
+    auto* entry = new QLineEdit(text);
+    entry->setObjectName(object_name);
+    entry->setFont(font);
+    entry->setFixedWidth(width_in_characters(font, characters));
+    return entry;
 }
 
 QHBoxLayout* left_to_right_row(QWidget* parent) {

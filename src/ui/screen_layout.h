@@ -8,6 +8,7 @@
 
 class QFont;
 class QHBoxLayout;
+class QLineEdit;
 class QWidget;
 
 namespace ui {
@@ -15,6 +16,11 @@ namespace ui {
 // The width of `characters` digit widths of the font, with room for a frame: entries and
 // drop-down lists are sized in characters.
 int width_in_characters(const QFont& font, int characters);
+
+// An entry named `object_name` (its handle's name, which tests look it up by), in `font`,
+// `characters` wide, holding `text`.
+QLineEdit* create_entry(const QString& object_name, const QFont& font, int characters,
+                        const QString& text = QString());
 
 // A horizontal row whose first item sits at the LEFT although the application lays out right
 // to left (Qt mirrors box layouts then).
