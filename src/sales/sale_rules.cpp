@@ -2,31 +2,16 @@
 // The quantity, card name and card width rules.
 #include "sales/sale_rules.h"
 
-#include <QChar>
+#include "store/typed_number.h"
+
 #include <QList>
 #include <algorithm>
-#include <limits>
 
 namespace sales {
 
 std::optional<qint64> parse_quantity(const QString& text) {
-    const QList<uint> chars = text.trimmed().toUcs4();
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < chars.size() && (chars[i] == '+' || chars[i] == '-')) {
-        negative = chars[i] == '-';
-        ++i;
-    }
-    if (i == chars.size()) return std::nullopt;
-    qint64 value = 0;
-    for (; i < chars.size(); ++i) {
-        const char32_t c = chars[i];
-        if (QChar::category(c) != QChar::Number_DecimalDigit) return std::nullopt;
-        const int digit = QChar::digitValue(c);
-        if (value > (std::numeric_limits<qint64>::max() - digit) / 10) return std::nullopt;
-        value = value * 10 + digit;
-    }
-    if (negative || value <= 0) return std::nullopt;
+    const std::optional<qint64> value = store::parse_typed_whole(text, store::Sign::Allowed);
+    if (!value || *value <= 0) return std::nullopt;
     return value;
 }
 

@@ -3,6 +3,8 @@
 // Arabic-Indic digits read as their values.
 #include "store/date_text.h"
 
+#include "store/typed_number.h"
+
 #include <QChar>
 #include <QStringList>
 
@@ -23,24 +25,6 @@ std::optional<int> ascii_number(QStringView text, int min_digits, int max_digits
     return value;
 }
 
-// A whole number in any Unicode decimal digits, with white space allowed around it.
-std::optional<qint64> typed_number(const QString& piece) {
-    const QList<uint> points = piece.toUcs4();
-    qsizetype begin = 0;
-    qsizetype end = points.size();
-    while (begin < end && QChar::isSpace(points[begin])) ++begin;
-    while (end > begin && QChar::isSpace(points[end - 1])) --end;
-    if (begin == end) return std::nullopt;
-    qint64 value = 0;
-    for (qsizetype i = begin; i < end; ++i) {
-        const int digit = QChar::isDigit(points[i]) ? QChar::digitValue(points[i]) : -1;
-        if (digit < 0) return std::nullopt;
-        if (value > 100'000'000) return std::nullopt;  // far beyond any accepted year
-        value = value * 10 + digit;
-    }
-    return value;
-}
-
 std::optional<QDate> typed_jalali_date(const QString& text) {
     QString normalized = text;
     normalized.replace(QLatin1Char('-'), QLatin1Char('/'));
@@ -48,7 +32,7 @@ std::optional<QDate> typed_jalali_date(const QString& text) {
     if (pieces.size() < 3) return std::nullopt;
     std::optional<qint64> numbers[3];
     for (qsizetype i = 0; i < pieces.size(); ++i) {
-        const auto number = typed_number(pieces[i]);
+        const auto number = parse_typed_whole(pieces[i], Sign::Refused);
         if (!number) return std::nullopt;
         if (i < 3) numbers[i] = number;
     }
