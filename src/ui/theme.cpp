@@ -11,6 +11,11 @@
 namespace ui {
 
 void setup_styles() {
+    // The login screen asks for the theme every time it is built; it is set once per run, since
+    // a new style re-polishes every widget of the application.
+    static bool done = false;
+    if (done) return;
+    done = true;
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QPalette palette = QApplication::style()->standardPalette();
     palette.setColor(QPalette::Window, QColor(0xdc, 0xdc, 0xdc));

@@ -28,7 +28,7 @@ inline const QString kWhite = QStringLiteral("#ffffff");
 }  // namespace colors
 
 // Selects the Fusion style with a light-grey palette and right-to-left layout for the whole
-// application. Safe to call more than once.
+// application, once per run: later calls change nothing.
 void setup_styles();
 
 // Sets a widget's background colour (its own area, not its children's) through a style sheet.
