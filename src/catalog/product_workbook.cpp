@@ -3,6 +3,7 @@
 #include "catalog/product_workbook.h"
 
 #include "store/date_text.h"
+#include "store/local_time.h"
 #include "store/number_text.h"
 #include "store/sql.h"
 #include "store/transaction.h"
@@ -181,7 +182,7 @@ std::optional<workbook::WorkbookWriter> ProductWorkbook::build_export() const {
                        QStringLiteral("ایجاد کننده"), QStringLiteral("تاریخ ایجاد")});
     for (const ProductRow& row : rows) {
         const QVariant creator = row.creator.isEmpty() ? QVariant() : QVariant(row.creator);
-        writer.append_row({row.name, row.price, creator, store::to_shamsi(row.created_date)});
+        writer.append_row({row.name, row.price, creator, store::to_local_shamsi(row.created_date)});
     }
     return writer;
 }

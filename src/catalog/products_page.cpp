@@ -8,6 +8,7 @@
 #include "catalog/product_workbook.h"
 #include "catalog/progress_dialog.h"
 #include "store/date_text.h"
+#include "store/local_time.h"
 #include "store/number_text.h"
 #include "ui/handler_guard.h"
 
@@ -162,7 +163,7 @@ void ProductsPage::load_products() {
             item->setText(kName, row.name);
             item->setText(kPrice, store::plain_decimal(row.price));
             item->setText(kCreator, row.creator);
-            item->setText(kCreatedDate, store::to_shamsi(row.created_date));
+            item->setText(kCreatedDate, store::to_local_shamsi(row.created_date));
         }
     });
 }

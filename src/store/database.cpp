@@ -68,6 +68,14 @@ CREATE TABLE IF NOT EXISTS cafe_settings (
     created_date TIMESTAMP DEFAULT CURRENT_TIMESTAMP
 ))");
 
+// The invoice list, the reports and the dashboard filter by time and join lines to their
+// invoice; with ten years of sales they must not scan. An index changes none of the tables, and
+// older files simply gain it.
+const QString kIndexInvoiceDates = QStringLiteral(
+    "CREATE INDEX IF NOT EXISTS idx_invoices_created_date ON invoices (created_date)");
+const QString kIndexInvoiceItems = QStringLiteral(
+    "CREATE INDEX IF NOT EXISTS idx_invoice_items_invoice_id ON invoice_items (invoice_id)");
+
 const QString kFindAdmin = QStringLiteral("SELECT 1 FROM users WHERE username = ?");
 
 const QString kSeedAdmin =
@@ -91,8 +99,9 @@ QSqlDatabase open_database(const QString& connection_name, const QString& path) 
 }
 
 InitResult init_database(const QSqlDatabase& db, const SeedPasswordSource& seed_password) {
-    for (const QString* statement : std::array{&kCreateUsers, &kCreateProducts, &kCreateInvoices,
-                                               &kCreateInvoiceItems, &kCreateCafeSettings}) {
+    for (const QString* statement :
+         std::array{&kCreateUsers, &kCreateProducts, &kCreateInvoices, &kCreateInvoiceItems,
+                    &kCreateCafeSettings, &kIndexInvoiceDates, &kIndexInvoiceItems}) {
         run_query(db, *statement);
     }
     // Only a file without an "admin" account needs the seed password; asking for it on every

@@ -25,6 +25,13 @@ QStringList lines(const std::ostringstream& out) {
     return QString::fromStdString(out.str()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// The search scheduled at start-up can fire inside any event processing of a later step on a
+// loaded machine; let it run first, so a test that calls it again reads only its own lines.
+void wait_for_scheduled_icon_search(AppFixture& app) {
+    QTRY_VERIFY_WITH_TIMEOUT(app.diagnostics.str().find("🎉") != std::string::npos, 5000);
+    app.diagnostics.str("");
+}
+
 }  // namespace
 
 class TestStartup : public QObject {
@@ -117,7 +124,7 @@ class TestStartup : public QObject {
         QTemporaryDir cwd;
         QDir::setCurrent(cwd.path());
         AppFixture app;
-        app.diagnostics.str("");
+        wait_for_scheduled_icon_search(app);
         app.system.load_icon();
         QDir::setCurrent(previous);
         const QString base = app.dir.filePath(QStringLiteral("resources"));
@@ -134,6 +141,7 @@ class TestStartup : public QObject {
 
     void icon_search_skips_a_broken_file() {
         AppFixture app;
+        wait_for_scheduled_icon_search(app);
         const QDir resources(app.dir.filePath(QStringLiteral("resources")));
         QVERIFY(QDir().mkpath(resources.path()));
         QFile broken(resources.filePath(QStringLiteral("A_Logo.ico")));

@@ -396,6 +396,7 @@ class TestProductWorkbook : public QObject {
         f.env.add_product(QStringLiteral("12"), 1234.5, gone);
         f.env.sql(QStringLiteral("DELETE FROM users WHERE id = ?"), {gone});
         f.env.sql(QStringLiteral("UPDATE products SET created_date = '2025-03-20 22:30:00'"));
+        // 22:30 UTC on the last day of 1403 is 02:00 local (UTC+3:30) on the first day of 1404.
         f.open_page();
         const QString path = f.env.temp_path(QStringLiteral("out.xlsx"));
         f.env.dialogs.queue_path(path);
@@ -440,7 +441,7 @@ class TestProductWorkbook : public QObject {
         QCOMPARE(cell("A2"), QStringLiteral("text:قهوه"));
         QCOMPARE(cell("B2"), QStringLiteral("number:25000"));
         QCOMPARE(cell("C2"), QStringLiteral("text:admin"));
-        QCOMPARE(cell("D2"), QStringLiteral("text:1403/12/30"));
+        QCOMPARE(cell("D2"), QStringLiteral("text:1404/01/01"));
         QCOMPARE(cell("A3"),
                  QStringLiteral("text:12"));  // a name that looks like a number stays text
         QCOMPARE(cell("B3"), QStringLiteral("number:1234.5"));

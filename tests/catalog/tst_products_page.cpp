@@ -51,12 +51,13 @@ class TestProductsPage : public QObject {
         f.env.add_product(QStringLiteral("Gold"), 1e16, gone);
         f.env.sql(QStringLiteral("DELETE FROM users WHERE id = ?"), {gone});
         f.env.sql(QStringLiteral("UPDATE products SET created_date = '2025-03-20 22:30:00'"));
+        // 22:30 UTC on the last day of 1403 is 02:00 local (UTC+3:30) on the first day of 1404.
         f.open_page();
 
         const QList<QStringList> expected = {
-            {"1", QStringLiteral("قهوه"), "25000.0", "admin", "1403/12/30"},
-            {"2", "Cake", "1234.5", "cook", "1403/12/30"},
-            {"3", "Gold", "1e+16", "", "1403/12/30"},
+            {"1", QStringLiteral("قهوه"), "25000.0", "admin", "1404/01/01"},
+            {"2", "Cake", "1234.5", "cook", "1404/01/01"},
+            {"3", "Gold", "1e+16", "", "1404/01/01"},
         };
         QCOMPARE(f.rows(), expected);
 

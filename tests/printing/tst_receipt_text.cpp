@@ -298,12 +298,25 @@ class TestReceiptText : public QObject {
                  QStringLiteral("شماره فاکتور") + blanks(3) + QStringLiteral(": ") + shown);
     }
 
-    void date_is_the_stored_utc_day() {
-        // 00:30 local on 27 October (UTC+3:30) is stored as the evening before.
+    void date_is_the_local_day_of_the_stored_utc_moment_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("date");
+        // The tests run at UTC+3:30: 00:30 and 01:00 local on 27 October are stored as the
+        // evening before, and still belong to the local day of their invoice number.
+        QTest::newRow("00:30 local") << "2025-10-26 21:00:00"
+                                     << "1404/08/05";
+        QTest::newRow("01:00 local") << "2025-10-26 21:30:00"
+                                     << "1404/08/05";
+        QTest::newRow("23:59 local") << "2025-10-26 20:29:00"
+                                     << "1404/08/04";
+    }
+    void date_is_the_local_day_of_the_stored_utc_moment() {
+        QFETCH(QString, stored);
+        QFETCH(QString, date);
         ReceiptInvoice invoice = worked_invoice();
-        invoice.created_date = QStringLiteral("2025-10-26 21:00:00");
+        invoice.created_date = stored;
         QCOMPARE(receipt_lines(invoice, worked_items())[7],
-                 QStringLiteral("تاریخ") + blanks(10) + QStringLiteral(": 1404/08/04"));
+                 QStringLiteral("تاریخ") + blanks(10) + QStringLiteral(": ") + date);
     }
 };
 
