@@ -7,9 +7,10 @@
 #include "store/number_text.h"
 #include "store/sql.h"
 #include "store/transaction.h"
-#include "workbook/sheet_reader.h"
+#include "workbook/sheet_stream.h"
 
 #include <cmath>
+#include <new>
 
 namespace catalog {
 namespace {
@@ -22,11 +23,15 @@ bool is_missing(const Cell& cell) {
             return true;
         case Cell::Kind::Text:
             return cell.text.isEmpty();
-        case Cell::Kind::Number:
-            return cell.number == 0;
         default:
             return false;
     }
+}
+
+// A name that is the number zero is missing; a price of the number zero is a price, as the
+// export writes it for a free product.
+bool is_missing_name(const Cell& cell) {
+    return is_missing(cell) || (cell.kind == Cell::Kind::Number && cell.number == 0);
 }
 
 // A number used as a name reads as the workbook shows it: 12, not 12.0.
@@ -95,6 +100,26 @@ bool report(Progress& progress, int done, int total) {
     return progress.step(done);
 }
 
+// The reading's progress counts the data rows the sheet states it has; a sheet that states
+// none is measured in thousandths of its XML read.
+class ReadMeter {
+  public:
+    explicit ReadMeter(const workbook::SheetStream& sheet)
+        : m_sheet(sheet), m_rows(std::max(0, sheet.stated_row_count() - 1)) {}
+
+    int total() const { return m_rows > 0 ? m_rows : kThousandths; }
+    int done(int data_row) const {
+        if (m_rows > 0) return std::min(data_row, m_rows);
+        const qint64 all = std::max<qint64>(m_sheet.bytes_total(), 1);
+        return int(std::min<qint64>(m_sheet.bytes_read() * kThousandths / all, kThousandths));
+    }
+
+  private:
+    static constexpr int kThousandths = 1000;
+    const workbook::SheetStream& m_sheet;
+    int m_rows;
+};
+
 QString two(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
 
 }  // namespace
@@ -117,23 +142,43 @@ QString import_result_text(const ImportOutcome& outcome) {
 }
 
 ReadOutcome ProductWorkbook::read(const QString& path, Progress& progress) const {
-    const workbook::SheetReader sheet(path);
-    const int total = std::max(0, sheet.row_count() - 1);
+    try {
+        return read_sheet(path, progress);
+    } catch (const std::bad_alloc&) {
+        // Said as a failure, never taken for a sheet without products.
+        throw workbook::WorkbookError(QStringLiteral(
+            "There is not enough memory to read the whole workbook; nothing was imported"));
+    }
+}
+
+ReadOutcome ProductWorkbook::read_sheet(const QString& path, Progress& progress) const {
+    workbook::SheetStream sheet(path);
+    const ReadMeter meter(sheet);
     ReadOutcome outcome;
-    progress.start(total);
-    for (int index = 1; index < sheet.row_count(); ++index) {
-        const workbook::Row row = sheet.row(index);
-        if (row.size() >= 2 && !is_missing(row[0]) && !is_missing(row[1])) {
-            const int sheet_row = index + 1;
-            const double price = read_price(row[1], sheet_row);
-            outcome.products.append(ImportedProduct{read_name(row[0], sheet_row), price});
+    progress.start(meter.total());
+    workbook::SheetRow row;
+    int data_row = 0;
+    for (;;) {
+        const workbook::SheetStream::Read read = sheet.read(row);
+        if (read == workbook::SheetStream::Read::End) break;
+        bool step = read == workbook::SheetStream::Read::More;
+        if (read == workbook::SheetStream::Read::Row && row.index > 0) {
+            data_row = row.index;
+            const workbook::Row& cells = row.cells;
+            if (cells.size() >= 2 && !is_missing_name(cells[0]) && !is_missing(cells[1])) {
+                const int sheet_row = row.index + 1;
+                const double price = read_price(cells[1], sheet_row);
+                outcome.products.append(ImportedProduct{read_name(cells[0], sheet_row), price});
+            }
+            step = data_row % kStepEvery == 0;
         }
-        if (!report(progress, index, total)) {
+        if (step && !progress.step(meter.done(data_row))) {
             outcome.products.clear();
             outcome.cancelled = true;
             break;
         }
     }
+    if (!outcome.cancelled) progress.step(meter.total());
     progress.finish();
     return outcome;
 }

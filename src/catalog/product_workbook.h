@@ -59,9 +59,11 @@ class ProductWorkbook {
     ProductWorkbook(QSqlDatabase db, std::ostream& diagnostics)
         : m_db(db), m_catalog(db), m_diagnostics(diagnostics) {}
 
-    // The products of the active sheet: the first row is the header; rows without a name or a
-    // price (empty, empty text, or the number zero) are passed over. Throws WorkbookError when
-    // the file is no XLSX workbook and ImportError when a price is a date or not a number.
+    // The products of the active sheet, read in one pass with `progress` told as it goes: the
+    // first row is the header; rows without a name (empty, empty text, or the number zero) or
+    // without a price (empty or empty text; the number zero is a price) are passed over. Throws
+    // WorkbookError when the file is no readable XLSX workbook or memory runs out, and
+    // ImportError when a price is a date or not a number.
     ReadOutcome read(const QString& path, Progress& progress) const;
 
     // Inserts, in one transaction, every product whose name is not in the catalogue yet
@@ -78,6 +80,8 @@ class ProductWorkbook {
     static QString suggested_file_name(const store::LocalDateTime& now);
 
   private:
+    ReadOutcome read_sheet(const QString& path, Progress& progress) const;
+
     QSqlDatabase m_db;
     Catalog m_catalog;
     std::ostream& m_diagnostics;

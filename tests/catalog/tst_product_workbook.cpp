@@ -106,7 +106,7 @@ class TestProductWorkbook : public QObject {
                                {QString(), 100.0},                          // no name
                                {QStringLiteral("No price"), kEmpty},        // no price
                                {QStringLiteral("Empty price"), QString()},  // empty text price
-                               {QStringLiteral("Zero"), 0.0},  // a number price of zero
+                               {QStringLiteral("Zero"), 0.0},  // a number price of zero: free
                                {0.0, 100.0},                   // a number name of zero
                                {QStringLiteral("Free"), QStringLiteral("0")},
                                {QStringLiteral("Typed "), QStringLiteral(" ۱۲۰۰۰ ")},
@@ -129,25 +129,26 @@ class TestProductWorkbook : public QObject {
         QCOMPARE(shown[0].filters[1].patterns, QStringLiteral("*.*"));
         QCOMPARE(shown[1].kind, Kind::Question);
         QCOMPARE(shown[1].title, QStringLiteral("تأیید وارد کردن"));
-        QCOMPARE(shown[1].text, QStringLiteral("تعداد 8 محصول از فایل اکسل خوانده شد.\n"
+        QCOMPARE(shown[1].text, QStringLiteral("تعداد 9 محصول از فایل اکسل خوانده شد.\n"
                                                "آیا میخواهید این محصولات را اضافه کنید؟"));
         QCOMPARE(shown[2].kind, Kind::Information);
         QCOMPARE(shown[2].title, kResultTitle);
         QCOMPARE(shown[2].text,
                  QStringLiteral("عملیات وارد کردن محصولات تکمیل شد:\n"
-                                "✅ 5 محصول جدید اضافه شد\n"
+                                "✅ 6 محصول جدید اضافه شد\n"
                                 "⏭️ 3 محصول رد شد (تکراری یا خطا)"));
 
         const QList<QVariantList> expected = {
             {QStringLiteral("Existing"), 500.0, f.env.admin_id()},
             {QStringLiteral("Tea"), 25000.0, cook},
+            {QStringLiteral("Zero"), 0.0, cook},
             {QStringLiteral("Free"), 0.0, cook},
             {QStringLiteral("Typed "), 12000.0, cook},
             {QStringLiteral("12"), 5000.0, cook},
             {QStringLiteral("existing"), 1.5, cook},
         };
         QCOMPARE(stored(f), expected);
-        QCOMPARE(f.rows().size(), 6);  // the table was refilled
+        QCOMPARE(f.rows().size(), 7);  // the table was refilled
         QCOMPARE(f.diagnostics.str(), std::string());
     }
 

@@ -1,0 +1,536 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The active sheet of an XLSX workbook read row by row in one pass over libzip and expat.
+#include "workbook/sheet_stream.h"
+
+#include "workbook/cell_styles.h"
+#include "workbook/cell_text.h"
+#include "workbook/package.h"
+#include "workbook/workbook_error.h"
+#include "workbook/xml_reader.h"
+#include "workbook/zip_archive.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <charconv>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace workbook {
+namespace {
+
+// The largest sheet Excel can hold.
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxColumns = 16384;
+
+const QByteArray kOle2("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+
+// Excel saves a password-protected workbook as a compound file holding an "EncryptedPackage"
+// stream, the same container as an old .xls; the stream's name tells the two apart.
+bool names_encrypted_package(const QByteArray& head) {
+    static const QByteArray name =
+        QByteArray::fromRawData("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32);
+    return head.contains(name);
+}
+
+// Refuses, with a text that says what the file is, anything that is plainly not an XLSX
+// workbook; libzip's own messages for these say little to a user.
+void check_signature(const QByteArray& head, const QString& what) {
+    if (head.isEmpty()) {
+        throw WorkbookError(QStringLiteral("File is empty, not an XLSX workbook: %1").arg(what));
+    }
+    if (head.startsWith(kOle2)) {
+        if (names_encrypted_package(head)) {
+            throw WorkbookError(
+                QStringLiteral("The workbook is encrypted with a password; save it without a "
+                               "password first: %1")
+                    .arg(what));
+        }
+        throw WorkbookError(
+            QStringLiteral(
+                "File is an old-format Excel workbook (.xls), not an XLSX workbook; save it as "
+                ".xlsx first: %1")
+                .arg(what));
+    }
+    if (!head.startsWith("PK")) {
+        throw WorkbookError(
+            QStringLiteral("File is not a zip file, so not an XLSX workbook: %1").arg(what));
+    }
+}
+
+QByteArray file_head(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) throw WorkbookError(QStringLiteral("File not found: %1").arg(path));
+    if (info.isDir()) throw WorkbookError(QStringLiteral("Is a folder, not a file: %1").arg(path));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw WorkbookError(
+            QStringLiteral("Cannot open the file %1: %2").arg(path, file.errorString()));
+    }
+    // Enough of a compound file to hold its first directory sectors.
+    return file.read(64 * 1024);
+}
+
+QString column_name(int column) {
+    QString name;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26) {
+        name.prepend(QChar(u'A' + (c - 1) % 26));
+    }
+    return name;
+}
+
+QString cell_name(int row, int column) {
+    return QStringLiteral("Cell %1%2").arg(column_name(column)).arg(row + 1);
+}
+
+WorkbookError sheet_error(const QString& text) {
+    return WorkbookError(QStringLiteral("The sheet cannot be read: %1").arg(text));
+}
+
+// "B12" to its column and row, counted from 0 (row -1 when the reference has no digits).
+bool parse_reference(const char* reference, int& column, int& row) {
+    int c = 0;
+    const char* p = reference;
+    for (; (*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z'); ++p) {
+        c = c * 26 + ((*p & ~0x20) - 'A' + 1);
+        if (c > kMaxColumns) return false;
+    }
+    if (c == 0) return false;
+    int r = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        r = r * 10 + (*p - '0');
+        if (r > kMaxRows) return false;
+    }
+    if (*p != '\0') return false;
+    column = c - 1;
+    row = r - 1;
+    return true;
+}
+
+std::optional<int> parse_int(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    int value = 0;
+    const auto [at, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || at != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<double> parse_number(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '+')) text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    double value = 0;
+    const auto [at, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || at != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// An ISO 8601 date and time (cells of type "d") as Excel's serial day number.
+std::optional<double> parse_iso_date(const QString& text) {
+    QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!moment.isValid()) {
+        const QDate date = QDate::fromString(text, Qt::ISODate);
+        if (!date.isValid()) return std::nullopt;
+        moment = QDateTime(date, QTime(0, 0));
+    }
+    const QDate epoch(1899, 12, 30);
+    const qint64 milliseconds = moment.time().msecsSinceStartOfDay();
+    return double(epoch.daysTo(moment.date())) + double(milliseconds) / 86400000.0;
+}
+
+class SharedStringsHandler final : public XmlHandler {
+  public:
+    explicit SharedStringsHandler(QList<QString>& strings) : m_strings(strings) {}
+
+    void start_element(std::string_view name, const XmlAttributes&) override {
+        if (name == "si") {
+            m_text.clear();
+            m_phonetic = 0;
+        } else if (name == "rPh") {
+            ++m_phonetic;
+        } else if (name == "t" && m_phonetic == 0) {
+            m_collecting = true;
+        }
+    }
+    void end_element(std::string_view name) override {
+        if (name == "t") {
+            m_collecting = false;
+        } else if (name == "rPh") {
+            --m_phonetic;
+        } else if (name == "si") {
+            QString text;
+            if (!m_text.take(text)) throw too_long();
+            m_strings.append(std::move(text));
+        }
+    }
+    void characters(std::string_view text) override {
+        if (m_collecting && !m_text.append(text)) throw too_long();
+    }
+
+  private:
+    WorkbookError too_long() const {
+        return sheet_error(too_long_text(QStringLiteral("Shared string %1").arg(m_strings.size())));
+    }
+
+    QList<QString>& m_strings;
+    CellText m_text;
+    int m_phonetic = 0;
+    bool m_collecting = false;
+};
+
+class SheetHandler final : public XmlHandler {
+  public:
+    SheetHandler(const QList<QString>& strings, const std::vector<bool>& date_styles)
+        : m_strings(strings), m_date_styles(date_styles) {}
+
+    bool in_prologue = true;
+    int stated_rows = 0;
+    bool data_done = false;
+    bool row_ready = false;
+    int row_index = -1;
+    Row row;
+
+    void start_element(std::string_view name, const XmlAttributes& a) override {
+        if (in_prologue) {
+            if (name == "dimension") read_dimension(a.value("ref"));
+            if (name == "sheetData") {
+                in_prologue = false;
+                pause();
+            }
+            return;
+        }
+        if (data_done) return;
+        if (name == "row") {
+            begin_row(a);
+        } else if (name == "c") {
+            begin_cell(a);
+        } else if (!m_in_cell) {
+            return;
+        } else if (name == "v") {
+            m_collecting = Collecting::Value;
+        } else if (name == "is") {
+            m_in_inline = true;
+            m_has_inline = true;
+        } else if (name == "rPh") {
+            ++m_phonetic;
+        } else if (name == "t" && m_in_inline && m_phonetic == 0) {
+            m_collecting = Collecting::Inline;
+        } else if (name == "f") {
+            m_has_formula = true;
+        }
+    }
+
+    void end_element(std::string_view name) override {
+        if (in_prologue || data_done) return;
+        if (name == "v" || name == "t") {
+            m_collecting = Collecting::None;
+        } else if (name == "rPh") {
+            --m_phonetic;
+        } else if (name == "is") {
+            m_in_inline = false;
+        } else if (name == "c") {
+            if (m_in_cell) finish_cell();
+        } else if (name == "row") {
+            m_last_row = row_index;
+            m_in_row = false;
+            if (!row.isEmpty()) {
+                row_ready = true;
+                pause();
+            }
+        } else if (name == "sheetData") {
+            data_done = true;
+            pause();
+        }
+    }
+
+    void characters(std::string_view text) override {
+        if (m_collecting == Collecting::None) return;
+        CellText& target = m_collecting == Collecting::Value ? m_value : m_inline;
+        if (!target.append(text)) throw sheet_error(too_long_text(cell_name(row_index, m_column)));
+    }
+
+  private:
+    enum class Collecting { None, Value, Inline };
+    enum class Type { Number, Shared, Inline, FormulaText, Boolean, Error, Date };
+
+    void read_dimension(const char* ref) {
+        if (!ref) return;
+        const char* last = std::strrchr(ref, ':');
+        int column = 0, row_number = -1;
+        if (parse_reference(last ? last + 1 : ref, column, row_number)) {
+            stated_rows = row_number + 1;
+        }
+    }
+
+    void begin_row(const XmlAttributes& a) {
+        row.clear();
+        m_in_row = true;
+        m_column = -1;
+        m_row_stated = false;
+        row_index = m_last_row + 1;
+        if (const char* r = a.value("r")) {
+            const auto number = parse_int(r);
+            if (!number || *number < 1 || *number > kMaxRows) {
+                throw sheet_error(QStringLiteral("the row number «%1» is not a row of a sheet")
+                                      .arg(QString::fromUtf8(r)));
+            }
+            row_index = *number - 1;
+            m_row_stated = true;
+        }
+        if (row_index >= kMaxRows) {
+            throw sheet_error(QStringLiteral("it has more than %1 rows").arg(kMaxRows));
+        }
+    }
+
+    void begin_cell(const XmlAttributes& a) {
+        if (!m_in_row) return;  // a cell outside any row belongs nowhere
+        m_in_cell = true;
+        m_has_formula = m_has_inline = m_in_inline = false;
+        m_phonetic = 0;
+        m_collecting = Collecting::None;
+        m_value.clear();
+        m_inline.clear();
+        int column = m_column + 1;
+        if (const char* r = a.value("r")) {
+            int cell_row = -1;
+            if (!parse_reference(r, column, cell_row)) {
+                throw sheet_error(QStringLiteral("«%1» is not a cell reference of a sheet")
+                                      .arg(QString::fromUtf8(r)));
+            }
+            // A row that does not number itself takes the number of its first cell.
+            if (!m_row_stated && cell_row >= 0) row_index = cell_row;
+            m_row_stated = true;
+        }
+        if (column >= kMaxColumns) {
+            throw sheet_error(QStringLiteral("it has more than %1 columns").arg(kMaxColumns));
+        }
+        m_column = column;
+        m_type = type_of(a.value("t"));
+        m_style = 0;
+        if (const char* s = a.value("s")) m_style = parse_int(s).value_or(-1);
+    }
+
+    Type type_of(const char* t) const {
+        if (!t || std::strcmp(t, "n") == 0) return Type::Number;
+        if (std::strcmp(t, "s") == 0) return Type::Shared;
+        if (std::strcmp(t, "inlineStr") == 0) return Type::Inline;
+        if (std::strcmp(t, "str") == 0) return Type::FormulaText;
+        if (std::strcmp(t, "b") == 0) return Type::Boolean;
+        if (std::strcmp(t, "e") == 0) return Type::Error;
+        if (std::strcmp(t, "d") == 0) return Type::Date;
+        throw sheet_error(QStringLiteral("%1 has the unknown type «%2»")
+                              .arg(cell_name(row_index, m_column), QString::fromUtf8(t)));
+    }
+
+    bool shows_date() const {
+        return m_style >= 0 && std::size_t(m_style) < m_date_styles.size() &&
+               m_date_styles[std::size_t(m_style)];
+    }
+
+    QString text_of(const CellText& text) const {
+        QString value;
+        if (!text.take(value)) throw sheet_error(too_long_text(cell_name(row_index, m_column)));
+        return value;
+    }
+
+    WorkbookError unreadable_value(const char* what) const {
+        return sheet_error(QStringLiteral("%1 holds «%2», which is not %3")
+                               .arg(cell_name(row_index, m_column),
+                                    QString::fromStdString(m_value.bytes().substr(0, 40)),
+                                    QString::fromUtf8(what)));
+    }
+
+    void finish_cell() {
+        m_in_cell = false;
+        Cell cell;
+        const std::string& value = m_value.bytes();
+        switch (m_type) {
+            case Type::Number:
+                if (value.empty()) {
+                    // A formula with no stored result has no value that can be read.
+                    if (!m_has_formula) return;
+                    cell.kind = Cell::Kind::Other;
+                    break;
+                }
+                if (const auto number = parse_number(value)) {
+                    cell.kind = shows_date() ? Cell::Kind::DateTime : Cell::Kind::Number;
+                    cell.number = *number;
+                } else {
+                    throw unreadable_value("a number");
+                }
+                break;
+            case Type::Shared: {
+                if (value.empty()) return;
+                const auto index = parse_int(value);
+                if (!index || *index < 0 || *index >= m_strings.size()) {
+                    throw unreadable_value("a string of the workbook's shared strings");
+                }
+                cell.kind = Cell::Kind::Text;
+                cell.text = m_strings[*index];
+                break;
+            }
+            case Type::Inline:
+                cell.kind = Cell::Kind::Text;
+                cell.text = m_has_inline ? text_of(m_inline) : text_of(m_value);
+                break;
+            case Type::FormulaText:
+                cell.kind = Cell::Kind::Text;
+                cell.text = text_of(m_value);
+                break;
+            case Type::Boolean: {
+                if (value.empty()) return;
+                const bool truth = value == "1" || value == "true";
+                if (!truth && value != "0" && value != "false")
+                    throw unreadable_value("TRUE or FALSE");
+                cell.kind = Cell::Kind::Other;
+                cell.text = truth ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+                cell.number = truth ? 1 : 0;
+                break;
+            }
+            case Type::Error:
+                cell.kind = Cell::Kind::Other;
+                cell.text = text_of(m_value);
+                break;
+            case Type::Date: {
+                if (value.empty()) return;
+                const auto serial = parse_iso_date(text_of(m_value));
+                if (!serial) throw unreadable_value("a date");
+                cell.kind = Cell::Kind::DateTime;
+                cell.number = *serial;
+                break;
+            }
+        }
+        if (m_column >= row.size()) row.resize(m_column + 1);
+        row[m_column] = std::move(cell);
+    }
+
+    const QList<QString>& m_strings;
+    const std::vector<bool>& m_date_styles;
+    int m_last_row = -1;
+    int m_column = -1;
+    int m_style = 0;
+    int m_phonetic = 0;
+    Type m_type = Type::Number;
+    Collecting m_collecting = Collecting::None;
+    bool m_in_row = false;
+    bool m_row_stated = false;
+    bool m_in_cell = false;
+    bool m_in_inline = false;
+    bool m_has_inline = false;
+    bool m_has_formula = false;
+    CellText m_value;
+    CellText m_inline;
+};
+
+}  // namespace
+
+struct SheetStream::Impl {
+    std::unique_ptr<ZipArchive> archive;
+    QString title;
+    std::vector<bool> date_styles;
+    QList<QString> strings;
+    std::unique_ptr<SharedStringsHandler> strings_handler;
+    std::unique_ptr<XmlReader> strings_reader;
+    qint64 strings_read = 0;
+    qint64 strings_total = 0;
+    std::unique_ptr<SheetHandler> sheet_handler;
+    std::unique_ptr<XmlReader> sheet_reader;
+    bool done = false;
+
+    explicit Impl(std::unique_ptr<ZipArchive> opened) : archive(std::move(opened)) {
+        const Package package = read_package(*archive);
+        const SheetEntry& sheet = package.sheets[active_sheet(*archive, package)];
+        title = sheet.title;
+        if (!sheet.is_worksheet) {
+            throw WorkbookError(
+                QStringLiteral("The active sheet «%1» is a chart, not a sheet of cells")
+                    .arg(title));
+        }
+        if (sheet.part.isEmpty()) {
+            throw WorkbookError(
+                QStringLiteral(
+                    "The file is not a readable XLSX workbook: no part is named for the sheet «%1»")
+                    .arg(title));
+        }
+        date_styles = read_date_styles(*archive, package.styles_part);
+
+        sheet_handler = std::make_unique<SheetHandler>(strings, date_styles);
+        sheet_reader = std::make_unique<XmlReader>(archive->open(sheet.part), *sheet_handler);
+        while (sheet_handler->in_prologue) {
+            if (sheet_reader->advance() == XmlReader::Status::Finished) {
+                done = true;  // a sheet without rows
+                break;
+            }
+        }
+        if (!done && !package.shared_strings_part.isEmpty() &&
+            archive->contains(package.shared_strings_part)) {
+            strings_handler = std::make_unique<SharedStringsHandler>(strings);
+            strings_reader = std::make_unique<XmlReader>(archive->open(package.shared_strings_part),
+                                                         *strings_handler);
+            strings_total = strings_reader->entry().stated_size();
+        }
+    }
+
+    Read read(SheetRow& out) {
+        if (strings_reader) {
+            const XmlReader::Status status = strings_reader->advance();
+            strings_read = strings_reader->entry().inflated();
+            if (status == XmlReader::Status::Finished) {
+                strings_reader.reset();
+                strings_handler.reset();
+            }
+            return Read::More;
+        }
+        while (!done) {
+            const XmlReader::Status status = sheet_reader->advance();
+            if (sheet_handler->row_ready) {
+                sheet_handler->row_ready = false;
+                out.index = sheet_handler->row_index;
+                std::swap(out.cells, sheet_handler->row);
+                sheet_handler->row.clear();
+                return Read::Row;
+            }
+            if (status == XmlReader::Status::Finished || sheet_handler->data_done) {
+                done = true;
+            } else if (status == XmlReader::Status::ChunkDone) {
+                return Read::More;
+            }
+        }
+        return Read::End;
+    }
+};
+
+SheetStream::SheetStream(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+
+SheetStream::SheetStream(const QString& path, ReadLimits limits) {
+    check_signature(file_head(path), path);
+    m_impl = std::make_unique<Impl>(ZipArchive::open_file(path, limits));
+}
+
+SheetStream SheetStream::from_bytes(QByteArray bytes, ReadLimits limits) {
+    check_signature(bytes.left(64 * 1024), QStringLiteral("the data given"));
+    return SheetStream(std::make_unique<Impl>(ZipArchive::open_bytes(std::move(bytes), limits)));
+}
+
+SheetStream::~SheetStream() = default;
+SheetStream::SheetStream(SheetStream&&) noexcept = default;
+SheetStream& SheetStream::operator=(SheetStream&&) noexcept = default;
+
+QString SheetStream::sheet_title() const { return m_impl->title; }
+
+int SheetStream::stated_row_count() const { return m_impl->sheet_handler->stated_rows; }
+
+SheetStream::Read SheetStream::read(SheetRow& row) { return m_impl->read(row); }
+
+qint64 SheetStream::bytes_read() const {
+    return m_impl->strings_read + m_impl->sheet_reader->entry().inflated();
+}
+
+qint64 SheetStream::bytes_total() const {
+    return m_impl->strings_total + m_impl->sheet_reader->entry().stated_size();
+}
+
+}  // namespace workbook
