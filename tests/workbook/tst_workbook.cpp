@@ -3,8 +3,10 @@
 #include "fixture_workbooks.h"
 #include "workbook/number_format.h"
 #include "workbook/sheet_reader.h"
+#include "workbook/sheet_stream.h"
 #include "workbook/workbook_writer.h"
 
+#include <zip.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -14,6 +16,7 @@
 
 using workbook::Cell;
 using workbook::SheetReader;
+using workbook::SheetStream;
 using workbook::WorkbookError;
 using workbook::WorkbookWriter;
 using Kind = workbook::Cell::Kind;
@@ -43,6 +46,71 @@ QString zip_part(const QString& path, const QString& part) {
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, part});
     if (!unzip.waitForFinished(30000)) return {};
     return QString::fromUtf8(unzip.readAllStandardOutput());
+}
+
+// A cell as a short text: "t:" text, "n:" number, "d:" date or time, "o:" other, "-" empty.
+QString describe(const Cell& cell) {
+    switch (cell.kind) {
+        case Kind::Empty:
+            return QStringLiteral("-");
+        case Kind::Text:
+            return QStringLiteral("t:") + cell.text;
+        case Kind::Number:
+            return QStringLiteral("n:") + QString::number(cell.number, 'g', 15);
+        case Kind::DateTime:
+            return QStringLiteral("d:") + QString::number(cell.number, 'g', 15);
+        case Kind::Other:
+            return QStringLiteral("o:") + cell.text;
+    }
+    return {};
+}
+
+// Every row of the sheet as "N: cell | cell | ...", N counted from 1.
+QStringList describe(const SheetReader& reader) {
+    QStringList rows;
+    for (int r = 0; r < reader.row_count(); ++r) {
+        QStringList cells;
+        for (const Cell& cell : reader.row(r)) cells << describe(cell);
+        rows << QStringLiteral("%1: %2").arg(r + 1).arg(cells.join(QStringLiteral(" | ")));
+    }
+    return rows;
+}
+
+QList<fixtures::Part> without(QList<fixtures::Part> parts, const QString& name) {
+    parts.removeIf([&](const fixtures::Part& part) { return part.name == name; });
+    return parts;
+}
+
+QList<fixtures::Part> replaced(QList<fixtures::Part> parts, const QString& name,
+                               const QByteArray& data) {
+    for (fixtures::Part& part : parts) {
+        if (part.name == name) part.data = data;
+    }
+    return parts;
+}
+
+QList<fixtures::Part> one_sheet(const QByteArray& rows) {
+    fixtures::PackageShape shape;
+    fixtures::SheetPart sheet;
+    sheet.title = QStringLiteral("Sheet1");
+    sheet.rows = rows;
+    shape.sheets = {sheet};
+    return fixtures::package_parts(shape);
+}
+
+const QString kSheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
+
+// The text a read of these bytes fails with, or "read" when it does not fail.
+QString failure_of(const QByteArray& bytes, const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return {};
+    file.close();
+    try {
+        const SheetReader reader(path);
+        return QStringLiteral("read");
+    } catch (const WorkbookError& e) {
+        return e.text();
+    }
 }
 
 }  // namespace
@@ -239,6 +307,265 @@ class TestWorkbook : public QObject {
             QVERIFY2(e.text().contains(mentions), qPrintable(e.text()));
             QCOMPARE(QString::fromStdString(e.what()), e.text());
         }
+    }
+
+    void reads_what_writers_write_data() {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("rows");
+        QStringList products{QStringLiteral("1: t:نام محصول | t:قیمت")};
+        for (int i = 1; i <= 8; ++i) {
+            products << QStringLiteral("%1: t:محصول %2 | n:%3").arg(i + 1).arg(i).arg(i * 1000);
+        }
+        QTest::newRow("openpyxl") << "openpyxl"
+                                  << "Sheet" << products;
+        QTest::newRow("activeTab only") << "active_tab"
+                                        << "three" << QStringList{"1: t:third"};
+        QTest::newRow("tabSelected only") << "tab_selected"
+                                          << "two" << QStringList{"1: t:second"};
+        QTest::newRow("inline strings only")
+            << "inline"
+            << "Sheet1" << QStringList{"1: t:چای | n:12000", "2: t:Café  | -"};
+        QTest::newRow("shared strings with rich runs")
+            << "rich_shared"
+            << "Sheet1" << QStringList{QStringLiteral("1: t:قهوه ترک | t:東京 | t:line\rbreak")};
+        QTest::newRow("date formats")
+            << "dates"
+            << "Sheet1"
+            << QStringList{
+                   "1: n:45000.5 | d:45000.5 | d:45000.5 | n:45000.5 | d:45000.5 | "
+                   "n:45000.5 | n:45000.5 | d:45000.5"};
+        QTest::newRow("formula results, booleans, errors")
+            << "formulas"
+            << "Sheet1" << QStringList{"1: t:ab | n:6 | o:TRUE | o:FALSE | o:#DIV/0! | o:"};
+        QTest::newRow("rows and cells without r")
+            << "no_references"
+            << "Sheet1"
+            << QStringList{"1: t:a | n:1 | - | -", "2: - | - | - | -", "3: n:3 | - | n:33 | n:4",
+                           "4: t:last | - | - | -"};
+        QTest::newRow("sparse rows")
+            << "sparse"
+            << "Sheet1"
+            << QStringList{"1: - | - | - | -", "2: t:x | - | - | n:4", "3: - | - | - | -",
+                           "4: - | - | - | -", "5: - | - | - | n:-2500"};
+        QTest::newRow("prefixed elements") << "prefixed"
+                                           << "Sheet1" << QStringList{"1: t:prefixed | n:7"};
+        QTest::newRow("ISO dates") << "iso_dates"
+                                   << "Sheet1" << QStringList{"1: d:45371 | d:45371.75"};
+    }
+    void reads_what_writers_write() {
+        QFETCH(QString, shape);
+        QFETCH(QString, title);
+        QFETCH(QStringList, rows);
+        const QString file = path(shape + QStringLiteral(".xlsx"));
+        fixtures::write_zip(file, fixtures::package_parts(fixtures::writer_shape(shape)));
+        const SheetReader reader(file);
+        QCOMPARE(reader.sheet_title(), title);
+        QCOMPARE(describe(reader), rows);
+    }
+
+    void a_relationship_may_climb_folders() {
+        // The workbook in a folder of its own, its sheet named from there with "../".
+        QList<fixtures::Part> parts = fixtures::package_parts(fixtures::writer_shape("inline"));
+        for (fixtures::Part& part : parts) {
+            if (part.name == QLatin1String("_rels/.rels")) {
+                part.data.replace("xl/workbook.xml", "/book/main.xml");
+            } else if (part.name == QLatin1String("xl/workbook.xml")) {
+                part.name = QStringLiteral("book/main.xml");
+            } else if (part.name == QLatin1String("xl/_rels/workbook.xml.rels")) {
+                part.name = QStringLiteral("book/_rels/main.xml.rels");
+                part.data.replace("worksheets/sheet1.xml", "./../xl/worksheets/sheet%31.xml");
+            }
+        }
+        const QString file = path(QStringLiteral("climb.xlsx"));
+        fixtures::write_zip(file, parts);
+        QCOMPARE(describe(SheetReader(file)),
+                 (QStringList{"1: t:چای | n:12000", "2: t:Café  | -"}));
+    }
+
+    void refuses_hostile_files_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("mentions");
+        const QList<fixtures::Part> good =
+            fixtures::package_parts(fixtures::writer_shape("openpyxl"));
+        const QByteArray zipped = fixtures::zip_bytes(good);
+        const QByteArray ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+        const QByteArray long_text(40000, 'a');
+
+        QTest::newRow("not a zip") << QByteArray("just some text") << "not a zip file";
+        QTest::newRow("truncated") << zipped.left(zipped.size() / 2) << "XLSX";
+        QTest::newRow("cut at the end") << zipped.chopped(10) << "XLSX";
+        QTest::newRow("old xls") << ole + QByteArray(600, '\0') + "W\0o\0r\0k\0b\0o\0o\0k\0"
+                                 << ".xls";
+        QTest::newRow("password-protected")
+            << ole + QByteArray(600, '\0') +
+                   QByteArray("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32)
+            << "encrypted";
+        QTest::newRow("missing sheet part") << fixtures::zip_bytes(without(good, kSheetPart))
+                                            << "xl/worksheets/sheet1.xml is missing";
+        QTest::newRow("malformed sheet")
+            << fixtures::zip_bytes(
+                   replaced(good, kSheetPart, "<worksheet><sheetData><row></sheetData>"))
+            << "not well-formed";
+        QTest::newRow("malformed workbook")
+            << fixtures::zip_bytes(
+                   replaced(good, QStringLiteral("xl/workbook.xml"), "<workbook><sheets>"))
+            << "not well-formed";
+        QTest::newRow("document type")
+            << fixtures::zip_bytes(replaced(
+                   good, kSheetPart,
+                   "<!DOCTYPE w [<!ENTITY a \"aaaa\">]><worksheet><sheetData/></worksheet>"))
+            << "document type";
+        QTest::newRow("no sheets")
+            << fixtures::zip_bytes(replaced(good, QStringLiteral("xl/workbook.xml"),
+                                            "<workbook><sheets/></workbook>"))
+            << "no sheet";
+        QTest::newRow("entry over 4 GB")
+            << fixtures::zip_with_claimed_size(good, kSheetPart, quint64(5) << 30) << "5120 MB";
+        QTest::newRow("40,000-character inline cell")
+            << fixtures::zip_bytes(one_sheet("<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>" +
+                                             long_text + "</t></is></c></row>"))
+            << "Cell A2 holds more than 32767 characters";
+        QTest::newRow("40,000-character formula result")
+            << fixtures::zip_bytes(one_sheet("<row r=\"3\"><c r=\"B3\" t=\"str\"><v>" + long_text +
+                                             "</v></c></row>"))
+            << "Cell B3 holds more than 32767 characters";
+        fixtures::PackageShape long_shared = fixtures::writer_shape("openpyxl");
+        long_shared.shared_strings.append("<t>" + long_text + "</t>");
+        QTest::newRow("40,000-character shared string")
+            << fixtures::zip_bytes(fixtures::package_parts(long_shared)) << "32767 characters";
+        QTest::newRow("shared string that is not there")
+            << fixtures::zip_bytes(replaced(good, kSheetPart,
+                                            "<worksheet><sheetData><row><c t=\"s\"><v>99</v></c>"
+                                            "</row></sheetData></worksheet>"))
+            << "Cell A1 holds «99», which is not a string";
+        QTest::newRow("column past XFD")
+            << fixtures::zip_bytes(one_sheet("<row><c r=\"XFE1\"><v>1</v></c></row>"))
+            << "«XFE1» is not a cell reference";
+        QTest::newRow("row 0") << fixtures::zip_bytes(
+                                      one_sheet("<row r=\"0\"><c><v>1</v></c></row>"))
+                               << "«0» is not a row";
+        QTest::newRow("number that is not one")
+            << fixtures::zip_bytes(one_sheet("<row><c r=\"B1\"><v>12abc</v></c></row>"))
+            << "Cell B1 holds «12abc», which is not a number";
+    }
+    void refuses_hostile_files() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, mentions);
+        const QString failure = failure_of(bytes, path(QStringLiteral("hostile.xlsx")));
+        QVERIFY2(failure.contains(mentions), qPrintable(failure));
+        // The same bytes from memory fail the same way.
+        try {
+            SheetStream stream = SheetStream::from_bytes(bytes);
+            workbook::SheetRow row;
+            while (stream.read(row) != SheetStream::Read::End) {
+            }
+            QFAIL("the bytes were read as a workbook");
+        } catch (const WorkbookError& e) {
+            QVERIFY2(e.text().contains(mentions), qPrintable(e.text()));
+        }
+    }
+
+    void refuses_a_workbook_encrypted_in_its_zip() {
+        if (!zip_encryption_method_supported(ZIP_EM_AES_256, 1)) QSKIP("libzip writes no AES");
+        const QString file = path(QStringLiteral("aes.xlsx"));
+        fixtures::ZipOptions options;
+        options.password = QStringLiteral("secret");
+        fixtures::write_zip(file, fixtures::package_parts(fixtures::writer_shape("openpyxl")),
+                            options);
+        const QString failure = failure_of(read_all(file), file + QStringLiteral(".copy"));
+        QVERIFY2(failure.contains(QStringLiteral("encrypted")), qPrintable(failure));
+    }
+
+    // A sheet of blanks packs about a thousand times; reading stops long before its end.
+    void stops_a_zip_bomb() {
+        QByteArray blanks(256 << 20, ' ');
+        const QByteArray head = "<worksheet><sheetData>";
+        blanks.replace(0, head.size(), head);
+        QList<fixtures::Part> parts = replaced(
+            fixtures::package_parts(fixtures::writer_shape("openpyxl")), kSheetPart, blanks);
+        const QString file = path(QStringLiteral("bomb.xlsx"));
+        fixtures::write_zip(file, parts);
+        parts.clear();
+        blanks.clear();
+        QVERIFY(QFileInfo(file).size() < (1 << 20));
+        try {
+            SheetStream stream(file);
+            workbook::SheetRow row;
+            while (stream.read(row) != SheetStream::Read::End) {
+            }
+            QFAIL("the bomb was read to its end");
+        } catch (const WorkbookError& e) {
+            QVERIFY2(e.text().contains(QStringLiteral("zip bomb")), qPrintable(e.text()));
+            QVERIFY2(e.text().contains(QStringLiteral("500 times")), qPrintable(e.text()));
+        }
+    }
+
+    void stops_at_the_limit_of_inflated_bytes() {
+        const QString file = path(QStringLiteral("limited.xlsx"));
+        fixtures::write_zip(file, fixtures::package_parts(fixtures::writer_shape("openpyxl")));
+        workbook::ReadLimits limits;
+        limits.max_total_bytes = 2000;
+        try {
+            SheetStream stream(file, limits);
+            workbook::SheetRow row;
+            while (stream.read(row) != SheetStream::Read::End) {
+            }
+            QFAIL("read past the limit");
+        } catch (const WorkbookError& e) {
+            QVERIFY2(e.text().contains(QStringLiteral("inflates past")), qPrintable(e.text()));
+        }
+        limits = {};
+        limits.max_part_bytes = 100;  // the relationships alone state more
+        QVERIFY_THROWS_EXCEPTION(WorkbookError, SheetStream(file, limits));
+    }
+
+    // The shared strings come first, in chunks, then one row per call; the sheet's own
+    // statement of its size and the bytes read are there for progress.
+    void streams_row_by_row() {
+        fixtures::PackageShape shape;
+        fixtures::SheetPart sheet;
+        sheet.title = QStringLiteral("big");
+        sheet.dimension = "A1:B3001";
+        for (int i = 0; i < 3000; ++i) {
+            shape.shared_strings.append("<t>name " + QByteArray::number(i) + " " +
+                                        QByteArray(40, 'x') + "</t>");
+            const QByteArray r = QByteArray::number(i + 2);
+            sheet.rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\" t=\"s\"><v>" +
+                          QByteArray::number(i) + "</v></c><c r=\"B" + r + "\"><v>" +
+                          QByteArray::number(i) + ".5</v></c></row>";
+        }
+        shape.sheets = {sheet};
+        const QString file = path(QStringLiteral("stream.xlsx"));
+        fixtures::write_zip(file, fixtures::package_parts(shape));
+
+        SheetStream stream(file);
+        QCOMPARE(stream.sheet_title(), QStringLiteral("big"));
+        QCOMPARE(stream.stated_row_count(), 3001);
+        QVERIFY(stream.bytes_total() > 3000 * 60);
+        workbook::SheetRow row;
+        int more_before_rows = 0;
+        QList<int> indexes;
+        qint64 last_bytes = 0;
+        for (;;) {
+            const SheetStream::Read read = stream.read(row);
+            QVERIFY(stream.bytes_read() >= last_bytes);
+            last_bytes = stream.bytes_read();
+            if (read == SheetStream::Read::End) break;
+            if (read == SheetStream::Read::More && indexes.isEmpty()) ++more_before_rows;
+            if (read != SheetStream::Read::Row) continue;
+            indexes << row.index;
+            QCOMPARE(row.cells.size(), 2);
+            const int i = row.index - 1;
+            QCOMPARE(row.cells[0].text, QStringLiteral("name %1 ").arg(i) + QString(40, 'x'));
+            QCOMPARE(row.cells[1].number, i + 0.5);
+        }
+        QVERIFY(more_before_rows >= 2);  // the strings took more than one chunk
+        QCOMPARE(indexes.size(), 3000);
+        QCOMPARE(indexes.first(), 1);
+        QCOMPARE(indexes.last(), 3000);
+        QCOMPARE(last_bytes, stream.bytes_total());
+        QCOMPARE(stream.read(row), SheetStream::Read::End);
     }
 
     void refuses_a_folder() { QVERIFY_THROWS_EXCEPTION(WorkbookError, SheetReader{m_dir.path()}); }
