@@ -3,6 +3,7 @@
 // reading an exported file back, also with a second reader.
 #include "catalog/product_workbook.h"
 #include "catalog_fixture.h"
+#include "fixture_workbooks.h"
 #include "ui/theme.h"
 #include "workbook/workbook_writer.h"
 
@@ -75,6 +76,38 @@ void import_with_a_refused_row(PageFixture& f, const QString& raise) {
                                          {QStringLiteral("Bad"), 2.0},
                                          {QStringLiteral("C"), 3.0}});
     import_file(f, path, true);
+}
+
+// A progress that records what it is told.
+struct RecordingProgress final : catalog::Progress {
+    int started = -1;
+    QList<int> steps;
+    bool finished = false;
+    void start(int total) override { started = total; }
+    bool step(int done) override {
+        steps << done;
+        return true;
+    }
+    void finish() override { finished = true; }
+};
+
+// A workbook of `rows` products below a header, with shared strings, stating its size or not.
+QString write_shared_strings_workbook(PageFixture& f, int rows, bool stated) {
+    fixtures::PackageShape shape;
+    fixtures::SheetPart sheet;
+    sheet.title = QStringLiteral("Sheet1");
+    if (stated) sheet.dimension = "A1:B" + QByteArray::number(rows + 1);
+    shape.shared_strings = {"<t>name</t>"};
+    for (int i = 1; i <= rows; ++i) {
+        shape.shared_strings.append("<t>product " + QByteArray::number(i) + "</t>");
+        sheet.rows += "<row><c t=\"s\"><v>" + QByteArray::number(i) + "</v></c><c><v>" +
+                      QByteArray::number(i) + "</v></c></row>";
+    }
+    sheet.rows.prepend("<row><c t=\"s\"><v>0</v></c><c t=\"s\"><v>0</v></c></row>");
+    shape.sheets = {sheet};
+    const QString path = f.env.temp_path(QStringLiteral("shared.xlsx"));
+    fixtures::write_zip(path, fixtures::package_parts(shape));
+    return path;
 }
 
 QString unzip(const QString& archive, const QString& member) {
@@ -388,6 +421,101 @@ class TestProductWorkbook : public QObject {
         QVERIFY(outcome.products.isEmpty());
         QCOMPARE(progress.started, 1000);
         QVERIFY(progress.finished);
+    }
+
+    // openpyxl names its parts by absolute paths; every cell of its workbook must come through.
+    void imports_a_workbook_written_by_openpyxl() {
+        PageFixture f;
+        f.open_page();
+        const QString path = f.env.temp_path(QStringLiteral("openpyxl.xlsx"));
+        fixtures::write_zip(path, fixtures::package_parts(fixtures::writer_shape("openpyxl")));
+        import_file(f, path, true);
+        QCOMPARE(f.env.dialogs.texts(Kind::Question),
+                 QStringList{QStringLiteral("تعداد 8 محصول از فایل اکسل خوانده شد.\n"
+                                            "آیا میخواهید این محصولات را اضافه کنید؟")});
+        QCOMPARE(f.env.count(QStringLiteral("products")), 8);
+        QCOMPARE(f.env.value(QStringLiteral("SELECT price FROM products WHERE name = ?"),
+                             {QStringLiteral("محصول 8")}),
+                 QVariant(8000.0));
+
+        // A date in its price column is refused, as from any other writer.
+        fixtures::PackageShape shape = fixtures::writer_shape("openpyxl");
+        shape.cell_formats = {0, 14};
+        shape.sheets[0].rows.replace("<c r=\"B5\" t=\"n\">", "<c r=\"B5\" s=\"1\" t=\"n\">");
+        fixtures::write_zip(path, fixtures::package_parts(shape));
+        f.env.dialogs.clear();
+        import_file(f, path, true);
+        QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
+        QCOMPARE(f.env.dialogs.last().text,
+                 kReadError + QStringLiteral("قیمت در ردیف 5 تاریخ یا زمان است، نه عدد"));
+    }
+
+    // A free product, exported with the number 0 as its price, comes back free.
+    void a_price_of_zero_survives_a_round_trip() {
+        PageFixture f;
+        f.env.add_product(QStringLiteral("Water"), 0.0, f.env.admin_id());
+        f.env.add_product(QStringLiteral("Tea"), 5.0, f.env.admin_id());
+        f.open_page();
+        const QString path = f.env.temp_path(QStringLiteral("free.xlsx"));
+        f.env.dialogs.queue_path(path);
+        click(f.page, kExportButton);
+        f.env.sql(QStringLiteral("DELETE FROM products"));
+        f.env.dialogs.clear();
+        import_file(f, path, true);
+        QCOMPARE(f.env.dialogs.last().text,
+                 QStringLiteral("عملیات وارد کردن محصولات تکمیل شد:\n✅ 2 محصول جدید اضافه شد\n"));
+        QCOMPARE(f.env.value(QStringLiteral("SELECT price FROM products WHERE name = 'Water'")),
+                 QVariant(0.0));
+    }
+
+    // Progress is told while the sheet is read: in rows when the sheet states how many it has,
+    // else in thousandths of its XML, the shared strings included.
+    void the_reading_tells_its_progress_data() {
+        QTest::addColumn<bool>("stated");
+        QTest::addColumn<int>("total");
+        QTest::newRow("rows stated") << true << 5000;
+        QTest::newRow("no dimension") << false << 1000;
+    }
+    void the_reading_tells_its_progress() {
+        QFETCH(bool, stated);
+        QFETCH(int, total);
+        PageFixture f;
+        const QString path = write_shared_strings_workbook(f, 5000, stated);
+        RecordingProgress progress;
+        catalog::ProductWorkbook book(f.env.db, f.diagnostics);
+        const catalog::ReadOutcome outcome = book.read(path, progress);
+        QCOMPARE(outcome.products.size(), 5000);
+        QCOMPARE(outcome.products.last(),
+                 (catalog::ImportedProduct{QStringLiteral("product 5000"), 5000.0}));
+        QCOMPARE(progress.started, total);
+        QVERIFY2(progress.steps.size() >= 20, qPrintable(QString::number(progress.steps.size())));
+        QVERIFY(std::is_sorted(progress.steps.begin(), progress.steps.end()));
+        QCOMPARE(progress.steps.last(), total);
+        QVERIFY(progress.steps.first() < total / 2);
+        QVERIFY(progress.finished);
+    }
+
+    // The progress dialog is there from the start of the reading, and cancelling it then stops
+    // the import before any question.
+    void cancelling_while_reading_asks_nothing_and_writes_nothing() {
+        PageFixture f;
+        f.open_page();
+        const QString path = write_shared_strings_workbook(f, 5000, false);
+        bool cancelled = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* progress = f.env.main_window().findChild<QProgressDialog*>()) {
+                progress->cancel();
+                cancelled = true;
+            }
+        });
+        import_file(f, path, true);
+        QVERIFY(cancelled);
+        QCOMPARE(f.env.dialogs.texts(Kind::Question), QStringList());
+        QCOMPARE(f.env.dialogs.last().kind, Kind::Information);
+        QCOMPARE(f.env.dialogs.last().text,
+                 QStringLiteral("وارد کردن محصولات لغو شد؛ هیچ محصولی اضافه نشد."));
+        QCOMPARE(f.env.count(QStringLiteral("products")), 0);
+        QVERIFY(f.page->isEnabled());
     }
 
     void export_writes_the_catalogue() {
