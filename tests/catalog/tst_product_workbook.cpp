@@ -518,6 +518,44 @@ class TestProductWorkbook : public QObject {
         QVERIFY(f.page->isEnabled());
     }
 
+    // Running out of memory while reading is a failure to tell, never a sheet without products.
+    void running_out_of_memory_is_a_read_error() {
+        PageFixture f;
+        constexpr int kRows = 300000;
+        fixtures::PackageShape shape;
+        fixtures::SheetPart sheet;
+        sheet.title = QStringLiteral("Sheet1");
+        shape.shared_strings.reserve(kRows + 1);
+        shape.shared_strings = {"<t>name</t>"};
+        sheet.rows = "<row><c t=\"s\"><v>0</v></c><c t=\"s\"><v>0</v></c></row>";
+        for (int i = 1; i <= kRows; ++i) {
+            shape.shared_strings.append("<t>a product with a longer name, number " +
+                                        QByteArray::number(i) + "</t>");
+            sheet.rows += "<row><c t=\"s\"><v>" + QByteArray::number(i) + "</v></c><c><v>" +
+                          QByteArray::number(i) + "</v></c></row>";
+        }
+        shape.sheets = {sheet};
+        const QString path = f.env.temp_path(QStringLiteral("large.xlsx"));
+        fixtures::ZipOptions stored;
+        stored.stored = true;
+        fixtures::write_zip(path, fixtures::package_parts(shape), stored);
+        shape = {};
+
+        auto read_with = [&](int extra_megabytes) {
+            QProcess child;
+            child.start(QStringLiteral(CAFE_READ_IN_LITTLE_MEMORY),
+                        {path, QString::number(extra_megabytes)});
+            if (!child.waitForFinished(120000)) return QStringLiteral("did not finish");
+            return QString::fromUtf8(child.readAllStandardOutput()).trimmed() +
+                   QStringLiteral(" (exit %1)").arg(child.exitCode());
+        };
+        QCOMPARE(read_with(4096), QStringLiteral("products %1 (exit 0)").arg(kRows));
+        const QString short_of_memory = read_with(24);
+        QVERIFY2(short_of_memory.startsWith(QStringLiteral("error: ")) &&
+                     short_of_memory.contains(QStringLiteral("not enough memory")),
+                 qPrintable(short_of_memory));
+    }
+
     void export_writes_the_catalogue() {
         PageFixture f;
         const qint64 gone = f.env.add_user(QStringLiteral("gone"), QStringLiteral("pw"));
