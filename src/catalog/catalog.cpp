@@ -110,8 +110,14 @@ QSet<QString> Catalog::names() const {
     return names;
 }
 
+ProductInserter::ProductInserter(const QSqlDatabase& db) : m_query(db, sql(kInsertProduct)) {}
+
+void ProductInserter::insert(const QString& name, double price, const QVariant& created_by) {
+    m_query.run({name, price, created_by});
+}
+
 void Catalog::insert(const QString& name, double price, const QVariant& created_by) {
-    store::run_query(m_db, sql(kInsertProduct), {name, price, created_by});
+    ProductInserter(m_db).insert(name, price, created_by);
 }
 
 std::variant<double, QString> Catalog::check_fields(const QString& name, const QString& price_text,

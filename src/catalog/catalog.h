@@ -3,6 +3,7 @@
 #pragma once
 
 #include "store/cafe_settings.h"
+#include "store/sql.h"
 
 #include <QList>
 #include <QSet>
@@ -33,6 +34,17 @@ struct ProductRow {
 
 // The text a refusing rule returns for the user; nothing when the change was made.
 using Refusal = std::optional<QString>;
+
+// Inserts products one after another through one prepared statement.
+class ProductInserter {
+  public:
+    explicit ProductInserter(const QSqlDatabase& db);
+    // Throws SqlError when the insert fails.
+    void insert(const QString& name, double price, const QVariant& created_by);
+
+  private:
+    store::PreparedQuery m_query;
+};
 
 class Catalog {
   public:

@@ -191,6 +191,7 @@ ImportOutcome ProductWorkbook::import(const QList<ImportedProduct>& products,
     // One look at the catalogue's names instead of one query per row keeps a large import
     // from slowing down with every product it adds.
     QSet<QString> known = m_catalog.names();
+    ProductInserter inserter(m_db);
     ImportOutcome outcome;
     progress.start(total);
     for (int i = 0; i < total; ++i) {
@@ -199,7 +200,7 @@ ImportOutcome ProductWorkbook::import(const QList<ImportedProduct>& products,
             ++outcome.skipped;
         } else {
             try {
-                m_catalog.insert(product.name, product.price, created_by);
+                inserter.insert(product.name, product.price, created_by);
                 known.insert(product.name);
                 ++outcome.added;
             } catch (const std::exception& failure) {

@@ -16,13 +16,20 @@ QString engine_text(const QSqlError& error) {
 
 SqlError::SqlError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
 
+PreparedQuery::PreparedQuery(const QSqlDatabase& db, const QString& sql) : m_query(db) {
+    m_query.setForwardOnly(true);
+    if (!m_query.prepare(sql)) throw SqlError(engine_text(m_query.lastError()));
+}
+
+QSqlQuery& PreparedQuery::run(const QVariantList& values) {
+    for (qsizetype i = 0; i < values.size(); ++i) m_query.bindValue(int(i), values[i]);
+    if (!m_query.exec()) throw SqlError(engine_text(m_query.lastError()));
+    return m_query;
+}
+
 QSqlQuery run_query(const QSqlDatabase& db, const QString& sql, const QVariantList& values) {
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql)) throw SqlError(engine_text(query.lastError()));
-    for (const QVariant& value : values) query.addBindValue(value);
-    if (!query.exec()) throw SqlError(engine_text(query.lastError()));
-    return query;
+    PreparedQuery query(db, sql);
+    return std::move(query.run(values));
 }
 
 QVariant query_value(const QSqlDatabase& db, const QString& sql, const QVariantList& values) {

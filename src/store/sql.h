@@ -20,6 +20,19 @@ class SqlError : public std::runtime_error {
     QString m_text;
 };
 
+// A fixed statement prepared once and run many times, as a long loop of inserts does.
+class PreparedQuery {
+  public:
+    // Throws SqlError when the statement cannot be prepared.
+    PreparedQuery(const QSqlDatabase& db, const QString& sql);
+    // Binds `values` to the "?" placeholders in order and runs the statement; the query comes
+    // back positioned before its first row. Throws SqlError when it fails.
+    QSqlQuery& run(const QVariantList& values = {});
+
+  private:
+    QSqlQuery m_query;
+};
+
 // Prepares `sql`, binds `values` to its "?" placeholders in order, runs it and returns the
 // query positioned before its first row.
 QSqlQuery run_query(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
