@@ -24,10 +24,13 @@ struct Cell {
 // The cells of one row, from column A to the sheet's last used column.
 using Row = QList<Cell>;
 
+// The whole active sheet, read at once (in one streaming pass, see SheetStream) and kept by
+// row. Large sheets are better read row by row with SheetStream, which keeps nothing.
 class SheetReader {
   public:
-    // Opens the workbook and takes its active sheet. Throws WorkbookError when the file cannot
-    // be read or is not an XLSX workbook (an old .xls file, a renamed text file, a broken zip).
+    // Opens the workbook and reads its active sheet. Throws WorkbookError when the file cannot
+    // be read or is not an XLSX workbook (an old .xls file, a renamed text file, a broken zip),
+    // and std::bad_alloc when memory runs out.
     explicit SheetReader(const QString& path);
     ~SheetReader();
     SheetReader(SheetReader&&) noexcept;

@@ -28,7 +28,8 @@ constexpr int kMaxColumns = 16384;
 const QByteArray kOle2("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 
 // Excel saves a password-protected workbook as a compound file holding an "EncryptedPackage"
-// stream, the same container as an old .xls; the stream's name tells the two apart.
+// stream, the same container as an old .xls; the stream's name, in the compound file's
+// directory, tells the two apart.
 bool names_encrypted_package(const QByteArray& head) {
     static const QByteArray name =
         QByteArray::fromRawData("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32);
@@ -37,6 +38,22 @@ bool names_encrypted_package(const QByteArray& head) {
 
 // Refuses, with a text that says what the file is, anything that is plainly not an XLSX
 // workbook; libzip's own messages for these say little to a user.
+// The first sectors of a compound file's directory, which may lie past the head of the file.
+QByteArray compound_directory(QIODevice& file, const QByteArray& head) {
+    if (head.size() < 0x34) return {};
+    auto little = [&](int at, int bytes) {
+        quint32 value = 0;
+        for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | quint8(head[at + i]);
+        return value;
+    };
+    const quint32 shift = little(0x1E, 2);
+    if (shift < 7 || shift > 16) return {};
+    const qint64 sector = qint64(1) << shift;
+    const qint64 at = (qint64(little(0x30, 4)) + 1) * sector;
+    if (!file.seek(at)) return {};
+    return file.read(sector * 4);
+}
+
 void check_signature(const QByteArray& head, const QString& what) {
     if (head.isEmpty()) {
         throw WorkbookError(QStringLiteral("File is empty, not an XLSX workbook: %1").arg(what));
@@ -69,8 +86,9 @@ QByteArray file_head(const QString& path) {
         throw WorkbookError(
             QStringLiteral("Cannot open the file %1: %2").arg(path, file.errorString()));
     }
-    // Enough of a compound file to hold its first directory sectors.
-    return file.read(64 * 1024);
+    QByteArray head = file.read(64 * 1024);
+    if (head.startsWith(kOle2)) head += compound_directory(file, head);
+    return head;
 }
 
 QString column_name(int column) {
@@ -493,7 +511,12 @@ struct SheetStream::Impl {
                 sheet_handler->row.clear();
                 return Read::Row;
             }
-            if (status == XmlReader::Status::Finished || sheet_handler->data_done) {
+            if (status == XmlReader::Status::Finished) {
+                done = true;
+            } else if (sheet_handler->data_done) {
+                // What follows the rows is of no use here, but a damaged part must not pass
+                // for a whole one.
+                sheet_reader->drain();
                 done = true;
             } else if (status == XmlReader::Status::ChunkDone) {
                 return Read::More;

@@ -141,6 +141,13 @@ XmlReader::Status XmlReader::advance() {
     return Status::ChunkDone;
 }
 
+void XmlReader::drain() {
+    char buffer[kChunk];
+    while (m_entry.read(buffer, kChunk) > 0) {
+    }
+    m_finished = true;
+}
+
 void XmlReader::read_to_end() {
     while (advance() != Status::Finished) {
     }

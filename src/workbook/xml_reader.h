@@ -58,6 +58,8 @@ class XmlReader {
     Status advance();
     // Parses the whole part, through every pause.
     void read_to_end();
+    // Inflates the rest of the part without parsing it, so that its checksum is checked.
+    void drain();
     const ZipEntry& entry() const { return m_entry; }
 
   private:

@@ -169,19 +169,6 @@ ZipEntry ZipArchive::open(const QString& part) {
     return ZipEntry(*this, file, part, stated, packed);
 }
 
-QByteArray ZipArchive::read_all(const QString& part) {
-    ZipEntry entry = open(part);
-    QByteArray bytes;
-    constexpr qint64 kChunk = 64 * 1024;
-    for (;;) {
-        const qsizetype at = bytes.size();
-        bytes.resize(at + kChunk);
-        const qint64 got = entry.read(bytes.data() + at, kChunk);
-        bytes.resize(at + got);
-        if (got == 0) return bytes;
-    }
-}
-
 void ZipArchive::count_inflated(ZipEntry& entry, qint64 bytes) {
     entry.m_inflated += bytes;
     m_total_inflated += bytes;

@@ -60,8 +60,6 @@ class ZipArchive {
     // Opens a part for reading. Throws WorkbookError when it is missing, encrypted, states a
     // size past the limits or cannot be inflated.
     ZipEntry open(const QString& part);
-    // The whole of a small part (relationships, the workbook, styles).
-    QByteArray read_all(const QString& part);
 
   private:
     friend class ZipEntry;

@@ -401,6 +401,20 @@ class TestWorkbook : public QObject {
             << ole + QByteArray(600, '\0') +
                    QByteArray("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32)
             << "encrypted";
+        QByteArray changed = fixtures::zip_bytes(good);
+        {
+            // A stored package with one digit of the sheet changed: the XML stays whole, the
+            // checksum no longer matches.
+            QTemporaryDir dir;
+            fixtures::ZipOptions stored;
+            stored.stored = true;
+            fixtures::write_zip(dir.filePath(QStringLiteral("s.xlsx")), good, stored);
+            changed = read_all(dir.filePath(QStringLiteral("s.xlsx")));
+            const qsizetype at = changed.indexOf("<v>8000</v>");
+            QVERIFY(at > 0);
+            changed[at + 3] = '9';
+        }
+        QTest::newRow("checksum mismatch") << changed << "checksum";
         QTest::newRow("missing sheet part") << fixtures::zip_bytes(without(good, kSheetPart))
                                             << "xl/worksheets/sheet1.xml is missing";
         QTest::newRow("malformed sheet")
