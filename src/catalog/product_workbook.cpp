@@ -156,6 +156,11 @@ ReadOutcome ProductWorkbook::read_sheet(const QString& path, Progress& progress)
     const ReadMeter meter(sheet);
     ReadOutcome outcome;
     progress.start(meter.total());
+    // A failed read closes the progress as a finished one does.
+    const struct Finish {
+        Progress& progress;
+        ~Finish() { progress.finish(); }
+    } finish{progress};
     workbook::SheetRow row;
     int data_row = 0;
     for (;;) {
@@ -179,7 +184,6 @@ ReadOutcome ProductWorkbook::read_sheet(const QString& path, Progress& progress)
         }
     }
     if (!outcome.cancelled) progress.step(meter.total());
-    progress.finish();
     return outcome;
 }
 

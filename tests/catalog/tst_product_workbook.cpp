@@ -450,6 +450,51 @@ class TestProductWorkbook : public QObject {
                  kReadError + QStringLiteral("قیمت در ردیف 5 تاریخ یا زمان است، نه عدد"));
     }
 
+    // Files that no real writer makes are refused with the read error, before any question.
+    void hostile_files_are_refused_before_anything_is_written_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("mentions");
+        QList<fixtures::Part> parts = fixtures::package_parts(fixtures::writer_shape("openpyxl"));
+        const QString sheet = QStringLiteral("xl/worksheets/sheet1.xml");
+        auto with_sheet = [&](const QByteArray& xml) {
+            QList<fixtures::Part> changed = parts;
+            for (fixtures::Part& part : changed) {
+                if (part.name == sheet) part.data = xml;
+            }
+            return fixtures::zip_bytes(changed);
+        };
+        QTest::newRow("old xls") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) +
+                                        QByteArray(600, 'x')
+                                 << ".xls";
+        QTest::newRow("malformed XML")
+            << with_sheet("<worksheet><sheetData><row><c><v>1</v></row></sheetData></worksheet>")
+            << "not well-formed";
+        QTest::newRow("40,000-character name")
+            << with_sheet("<worksheet><sheetData><row r=\"2\"><c t=\"inlineStr\"><is><t>" +
+                          QByteArray(40000, 'n') +
+                          "</t></is></c><c><v>1</v></c></row>"
+                          "</sheetData></worksheet>")
+            << "32767";
+        QTest::newRow("entry over 4 GB")
+            << fixtures::zip_with_claimed_size(parts, sheet, quint64(6) << 30) << "6144 MB";
+        parts.removeIf([&](const fixtures::Part& part) { return part.name == sheet; });
+        QTest::newRow("missing sheet part") << fixtures::zip_bytes(parts) << "missing";
+    }
+    void hostile_files_are_refused_before_anything_is_written() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, mentions);
+        PageFixture f;
+        f.open_page();
+        import_file(f, write_bytes(f, QStringLiteral("hostile.xlsx"), bytes), true);
+        QCOMPARE(f.env.dialogs.texts(Kind::Question), QStringList());
+        QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
+        QVERIFY2(f.env.dialogs.last().text.startsWith(kReadError) &&
+                     f.env.dialogs.last().text.contains(mentions),
+                 qPrintable(f.env.dialogs.last().text));
+        QCOMPARE(f.env.count(QStringLiteral("products")), 0);
+        QVERIFY(!f.env.main_window().findChild<QProgressDialog*>());
+    }
+
     // A free product, exported with the number 0 as its price, comes back free.
     void a_price_of_zero_survives_a_round_trip() {
         PageFixture f;
