@@ -4,200 +4,21 @@
 
 #include "workbook/cell_styles.h"
 #include "workbook/cell_text.h"
+#include "workbook/cell_values.h"
+#include "workbook/file_signature.h"
 #include "workbook/package.h"
+#include "workbook/shared_strings.h"
 #include "workbook/workbook_error.h"
 #include "workbook/xml_reader.h"
 #include "workbook/zip_archive.h"
 
-#include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
+#include <QBuffer>
 
-#include <charconv>
 #include <cstring>
-#include <optional>
 #include <vector>
 
 namespace workbook {
 namespace {
-
-// The largest sheet Excel can hold.
-constexpr int kMaxRows = 1048576;
-constexpr int kMaxColumns = 16384;
-
-const QByteArray kOle2("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-
-// Excel saves a password-protected workbook as a compound file holding an "EncryptedPackage"
-// stream, the same container as an old .xls; the stream's name, in the compound file's
-// directory, tells the two apart.
-bool names_encrypted_package(const QByteArray& head) {
-    static const QByteArray name =
-        QByteArray::fromRawData("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32);
-    return head.contains(name);
-}
-
-// Refuses, with a text that says what the file is, anything that is plainly not an XLSX
-// workbook; libzip's own messages for these say little to a user.
-// The first sectors of a compound file's directory, which may lie past the head of the file.
-QByteArray compound_directory(QIODevice& file, const QByteArray& head) {
-    if (head.size() < 0x34) return {};
-    auto little = [&](int at, int bytes) {
-        quint32 value = 0;
-        for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | quint8(head[at + i]);
-        return value;
-    };
-    const quint32 shift = little(0x1E, 2);
-    if (shift < 7 || shift > 16) return {};
-    const qint64 sector = qint64(1) << shift;
-    const qint64 at = (qint64(little(0x30, 4)) + 1) * sector;
-    if (!file.seek(at)) return {};
-    return file.read(sector * 4);
-}
-
-void check_signature(const QByteArray& head, const QString& what) {
-    if (head.isEmpty()) {
-        throw WorkbookError(QStringLiteral("File is empty, not an XLSX workbook: %1").arg(what));
-    }
-    if (head.startsWith(kOle2)) {
-        if (names_encrypted_package(head)) {
-            throw WorkbookError(
-                QStringLiteral("The workbook is encrypted with a password; save it without a "
-                               "password first: %1")
-                    .arg(what));
-        }
-        throw WorkbookError(
-            QStringLiteral(
-                "File is an old-format Excel workbook (.xls), not an XLSX workbook; save it as "
-                ".xlsx first: %1")
-                .arg(what));
-    }
-    if (!head.startsWith("PK")) {
-        throw WorkbookError(
-            QStringLiteral("File is not a zip file, so not an XLSX workbook: %1").arg(what));
-    }
-}
-
-QByteArray file_head(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists()) throw WorkbookError(QStringLiteral("File not found: %1").arg(path));
-    if (info.isDir()) throw WorkbookError(QStringLiteral("Is a folder, not a file: %1").arg(path));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw WorkbookError(
-            QStringLiteral("Cannot open the file %1: %2").arg(path, file.errorString()));
-    }
-    QByteArray head = file.read(64 * 1024);
-    if (head.startsWith(kOle2)) head += compound_directory(file, head);
-    return head;
-}
-
-QString column_name(int column) {
-    QString name;
-    for (int c = column + 1; c > 0; c = (c - 1) / 26) {
-        name.prepend(QChar(u'A' + (c - 1) % 26));
-    }
-    return name;
-}
-
-QString cell_name(int row, int column) {
-    return QStringLiteral("Cell %1%2").arg(column_name(column)).arg(row + 1);
-}
-
-WorkbookError sheet_error(const QString& text) {
-    return WorkbookError(QStringLiteral("The sheet cannot be read: %1").arg(text));
-}
-
-// "B12" to its column and row, counted from 0 (row -1 when the reference has no digits).
-bool parse_reference(const char* reference, int& column, int& row) {
-    int c = 0;
-    const char* p = reference;
-    for (; (*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z'); ++p) {
-        c = c * 26 + ((*p & ~0x20) - 'A' + 1);
-        if (c > kMaxColumns) return false;
-    }
-    if (c == 0) return false;
-    int r = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        r = r * 10 + (*p - '0');
-        if (r > kMaxRows) return false;
-    }
-    if (*p != '\0') return false;
-    column = c - 1;
-    row = r - 1;
-    return true;
-}
-
-std::optional<int> parse_int(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    int value = 0;
-    const auto [at, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || at != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-std::optional<double> parse_number(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '+')) text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    double value = 0;
-    const auto [at, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || at != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-// An ISO 8601 date and time (cells of type "d") as Excel's serial day number.
-std::optional<double> parse_iso_date(const QString& text) {
-    QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!moment.isValid()) {
-        const QDate date = QDate::fromString(text, Qt::ISODate);
-        if (!date.isValid()) return std::nullopt;
-        moment = QDateTime(date, QTime(0, 0));
-    }
-    const QDate epoch(1899, 12, 30);
-    const qint64 milliseconds = moment.time().msecsSinceStartOfDay();
-    return double(epoch.daysTo(moment.date())) + double(milliseconds) / 86400000.0;
-}
-
-class SharedStringsHandler final : public XmlHandler {
-  public:
-    explicit SharedStringsHandler(QList<QString>& strings) : m_strings(strings) {}
-
-    void start_element(std::string_view name, const XmlAttributes&) override {
-        if (name == "si") {
-            m_text.clear();
-            m_phonetic = 0;
-        } else if (name == "rPh") {
-            ++m_phonetic;
-        } else if (name == "t" && m_phonetic == 0) {
-            m_collecting = true;
-        }
-    }
-    void end_element(std::string_view name) override {
-        if (name == "t") {
-            m_collecting = false;
-        } else if (name == "rPh") {
-            --m_phonetic;
-        } else if (name == "si") {
-            QString text;
-            if (!m_text.take(text)) throw too_long();
-            m_strings.append(std::move(text));
-        }
-    }
-    void characters(std::string_view text) override {
-        if (m_collecting && !m_text.append(text)) throw too_long();
-    }
-
-  private:
-    WorkbookError too_long() const {
-        return sheet_error(too_long_text(QStringLiteral("Shared string %1").arg(m_strings.size())));
-    }
-
-    QList<QString>& m_strings;
-    CellText m_text;
-    int m_phonetic = 0;
-    bool m_collecting = false;
-};
 
 class SheetHandler final : public XmlHandler {
   public:
@@ -534,7 +355,10 @@ SheetStream::SheetStream(const QString& path, ReadLimits limits) {
 }
 
 SheetStream SheetStream::from_bytes(QByteArray bytes, ReadLimits limits) {
-    check_signature(bytes.left(64 * 1024), QStringLiteral("the data given"));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    check_signature(read_head(buffer), QStringLiteral("the data given"));
+    buffer.close();
     return SheetStream(std::make_unique<Impl>(ZipArchive::open_bytes(std::move(bytes), limits)));
 }
 

@@ -401,6 +401,17 @@ class TestWorkbook : public QObject {
             << ole + QByteArray(600, '\0') +
                    QByteArray("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32)
             << "encrypted";
+        {
+            // The compound file's header names its directory's first sector, here past the
+            // first 64 KB, as in a large password-protected workbook.
+            QByteArray far = ole + QByteArray(512 - 8, '\0');
+            far[0x1E] = 9;  // 512-byte sectors
+            far[0x30] = char(200);
+            far += QByteArray(201 * 512 - far.size(), '\0');
+            far += QByteArray("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32);
+            far += QByteArray(1024, '\0');
+            QTest::newRow("password-protected, directory far in") << far << "encrypted";
+        }
         QByteArray changed = fixtures::zip_bytes(good);
         {
             // A stored package with one digit of the sheet changed: the XML stays whole, the
