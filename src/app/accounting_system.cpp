@@ -6,6 +6,7 @@
 #include "app/login_page.h"
 #include "app/main_menu_bar.h"
 #include "app/main_menu_page.h"
+#include "app/recovery.h"
 #include "app/seed_password.h"
 #include "store/database.h"
 #include "store/password.h"
@@ -19,6 +20,7 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <QUuid>
+#include <iostream>
 
 #ifdef Q_OS_WIN
 #include <shobjidl.h>
@@ -40,7 +42,8 @@ AccountingSystem::AccountingSystem(Services services, QString database_path,
       m_database_path(std::move(database_path)),
       m_resource_folder(std::move(resource_folder)),
       m_connection_name(QStringLiteral("cafe-") + QUuid::createUuid().toString()),
-      m_root(std::make_unique<QMainWindow>()) {
+      m_root(std::make_unique<QMainWindow>()),
+      m_backups(m_services.dialogs, m_services.clock, std::cerr) {
     m_root->setObjectName(QStringLiteral("root"));
 }
 
@@ -60,6 +63,9 @@ bool AccountingSystem::start(const std::optional<QString>& admin_password_from_e
     ui::center_on_screen(m_root.get(), kWindowWidth, kWindowHeight);
     const ui::Fonts fonts = ui::setup_fonts();
 
+    if (!recover_damaged_database(m_database_path, m_backups.folder_for(m_database_path),
+                                  m_services.dialogs, m_services.clock, std::cerr))
+        return false;
     m_db = store::open_database(m_connection_name, m_database_path);
     m_context = std::make_unique<ui::Context>(ui::Context{m_db, m_session, m_services.dialogs,
                                                           m_services.printers, m_services.clock,
@@ -68,9 +74,12 @@ bool AccountingSystem::start(const std::optional<QString>& admin_password_from_e
         m_db, [&] { return seed_password(admin_password_from_environment, m_services.dialogs); });
     if (result == store::InitResult::Cancelled) return false;
     m_session.cafe_settings = store::load_cafe_settings(m_db);
+    m_backups.at_start(m_db, m_database_path);
     show_login();
     return true;
 }
+
+void AccountingSystem::close_run() { m_backups.at_close(m_db); }
 
 void AccountingSystem::set_window_background(const QString& color) {
     ui::set_background(m_root.get(), color);

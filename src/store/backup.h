@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Checked copies of the database file in a backup folder: making, checking, listing, restoring.
+#pragma once
+
+#include "store/clock.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+#include <stdexcept>
+
+namespace store {
+
+inline const QString kBackupFolderName = QStringLiteral("backups");
+
+// A backup that could not be made or restored; the text is the reason (the engine's own text,
+// or the file system's).
+class BackupError : public std::runtime_error {
+  public:
+    explicit BackupError(const QString& text);
+    QString text() const { return m_text; }
+
+  private:
+    QString m_text;
+};
+
+struct BackupFile {
+    QString path;
+    LocalDateTime moment;  // local time, from the file name
+    qint64 size = 0;
+};
+
+// The folder `backups` beside the database file.
+QString default_backup_folder(const QString& database_path);
+
+// "cafe_accounting-YYYYMMDD-HHMMSS.db" for a local moment, Gregorian digits.
+QString backup_file_name(const LocalDateTime& moment);
+// The moment a backup's file name carries, or nothing when the name is not a backup's.
+std::optional<LocalDateTime> backup_moment(const QString& file_name);
+
+// The backups in `folder`, oldest first; an absent folder has none.
+QList<BackupFile> list_backups(const QString& folder);
+
+enum class CheckDepth { Quick, Full };
+
+// Opens the file read-only and runs PRAGMA quick_check or integrity_check. Returns nothing when
+// the file is sound, otherwise the first problem reported (or why it could not be read).
+std::optional<QString> check_database_file(const QString& path, CheckDepth depth);
+
+// Copies the open database with SQLite's online backup into `folder` (created when missing) under
+// the name of `now`, then checks the copy with integrity_check. The copy is written under a
+// temporary name and renamed only once it passed, so a failure (disk full, no permission, a copy
+// that fails its check) leaves no backup file behind; it throws BackupError. The database itself
+// is only read.
+BackupFile make_backup(const QSqlDatabase& db, const QString& folder, const LocalDateTime& now);
+
+// The same for a database file that is not open yet; a missing file is refused.
+BackupFile make_backup_of_file(const QString& database_path, const QString& folder,
+                               const LocalDateTime& now);
+
+// Which backups the keeping rule removes: of each day only the newest is kept; the newest
+// backups of the last 14 days that have one, and the first of each of the last 12 months that
+// have one, stay. The newest backup always stays.
+QList<BackupFile> backups_to_remove(const QList<BackupFile>& backups);
+
+// Applies backups_to_remove to `folder`; never removes `keep` (the backup just made and checked).
+void remove_old_backups(const QString& folder, const QString& keep);
+
+// Puts a checked copy of `backup` in place of the database file. The current file (and its
+// journal) is kept beside it as "<file>.<label>-YYYYMMDD-HHMMSS" and that path returned, or an
+// empty text when there was no file. Throws BackupError, with the database file as it was, when
+// the backup fails its integrity check or cannot be copied.
+QString restore_backup(const QString& backup, const QString& database_path, const QString& label,
+                       const LocalDateTime& now);
+
+}  // namespace store
