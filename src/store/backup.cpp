@@ -16,6 +16,7 @@
 #include <QVariant>
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <set>
 #include <thread>
@@ -122,8 +123,13 @@ void copy_pages(sqlite3* source, const QString& target) {
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE) {
         const int code = sqlite3_errcode(destination.handle());
-        throw BackupError(code != SQLITE_OK ? destination.error()
-                                            : QString::fromUtf8(sqlite3_errstr(rc)));
+        QString text =
+            code != SQLITE_OK ? destination.error() : QString::fromUtf8(sqlite3_errstr(rc));
+        // The engine says "disk I/O error" for a file grown past its limit; the system's reason
+        // tells the user what to do about it.
+        if (const int system = sqlite3_system_errno(destination.handle()))
+            text += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(system)));
+        throw BackupError(text);
     }
 }
 
