@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the program's icon and credit logo: `draw_assets FOLDER` writes A_Logo.png, A_Logo.ico
-// and logo.png there. The pictures in assets/ were made with it.
+// and logo.png there, and the desktop icon in the sizes of the hicolor theme under
+// FOLDER/hicolor/NxN/apps/cafe-accounting.png. The pictures in assets/ were made with it.
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -62,5 +63,15 @@ int main(int argc, char* argv[]) {
     draw_icon(256).save(folder.filePath(QStringLiteral("A_Logo.png")));
     draw_icon(64).save(folder.filePath(QStringLiteral("A_Logo.ico")));
     draw_icon(48).save(folder.filePath(QStringLiteral("logo.png")));
-    return 0;
+    // The menu and the launcher scale the nearest of these; drawn at each size, not scaled, so
+    // the small one stays sharp.
+    bool saved = true;
+    for (int size : {48, 128, 256}) {
+        const QString apps = QStringLiteral("hicolor/%1x%1/apps").arg(size);
+        saved =
+            folder.mkpath(apps) &&
+            draw_icon(size).save(folder.filePath(apps + QStringLiteral("/cafe-accounting.png"))) &&
+            saved;
+    }
+    return saved ? 0 : 1;
 }

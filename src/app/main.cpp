@@ -3,6 +3,7 @@
 // console actions of `cafe --help`.
 #include "app/accounting_system.h"
 #include "app/command_line.h"
+#include "app/icon_search.h"
 #include "app/seed_password.h"
 #include "printing/qt_printers.h"
 #include "store/clock.h"
@@ -33,7 +34,7 @@ int main(int argc, char* argv[]) {
     ui::DesktopUrlOpener urls;
     app::AccountingSystem system(app::Services{dialogs, printers, clock, urls, std::cout},
                                  command_line->database_path,
-                                 QCoreApplication::applicationDirPath());
+                                 app::find_resource_folder(QCoreApplication::applicationDirPath()));
     system.set_backup_folder(command_line->backup_folder);
     dialogs.set_parent(system.root());
     try {
