@@ -5,6 +5,7 @@
 #include "store/backup.h"
 #include "store/date_text.h"
 #include "store/sql.h"
+#include "ui/bidi_text.h"
 
 #include <algorithm>
 
@@ -69,11 +70,11 @@ void BackupSchedule::back_up(const QSqlDatabase& db) {
         const store::BackupFile made = store::make_backup(db, m_active_folder, m_clock.now());
         store::remove_old_backups(m_active_folder, made.path);
     } catch (const store::BackupError& failure) {
-        const QString text = backup_failed_text(failure.text());
-        m_errors << text.toStdString() << std::endl;
+        m_errors << backup_failed_text(failure.text()).toStdString() << std::endl;
         if (!m_failure_reported) {
             m_failure_reported = true;
-            m_dialogs.warning(ui::kWarningTitle, text);
+            m_dialogs.warning(ui::kWarningTitle,
+                              backup_failed_text(ui::left_to_right(failure.text())));
         }
     }
 }

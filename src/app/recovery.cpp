@@ -4,6 +4,7 @@
 
 #include "app/backup_schedule.h"
 #include "store/backup.h"
+#include "ui/bidi_text.h"
 
 #include <QFileInfo>
 #include <optional>
@@ -43,14 +44,15 @@ bool recover_damaged_database(const QString& database_path, const QString& backu
         dialogs.warning(ui::kWarningTitle, kNoSoundBackup);
         return true;
     }
-    if (!dialogs.ask_yes_no(kRecoveryTitle, restore_question(backup_moment_text(backup->moment))))
+    if (!dialogs.ask_yes_no(kRecoveryTitle, restore_question(ui::left_to_right(
+                                                backup_moment_text(backup->moment)))))
         return false;
     try {
         store::restore_backup(backup->path, database_path, QStringLiteral("damaged"), clock.now());
     } catch (const store::BackupError& failure) {
-        const QString text = QStringLiteral("بازیابی انجام نشد: ") + failure.text();
-        errors << text.toStdString() << std::endl;
-        dialogs.error(ui::kErrorTitle, text);
+        const QString lead = QStringLiteral("بازیابی انجام نشد: ");
+        errors << (lead + failure.text()).toStdString() << std::endl;
+        dialogs.error(ui::kErrorTitle, lead + ui::left_to_right(failure.text()));
         return false;
     }
     return true;

@@ -14,7 +14,8 @@ inline const QString kRecoveryTitle = QStringLiteral("بازیابی فایل د
 
 // Checks the database file with PRAGMA quick_check. A damaged file (one that cannot be read as a
 // database, or fails the check) with a sound backup in `backup_folder` leads to the question
-// "فایل داده آسیب دیده است. آخرین پشتیبان سالم از {date} است. بازیابی شود؟": on yes the damaged
+// "فایل داده آسیب دیده است. آخرین پشتیبان سالم از {date} است. بازیابی شود؟" (the date and time
+// of the backup, Jalali, kept in its own left-to-right order): on yes the damaged
 // file is kept as "<file>.damaged-YYYYMMDD-HHMMSS" and the backup copied into place; on no
 // nothing changes. Returns false when start-up must end there (the answer was no, or the
 // restore failed); true when the file is sound, missing (a first start), restored, or damaged

@@ -119,10 +119,11 @@ class TestBackups : public QObject {
         QCOMPARE(run.dialogs.shown().size(), 1);
         QCOMPARE(run.dialogs.last().kind, Kind::Warning);
         QCOMPARE(run.dialogs.last().title, QStringLiteral("هشدار"));
-        QCOMPARE(run.dialogs.last().text,
-                 QStringLiteral(
-                     "پشتیبان‌گیری انجام نشد: cannot create the folder ") +
-                     blocked + QStringLiteral("/backups"));
+        QCOMPARE(
+            run.dialogs.last().text,
+            QStringLiteral(
+                "پشتیبان‌گیری انجام نشد: \u2066cannot create the folder ") +
+                blocked + QStringLiteral("/backups\u2069"));
         QVERIFY(qobject_cast<app::LoginPage*>(run.system.root()->centralWidget()));
         run.save_something();
         run.system.close_run();
@@ -166,7 +167,7 @@ class TestBackups : public QObject {
         QCOMPARE(today.start(), restore);
         QCOMPARE(today.dialogs.texts(Kind::Question),
                  QStringList{QStringLiteral("فایل داده آسیب دیده است. آخرین پشتیبان سالم از "
-                                            "1404/07/30 21:15:00 است. بازیابی شود؟")});
+                                            "\u20661404/07/30 21:15:00\u2069 است. بازیابی شود؟")});
         const QString kept = path + QStringLiteral(".damaged-20251023-090500");
         if (restore) {
             QCOMPARE(digest(kept), damaged);
