@@ -113,6 +113,7 @@ class TestInstallation : public QObject {
               "share/icons/hicolor/48x48/apps/cafe-accounting.png",
               "share/icons/hicolor/128x128/apps/cafe-accounting.png",
               "share/icons/hicolor/256x256/apps/cafe-accounting.png",
+              "share/icons/hicolor/scalable/apps/cafe-accounting.svg",
               "share/cafe-accounting/A_Logo.ico", "share/cafe-accounting/A_Logo.png",
               "share/cafe-accounting/logo.png"})
             QVERIFY2(QFileInfo::exists(usr.filePath(QLatin1String(file))), file);
