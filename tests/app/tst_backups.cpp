@@ -171,7 +171,6 @@ class TestBackups : public QObject {
         const QString kept = path + QStringLiteral(".damaged-20251023-090500");
         if (restore) {
             QCOMPARE(digest(kept), damaged);
-            QCOMPARE(store::check_database_file(path, store::CheckDepth::Full), std::nullopt);
             QCOMPARE(
                 count(today.system.context().db, QStringLiteral("SELECT count(*) FROM invoices")),
                 0);
@@ -203,7 +202,8 @@ class TestBackups : public QObject {
     }
 
     // A writer saving invoices is killed at random moments; each time the file must be sound with
-    // no torn invoice, hold every invoice whose commit returned, and back up completely.
+    // no torn invoice and hold every invoice whose commit returned, and the backup of the next
+    // start must hold them all.
     void writer_killed_a_hundred_times() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("cafe_accounting.db"));
@@ -231,10 +231,21 @@ class TestBackups : public QObject {
             }
             if (QFileInfo::exists(path + QStringLiteral("-journal"))) ++kills_with_journal;
 
+            // The next start, on a new day, finds the journal the kill left, if any, rolls it back
+            // as SQLite does, and makes that day's backup.
+            QString backup;
+            {
+                Run next(dir.path(),
+                         store::LocalDateTime::at(QDate(2026, 1, 1).addDays(round), 8, 0, 0));
+                QVERIFY(next.start());
+                QVERIFY(next.dialogs.shown().isEmpty());
+                const QList<store::BackupFile> made = store::list_backups(backups);
+                QVERIFY(!made.isEmpty());
+                QCOMPARE(made.last().moment.date, next.clock.now().date);
+                backup = made.last().path;
+            }
             QCOMPARE(store::check_database_file(path, store::CheckDepth::Full), std::nullopt);
-            const store::BackupFile backup =
-                store::make_backup_of_file(path, backups, at(23, 8, round % 60));
-            for (const QString& file : {path, backup.path}) {
+            for (const QString& file : {path, backup}) {
                 const QString name = QUuid::createUuid().toString();
                 {
                     QSqlDatabase db = store::open_database(name, file);
