@@ -35,7 +35,7 @@ bool recover_damaged_database(const QString& database_path, const QString& backu
                               ui::Dialogs& dialogs, const store::Clock& clock,
                               std::ostream& errors) {
     if (!QFileInfo(database_path).isFile()) return true;
-    const auto problem = store::check_database_file(database_path, store::CheckDepth::Quick);
+    const auto problem = store::find_damage(database_path);
     if (!problem) return true;
     errors << "The database file " << database_path.toStdString()
            << " is damaged: " << problem->toStdString() << std::endl;

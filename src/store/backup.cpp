@@ -33,6 +33,8 @@ constexpr int kDailyKept = 14;
 constexpr int kMonthlyKept = 12;
 // A writer committing holds the file for a moment; waiting this long for it is no burden.
 constexpr auto kBusyWait = std::chrono::seconds(10);
+// As long as the program's own connection waits for a lock.
+constexpr int kBusyTimeoutMs = 5000;
 // A partial copy this old belongs to no backup still running.
 constexpr qint64 kStalePartialSeconds = 3600;
 
@@ -68,6 +70,46 @@ class RawConnection {
   private:
     sqlite3* m_db = nullptr;
 };
+
+struct CheckOutcome {
+    std::optional<QString> problem;
+    bool damaged = false;  // the problem is the file's content, not its access
+};
+
+bool is_damage(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
+}
+
+CheckOutcome run_check(const QString& path, CheckDepth depth) {
+    // Read-write when the file allows it, so a journal left by an interrupted write is rolled back
+    // as SQLite always does, instead of reading as a failure.
+    sqlite3* db = nullptr;
+    int rc =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    CheckOutcome outcome;
+    sqlite3_stmt* statement = nullptr;
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        const char* sql =
+            depth == CheckDepth::Quick ? "PRAGMA quick_check" : "PRAGMA integrity_check";
+        rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW) {
+        const QString first =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        if (first != QLatin1String("ok")) outcome = CheckOutcome{first, true};
+    } else {
+        const int code = db ? sqlite3_extended_errcode(db) : rc;
+        outcome = CheckOutcome{
+            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)),
+            is_damage(code)};
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return outcome;
+}
 
 sqlite3* driver_handle(const QSqlDatabase& db) {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
@@ -217,29 +259,12 @@ QList<BackupFile> list_backups(const QString& folder) {
 }
 
 std::optional<QString> check_database_file(const QString& path, CheckDepth depth) {
-    try {
-        // Read-write when the file allows it, so a journal left by an interrupted write is rolled
-        // back as SQLite always does, instead of reading as a failure.
-        RawConnection connection(path, SQLITE_OPEN_READWRITE);
-        const char* sql =
-            depth == CheckDepth::Quick ? "PRAGMA quick_check" : "PRAGMA integrity_check";
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(connection.handle(), sql, -1, &statement, nullptr) != SQLITE_OK)
-            return connection.error();
-        const int rc = sqlite3_step(statement);
-        std::optional<QString> problem;
-        if (rc == SQLITE_ROW) {
-            const QString first =
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-            if (first != QLatin1String("ok")) problem = first;
-        } else {
-            problem = connection.error();
-        }
-        sqlite3_finalize(statement);
-        return problem;
-    } catch (const BackupError& failure) {
-        return failure.text();
-    }
+    return run_check(path, depth).problem;
+}
+
+std::optional<QString> find_damage(const QString& path) {
+    const CheckOutcome outcome = run_check(path, CheckDepth::Quick);
+    return outcome.damaged ? outcome.problem : std::nullopt;
 }
 
 BackupFile make_backup(const QSqlDatabase& db, const QString& folder, const LocalDateTime& now) {

@@ -44,9 +44,16 @@ QList<BackupFile> list_backups(const QString& folder);
 
 enum class CheckDepth { Quick, Full };
 
-// Opens the file read-only and runs PRAGMA quick_check or integrity_check. Returns nothing when
-// the file is sound, otherwise the first problem reported (or why it could not be read).
+// Opens the file and runs PRAGMA quick_check or integrity_check. Returns nothing when the file is
+// sound, otherwise the first problem reported (or why it could not be read). Nothing is written
+// but what SQLite does on every open: rolling back a journal left by an interrupted write.
 std::optional<QString> check_database_file(const QString& path, CheckDepth depth);
+
+// The quick check's problem when it shows the file itself damaged (not a database, malformed,
+// or failing the check); nothing when it is sound, or when it only could not be read at this
+// moment (locked by another program for longer than the busy timeout, no permission), which a
+// backup would not mend.
+std::optional<QString> find_damage(const QString& path);
 
 // Copies the open database with SQLite's online backup into `folder` (created when missing) under
 // the name of `now`, then checks the copy with integrity_check. The copy is written under a

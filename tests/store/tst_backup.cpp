@@ -107,6 +107,28 @@ class TestBackup : public QObject {
                  1);
     }
 
+    // Only damage leads to the restore offer; a file another program holds locked is no reason
+    // to put a backup in its place.
+    void damage_told_from_a_lock() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cafe_accounting.db"));
+        Database program(path);
+        program.add_invoice(QStringLiteral("INV-1"));
+        QCOMPARE(store::find_damage(path), std::nullopt);
+
+        Database other(path);
+        store::run_query(other.db, QStringLiteral("BEGIN EXCLUSIVE"));
+        QVERIFY(store::check_database_file(path, store::CheckDepth::Quick).has_value());
+        QCOMPARE(store::find_damage(path), std::nullopt);
+        store::run_query(other.db, QStringLiteral("ROLLBACK"));
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.write(QByteArray(100, 'x'));  // the header
+        file.close();
+        QCOMPARE(store::find_damage(path), QStringLiteral("file is not a database"));
+    }
+
     void unwritable_folder_leaves_nothing() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("cafe_accounting.db"));
