@@ -111,6 +111,9 @@ CheckOutcome run_check(const QString& path, CheckDepth depth) {
     return outcome;
 }
 
+// The driver's own connection. Qt's SQLite driver on Debian links the system's libsqlite3, the
+// library this file links, so the handle is one this code may use; a Qt built with its own copy
+// of SQLite (as on Windows) would need `VACUUM INTO ?` through the driver instead.
 sqlite3* driver_handle(const QSqlDatabase& db) {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
