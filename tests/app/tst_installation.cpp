@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -127,18 +128,26 @@ class TestInstallation : public QObject {
                                                               "cafe-accounting.desktop"))});
         QVERIFY2(entry.exit_code == 0, qPrintable(entry.out));
 
-        // The installed program on a new database in a scratch folder.
-        const QString data = scratch.filePath(QStringLiteral("data"));
-        QVERIFY(QDir().mkpath(data));
+        // The installed program started as its menu entry starts it, from a scratch home folder,
+        // on a new database in a scratch per-user data folder.
+        QSettings entry_file(
+            usr.filePath(QStringLiteral("share/applications/cafe-accounting.desktop")),
+            QSettings::IniFormat);
+        QStringList command = entry_file.value(QStringLiteral("Desktop Entry/Exec"))
+                                  .toString()
+                                  .split(QLatin1Char(' '));
+        QCOMPARE(command, (QStringList{QStringLiteral("cafe"), QStringLiteral("--user-data")}));
+        const QString home = scratch.filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(home));
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("CAFE_ADMIN_PASSWORD"), QStringLiteral("installed"));
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
         program.setProcessEnvironment(environment);
-        program.setWorkingDirectory(data);
-        const QString database = QDir(data).filePath(QStringLiteral("cafe_accounting.db"));
-        program.start(usr.filePath(QStringLiteral("bin/cafe")),
-                      {QStringLiteral("--database"), database});
+        program.setWorkingDirectory(home);
+        program.start(usr.filePath(QStringLiteral("bin/") + command.takeFirst()), command);
         QVERIFY(program.waitForStarted(10000));
         QByteArray lines;
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -151,8 +160,9 @@ class TestInstallation : public QObject {
         QVERIFY2(text.contains(QStringLiteral("مسیر پایه: ") + pictures), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("✅ آیکون از مسیر زیر بارگیری شد: ") + pictures),
                  qPrintable(text));
-        QVERIFY(QFileInfo(database).size() > 0);
-        QCOMPARE(QDir(data + QStringLiteral("/backups"))
+        const QDir data(home + QStringLiteral("/.local/share/cafe-accounting"));
+        QVERIFY(QFileInfo(data.filePath(QStringLiteral("cafe_accounting.db"))).size() > 0);
+        QCOMPARE(QDir(data.filePath(QStringLiteral("backups")))
                      .entryList({QStringLiteral("cafe_accounting-*.db")})
                      .size(),
                  1);
