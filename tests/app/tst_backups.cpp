@@ -8,9 +8,9 @@
 #include "store/backup.h"
 #include "store/database.h"
 #include "store/transaction.h"
+#include "support/file_digest.h"
 #include "ui/theme.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -48,12 +48,6 @@ QStringList backup_names(const QString& folder) {
     for (const store::BackupFile& backup : store::list_backups(folder))
         names << QFileInfo(backup.path).fileName();
     return names;
-}
-
-QByteArray digest(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
 store::LocalDateTime at(int day, int hour, int minute = 0) {
@@ -160,7 +154,7 @@ class TestBackups : public QObject {
         }
         const qint64 page_count = QFileInfo(path).size() / 4096;
         damage(path, first_page < 0 ? page_count / 2 : first_page, pages);
-        const QByteArray damaged = digest(path);
+        const QByteArray damaged = test_support::file_digest(path);
 
         Run today(dir.path(), at(23, 9, 5));
         today.dialogs.queue_answer(restore);
@@ -170,13 +164,13 @@ class TestBackups : public QObject {
                                             "\u20661404/07/30 21:15:00\u2069 است. بازیابی شود؟")});
         const QString kept = path + QStringLiteral(".damaged-20251023-090500");
         if (restore) {
-            QCOMPARE(digest(kept), damaged);
+            QCOMPARE(test_support::file_digest(kept), damaged);
             QCOMPARE(
                 count(today.system.context().db, QStringLiteral("SELECT count(*) FROM invoices")),
                 0);
             QVERIFY(qobject_cast<app::LoginPage*>(today.system.root()->centralWidget()));
         } else {
-            QCOMPARE(digest(path), damaged);
+            QCOMPARE(test_support::file_digest(path), damaged);
             QVERIFY(!QFileInfo::exists(kept));
             QVERIFY(!today.system.root()->centralWidget());
             QCOMPARE(backup_names(dir.filePath(QStringLiteral("backups"))).size(), 1);

@@ -5,9 +5,9 @@
 #include "store/database.h"
 #include "store/sql.h"
 #include "store/transaction.h"
+#include "support/file_digest.h"
 
 #include <sys/resource.h>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -82,12 +82,6 @@ qint64 invoice_count(const QString& path) {
     return count;
 }
 
-QByteArray digest(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
-
 const QString kBackupFailed = QStringLiteral("پشتیبان‌گیری انجام نشد: ");
 
 }  // namespace
@@ -131,14 +125,14 @@ class TestCommandLine : public QObject {
             QSqlDatabase::removeDatabase(name);
         }
         QCOMPARE(invoice_count(path), 1);
-        const QByteArray before = digest(path);
+        const QByteArray before = test_support::file_digest(path);
         const Result restore = run_cafe({"--restore", made[0].path, "--database", path});
         QCOMPARE(restore.exit_code, 0);
         QCOMPARE(invoice_count(path), 3);
         const QStringList kept =
             QDir(dir.path()).entryList({QStringLiteral("cafe_accounting.db.replaced-*")});
         QCOMPARE(kept.size(), 1);
-        QCOMPARE(digest(dir.filePath(kept[0])), before);
+        QCOMPARE(test_support::file_digest(dir.filePath(kept[0])), before);
     }
 
     void refusals_data() {
@@ -182,7 +176,7 @@ class TestCommandLine : public QObject {
         const QString folder = dir.filePath(QStringLiteral("backups"));
         make_database(path, 400);
         QVERIFY(QFileInfo(path).size() > 256 * 1024);
-        const QByteArray before = digest(path);
+        const QByteArray before = test_support::file_digest(path);
         const Result result = run_cafe({"--backup-now", "--database", path}, [] {
             ::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{128 * 1024, 128 * 1024};
@@ -191,7 +185,7 @@ class TestCommandLine : public QObject {
         QCOMPARE(result.exit_code, 1);
         QVERIFY2(result.err.startsWith(kBackupFailed), qPrintable(result.err));
         QVERIFY2(result.err.contains(QStringLiteral("File too large")), qPrintable(result.err));
-        QCOMPARE(digest(path), before);
+        QCOMPARE(test_support::file_digest(path), before);
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
         // The same without the limit succeeds.
         QCOMPARE(run_cafe({"--backup-now", "--database", path}).exit_code, 0);

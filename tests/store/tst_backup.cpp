@@ -4,8 +4,8 @@
 #include "store/backup.h"
 #include "store/database.h"
 #include "store/sql.h"
+#include "support/file_digest.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -43,12 +43,6 @@ QStringList invoice_numbers(const QString& path) {
         file.db, QStringLiteral("SELECT invoice_number FROM invoices ORDER BY id"));
     while (query.next()) numbers << query.value(0).toString();
     return numbers;
-}
-
-QByteArray digest(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
 void touch(const QString& path) {
@@ -133,13 +127,13 @@ class TestBackup : public QObject {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("cafe_accounting.db"));
         Database program(path);
-        const QByteArray before = digest(path);
+        const QByteArray before = test_support::file_digest(path);
         const QString blocked = dir.filePath(QStringLiteral("not-a-folder"));
         touch(blocked);
         QVERIFY_THROWS_EXCEPTION(store::BackupError,
                                  store::make_backup(program.db, blocked + QStringLiteral("/b"),
                                                     at(QDate(2025, 10, 23), 9)));
-        QCOMPARE(digest(path), before);
+        QCOMPARE(test_support::file_digest(path), before);
     }
 
     // Two backups a day (opening and closing) for 400 days, the rule applied after each one as
@@ -191,12 +185,12 @@ class TestBackup : public QObject {
             backup = store::make_backup(program.db, folder, at(QDate(2025, 10, 23), 9)).path;
             program.add_invoice(QStringLiteral("INV-2"));
         }
-        const QByteArray current = digest(path);
+        const QByteArray current = test_support::file_digest(path);
         touch(path + QStringLiteral("-journal"));
         const QString kept = store::restore_backup(backup, path, QStringLiteral("replaced"),
                                                    at(QDate(2025, 10, 24), 10));
         QCOMPARE(kept, path + QStringLiteral(".replaced-20251024-100000"));
-        QCOMPARE(digest(kept), current);
+        QCOMPARE(test_support::file_digest(kept), current);
         QVERIFY(QFileInfo::exists(kept + QStringLiteral("-journal")));
         QVERIFY(!QFileInfo::exists(path + QStringLiteral("-journal")));
         QCOMPARE(invoice_numbers(path), QStringList{"INV-1"});
@@ -212,11 +206,11 @@ class TestBackup : public QObject {
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(QByteArray(8192, 'x'));
         }
-        const QByteArray before = digest(path);
+        const QByteArray before = test_support::file_digest(path);
         QVERIFY_THROWS_EXCEPTION(store::BackupError,
                                  store::restore_backup(broken, path, QStringLiteral("replaced"),
                                                        at(QDate(2025, 10, 24), 10)));
-        QCOMPARE(digest(path), before);
+        QCOMPARE(test_support::file_digest(path), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{"broken.db", "cafe_accounting.db"}));
     }
