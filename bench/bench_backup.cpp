@@ -148,7 +148,8 @@ void BM_start_up_with_the_days_backup(benchmark::State& state) {
         }
         QSqlDatabase::removeDatabase(name);
     }
-    if (store::list_backups(folder).size() != 1) state.SkipWithError("a second backup was made");
+    if (store::list_backups(folder, store::backup_stem(path)).size() != 1)
+        state.SkipWithError("a second backup was made");
 }
 BENCHMARK(BM_start_up_with_the_days_backup)->Unit(benchmark::kMillisecond)->Repetitions(3);
 

@@ -42,8 +42,9 @@ QString BackupSchedule::folder_for(const QString& database_path) const {
 
 void BackupSchedule::at_start(const QSqlDatabase& db, const QString& database_path) {
     m_active_folder = folder_for(database_path);
+    m_stem = store::backup_stem(database_path);
     const QDate today = m_clock.now().date;
-    const QList<store::BackupFile> backups = store::list_backups(m_active_folder);
+    const QList<store::BackupFile> backups = store::list_backups(m_active_folder, m_stem);
     const bool made_today = std::any_of(backups.begin(), backups.end(), [&](const auto& backup) {
         return backup.moment.date == today;
     });
@@ -68,7 +69,7 @@ void BackupSchedule::at_close(const QSqlDatabase& db) {
 void BackupSchedule::back_up(const QSqlDatabase& db) {
     try {
         const store::BackupFile made = store::make_backup(db, m_active_folder, m_clock.now());
-        store::remove_old_backups(m_active_folder, made.path);
+        store::remove_old_backups(m_active_folder, m_stem, made.path);
     } catch (const store::BackupError& failure) {
         m_errors << backup_failed_text(failure.text()).toStdString() << std::endl;
         if (!m_failure_reported) {

@@ -40,6 +40,7 @@ class BackupSchedule {
     std::ostream& m_errors;
     QString m_folder;
     QString m_active_folder;
+    QString m_stem;
     qint64 m_changes_at_start = -1;
     bool m_failure_reported = false;
 };

@@ -41,7 +41,8 @@ int backup_now(const CommandLine& command_line, const store::Clock& clock) {
     try {
         const store::BackupFile made = store::make_backup_of_file(
             command_line.database_path, command_line.backup_folder, clock.now());
-        store::remove_old_backups(command_line.backup_folder, made.path);
+        store::remove_old_backups(command_line.backup_folder,
+                                  store::backup_stem(command_line.database_path), made.path);
         std::cout << utf8(made.path) << '\t' << made.size << std::endl;
         return 0;
     } catch (const store::BackupError& failure) {
@@ -51,7 +52,8 @@ int backup_now(const CommandLine& command_line, const store::Clock& clock) {
 }
 
 int list(const CommandLine& command_line) {
-    const QList<store::BackupFile> backups = store::list_backups(command_line.backup_folder);
+    const QList<store::BackupFile> backups = store::list_backups(
+        command_line.backup_folder, store::backup_stem(command_line.database_path));
     if (backups.isEmpty())
         std::cerr << "No backups in " << utf8(command_line.backup_folder) << std::endl;
     for (const store::BackupFile& backup : backups) {

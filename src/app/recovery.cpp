@@ -21,8 +21,10 @@ QString restore_question(const QString& date) {
 }
 
 // The newest backup that passes integrity_check.
-std::optional<store::BackupFile> newest_sound_backup(const QString& folder) {
-    QList<store::BackupFile> backups = store::list_backups(folder);
+std::optional<store::BackupFile> newest_sound_backup(const QString& folder,
+                                                     const QString& database_path) {
+    const QList<store::BackupFile> backups =
+        store::list_backups(folder, store::backup_stem(database_path));
     for (auto it = backups.crbegin(); it != backups.crend(); ++it) {
         if (!store::check_database_file(it->path, store::CheckDepth::Full)) return *it;
     }
@@ -39,7 +41,7 @@ bool recover_damaged_database(const QString& database_path, const QString& backu
     if (!problem) return true;
     errors << "The database file " << database_path.toStdString()
            << " is damaged: " << problem->toStdString() << std::endl;
-    const auto backup = newest_sound_backup(backup_folder);
+    const auto backup = newest_sound_backup(backup_folder, database_path);
     if (!backup) {
         dialogs.warning(ui::kWarningTitle, kNoSoundBackup);
         return true;

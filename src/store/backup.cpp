@@ -25,7 +25,6 @@
 namespace store {
 namespace {
 
-const QString kBackupPrefix = QStringLiteral("cafe_accounting-");
 const QString kBackupSuffix = QStringLiteral(".db");
 const QString kPartialSuffix = QStringLiteral(".partial");
 
@@ -133,11 +132,11 @@ void sync_path(const QString& path, int flags) {
     if (!synced) throw BackupError(QStringLiteral("cannot write %1: %2").arg(path, reason));
 }
 
-void remove_stale_partials(const QDir& folder) {
+void remove_stale_partials(const QDir& folder, const QString& stem) {
     const QDateTime now = QDateTime::currentDateTime();
-    const QFileInfoList partials = folder.entryInfoList(
-        {QStringLiteral(".") + kBackupPrefix + QStringLiteral("*") + kPartialSuffix},
-        QDir::Files | QDir::Hidden);
+    const QFileInfoList partials =
+        folder.entryInfoList({QStringLiteral(".") + stem + QStringLiteral("-*") + kPartialSuffix},
+                             QDir::Files | QDir::Hidden);
     for (const QFileInfo& partial : partials) {
         if (partial.lastModified().secsTo(now) > kStalePartialSeconds)
             QFile::remove(partial.filePath());
@@ -178,12 +177,13 @@ void copy_pages(sqlite3* source, const QString& target) {
     }
 }
 
-BackupFile backup_from(sqlite3* source, const QString& folder_path, const LocalDateTime& now) {
+BackupFile backup_from(sqlite3* source, const QString& stem, const QString& folder_path,
+                       const LocalDateTime& now) {
     const QDir folder(folder_path);
     if (!QDir().mkpath(folder_path))
         throw BackupError(QStringLiteral("cannot create the folder %1").arg(folder_path));
-    remove_stale_partials(folder);
-    const QString name = backup_file_name(now);
+    remove_stale_partials(folder, stem);
+    const QString name = backup_file_name(stem, now);
     const QString target = folder.filePath(name);
     const QString partial = folder.filePath(QStringLiteral(".%1.%2%3")
                                                 .arg(name)
@@ -231,13 +231,18 @@ QString default_backup_folder(const QString& database_path) {
     return QFileInfo(database_path).absoluteDir().filePath(kBackupFolderName);
 }
 
-QString backup_file_name(const LocalDateTime& moment) {
-    return kBackupPrefix + moment_digits(moment) + kBackupSuffix;
+QString backup_stem(const QString& database_path) {
+    return QFileInfo(database_path).completeBaseName();
 }
 
-std::optional<LocalDateTime> backup_moment(const QString& file_name) {
-    static const QRegularExpression pattern(
-        QStringLiteral("^cafe_accounting-(\\d{4})(\\d{2})(\\d{2})-(\\d{2})(\\d{2})(\\d{2})\\.db$"));
+QString backup_file_name(const QString& stem, const LocalDateTime& moment) {
+    return stem + QLatin1Char('-') + moment_digits(moment) + kBackupSuffix;
+}
+
+std::optional<LocalDateTime> backup_moment(const QString& stem, const QString& file_name) {
+    const QRegularExpression pattern(
+        QStringLiteral("^%1-(\\d{4})(\\d{2})(\\d{2})-(\\d{2})(\\d{2})(\\d{2})\\.db$")
+            .arg(QRegularExpression::escape(stem)));
     const QRegularExpressionMatch match = pattern.match(file_name);
     if (!match.hasMatch()) return std::nullopt;
     const QDate date(match.captured(1).toInt(), match.captured(2).toInt(),
@@ -249,12 +254,12 @@ std::optional<LocalDateTime> backup_moment(const QString& file_name) {
     return LocalDateTime::at(date, hour, minute, second);
 }
 
-QList<BackupFile> list_backups(const QString& folder) {
+QList<BackupFile> list_backups(const QString& folder, const QString& stem) {
     QList<BackupFile> backups;
     const QFileInfoList files = QDir(folder).entryInfoList(
-        {kBackupPrefix + QStringLiteral("*") + kBackupSuffix}, QDir::Files, QDir::Name);
+        {stem + QStringLiteral("-*") + kBackupSuffix}, QDir::Files, QDir::Name);
     for (const QFileInfo& file : files) {
-        if (const auto moment = backup_moment(file.fileName()))
+        if (const auto moment = backup_moment(stem, file.fileName()))
             backups.append(BackupFile{file.filePath(), *moment, file.size()});
     }
     // The names sort by their digits, which is the order of the moments.
@@ -271,7 +276,7 @@ std::optional<QString> find_damage(const QString& path) {
 }
 
 BackupFile make_backup(const QSqlDatabase& db, const QString& folder, const LocalDateTime& now) {
-    return backup_from(driver_handle(db), folder, now);
+    return backup_from(driver_handle(db), backup_stem(db.databaseName()), folder, now);
 }
 
 BackupFile make_backup_of_file(const QString& database_path, const QString& folder,
@@ -279,7 +284,7 @@ BackupFile make_backup_of_file(const QString& database_path, const QString& fold
     if (!QFileInfo(database_path).isFile())
         throw BackupError(QStringLiteral("no database file at %1").arg(database_path));
     RawConnection source(database_path, SQLITE_OPEN_READWRITE);
-    return backup_from(source.handle(), folder, now);
+    return backup_from(source.handle(), backup_stem(database_path), folder, now);
 }
 
 QList<BackupFile> backups_to_remove(const QList<BackupFile>& backups) {
@@ -309,9 +314,9 @@ QList<BackupFile> backups_to_remove(const QList<BackupFile>& backups) {
     return removed;
 }
 
-void remove_old_backups(const QString& folder, const QString& keep) {
+void remove_old_backups(const QString& folder, const QString& stem, const QString& keep) {
     const QString kept_path = QFileInfo(keep).absoluteFilePath();
-    for (const BackupFile& backup : backups_to_remove(list_backups(folder))) {
+    for (const BackupFile& backup : backups_to_remove(list_backups(folder, stem))) {
         if (QFileInfo(backup.path).absoluteFilePath() != kept_path) QFile::remove(backup.path);
     }
 }

@@ -34,13 +34,18 @@ struct BackupFile {
 // The folder `backups` beside the database file.
 QString default_backup_folder(const QString& database_path);
 
-// "cafe_accounting-YYYYMMDD-HHMMSS.db" for a local moment, Gregorian digits.
-QString backup_file_name(const LocalDateTime& moment);
-// The moment a backup's file name carries, or nothing when the name is not a backup's.
-std::optional<LocalDateTime> backup_moment(const QString& file_name);
+// What the backups of a database file are named after: the file's name without its suffix,
+// "cafe_accounting" for cafe_accounting.db. Two databases in one folder keep apart backups.
+QString backup_stem(const QString& database_path);
 
-// The backups in `folder`, oldest first; an absent folder has none.
-QList<BackupFile> list_backups(const QString& folder);
+// "<stem>-YYYYMMDD-HHMMSS.db" for a local moment, Gregorian digits:
+// "cafe_accounting-20251023-153045.db".
+QString backup_file_name(const QString& stem, const LocalDateTime& moment);
+// The moment a backup's file name carries, or nothing when the name is not a backup's of `stem`.
+std::optional<LocalDateTime> backup_moment(const QString& stem, const QString& file_name);
+
+// The backups of `stem` in `folder`, oldest first; an absent folder has none.
+QList<BackupFile> list_backups(const QString& folder, const QString& stem);
 
 enum class CheckDepth { Quick, Full };
 
@@ -56,10 +61,10 @@ std::optional<QString> check_database_file(const QString& path, CheckDepth depth
 std::optional<QString> find_damage(const QString& path);
 
 // Copies the open database with SQLite's online backup into `folder` (created when missing) under
-// the name of `now`, then checks the copy with integrity_check. The copy is written under a
-// temporary name and renamed only once it passed, so a failure (disk full, no permission, a copy
-// that fails its check) leaves no backup file behind; it throws BackupError. The database itself
-// is only read.
+// the name of its file's stem and `now`, then checks the copy with integrity_check. The copy is
+// written under a temporary name and renamed only once it passed, so a failure (disk full, no
+// permission, a copy that fails its check) leaves no backup file behind; it throws BackupError. The
+// database itself is only read.
 BackupFile make_backup(const QSqlDatabase& db, const QString& folder, const LocalDateTime& now);
 
 // The same for a database file that is not open yet; a missing file is refused.
@@ -71,8 +76,9 @@ BackupFile make_backup_of_file(const QString& database_path, const QString& fold
 // have one, stay. The newest backup always stays.
 QList<BackupFile> backups_to_remove(const QList<BackupFile>& backups);
 
-// Applies backups_to_remove to `folder`; never removes `keep` (the backup just made and checked).
-void remove_old_backups(const QString& folder, const QString& keep);
+// Applies backups_to_remove to the backups of `stem` in `folder`; never removes `keep` (the backup
+// just made and checked).
+void remove_old_backups(const QString& folder, const QString& stem, const QString& keep);
 
 // Puts a checked copy of `backup` in place of the database file. The current file (and its
 // journal) is kept beside it as "<file>.<label>-YYYYMMDD-HHMMSS" and that path returned, or an

@@ -21,6 +21,9 @@
 
 namespace {
 
+// The backups of cafe_accounting.db, the database file of every test here.
+const QString kStem = QStringLiteral("cafe_accounting");
+
 using Kind = ui::ScriptedDialogs::Kind;
 
 // The program started on a folder's database with its own dialogs and clock, as main() does.
@@ -45,7 +48,7 @@ struct Run {
 
 QStringList backup_names(const QString& folder) {
     QStringList names;
-    for (const store::BackupFile& backup : store::list_backups(folder))
+    for (const store::BackupFile& backup : store::list_backups(folder, kStem))
         names << QFileInfo(backup.path).fileName();
     return names;
 }
@@ -233,7 +236,7 @@ class TestBackups : public QObject {
                          store::LocalDateTime::at(QDate(2026, 1, 1).addDays(round), 8, 0, 0));
                 QVERIFY(next.start());
                 QVERIFY(next.dialogs.shown().isEmpty());
-                const QList<store::BackupFile> made = store::list_backups(backups);
+                const QList<store::BackupFile> made = store::list_backups(backups, kStem);
                 QVERIFY(!made.isEmpty());
                 QCOMPARE(made.last().moment.date, next.clock.now().date);
                 backup = made.last().path;

@@ -18,6 +18,9 @@
 
 namespace {
 
+// The backups of cafe_accounting.db, the database file of every test here.
+const QString kStem = QStringLiteral("cafe_accounting");
+
 struct Result {
     int exit_code = -1;
     QString out;
@@ -98,7 +101,7 @@ class TestCommandLine : public QObject {
         const Result backup =
             run_cafe({"--backup-now", "--database", path, "--backup-dir", folder});
         QCOMPARE(backup.exit_code, 0);
-        const QList<store::BackupFile> made = store::list_backups(folder);
+        const QList<store::BackupFile> made = store::list_backups(folder, kStem);
         QCOMPARE(made.size(), 1);
         QVERIFY(backup.out.startsWith(made[0].path));
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("backups"))));
@@ -189,7 +192,7 @@ class TestCommandLine : public QObject {
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
         // The same without the limit succeeds.
         QCOMPARE(run_cafe({"--backup-now", "--database", path}).exit_code, 0);
-        QCOMPARE(store::list_backups(folder).size(), 1);
+        QCOMPARE(store::list_backups(folder, kStem).size(), 1);
     }
 
     void version_and_help() {
@@ -225,7 +228,7 @@ class TestCommandLine : public QObject {
         program.waitForFinished(5000);
         const QDir data(dir.filePath(QStringLiteral("data/cafe-accounting")));
         QVERIFY(QFileInfo::exists(data.filePath(QStringLiteral("cafe_accounting.db"))));
-        QCOMPARE(store::list_backups(data.filePath(QStringLiteral("backups"))).size(), 1);
+        QCOMPARE(store::list_backups(data.filePath(QStringLiteral("backups")), kStem).size(), 1);
         QCOMPARE(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 };

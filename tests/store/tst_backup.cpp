@@ -15,6 +15,9 @@
 
 namespace {
 
+// The backups of cafe_accounting.db, the database file of every test here.
+const QString kStem = QStringLiteral("cafe_accounting");
+
 // A seeded database file with its own connection, closed with the object.
 struct Database {
     explicit Database(const QString& path) : name(QUuid::createUuid().toString()) {
@@ -71,8 +74,9 @@ class TestBackup : public QObject {
     void file_names() {
         QFETCH(QString, name);
         QFETCH(bool, is_backup);
-        QCOMPARE(store::backup_moment(name).has_value(), is_backup);
-        if (is_backup) QCOMPARE(store::backup_file_name(*store::backup_moment(name)), name);
+        QCOMPARE(store::backup_moment(kStem, name).has_value(), is_backup);
+        if (is_backup)
+            QCOMPARE(store::backup_file_name(kStem, *store::backup_moment(kStem, name)), name);
     }
 
     void backup_beside_an_open_write_transaction() {
@@ -123,6 +127,24 @@ class TestBackup : public QObject {
         QCOMPARE(store::find_damage(path), QStringLiteral("file is not a database"));
     }
 
+    // Two databases in one folder: each one's backups are its own, so the newest-of-the-day rule
+    // of one never removes the other's.
+    void two_databases_keep_apart_backups() {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("backups"));
+        Database cafe(dir.filePath(QStringLiteral("cafe_accounting.db")));
+        Database other(dir.filePath(QStringLiteral("terrace.db")));
+        const store::BackupFile first =
+            store::make_backup(cafe.db, folder, at(QDate(2025, 10, 23), 9));
+        const store::BackupFile second =
+            store::make_backup(other.db, folder, at(QDate(2025, 10, 23), 21));
+        store::remove_old_backups(folder, store::backup_stem(other.db.databaseName()), second.path);
+        QCOMPARE(QFileInfo(second.path).fileName(), QStringLiteral("terrace-20251023-210000.db"));
+        QCOMPARE(store::list_backups(folder, kStem).size(), 1);
+        QCOMPARE(store::list_backups(folder, kStem).first().path, first.path);
+        QCOMPARE(store::list_backups(folder, QStringLiteral("terrace")).size(), 1);
+    }
+
     void unwritable_folder_leaves_nothing() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("cafe_accounting.db"));
@@ -145,19 +167,19 @@ class TestBackup : public QObject {
         QString newest;
         for (int day = 0; day < 400; ++day) {
             for (int hour : {8, 22}) {
-                newest = dir.filePath(store::backup_file_name(at(first.addDays(day), hour)));
+                newest = dir.filePath(store::backup_file_name(kStem, at(first.addDays(day), hour)));
                 touch(newest);
-                store::remove_old_backups(dir.path(), newest);
+                store::remove_old_backups(dir.path(), kStem, newest);
                 QVERIFY(QFileInfo::exists(newest));
             }
         }
         const QDate last = first.addDays(399);  // 2026-02-23, so no daily one is a monthly one
         std::set<QString> expected;
         for (int day = 0; day < 14; ++day)
-            expected.insert(store::backup_file_name(at(last.addDays(-day), 22)));
+            expected.insert(store::backup_file_name(kStem, at(last.addDays(-day), 22)));
         for (int month = 0; month < 12; ++month) {
             const QDate start = QDate(last.year(), last.month(), 1).addMonths(-month);
-            expected.insert(store::backup_file_name(at(start, 22)));
+            expected.insert(store::backup_file_name(kStem, at(start, 22)));
         }
         const QStringList kept = QDir(dir.path()).entryList(QDir::Files);
         QCOMPARE(std::set<QString>(kept.begin(), kept.end()), expected);
@@ -169,9 +191,9 @@ class TestBackup : public QObject {
         // months that have a backup, not the calendar.
         QTemporaryDir dir;
         for (const QDate& date : {QDate(2024, 3, 5), QDate(2024, 3, 6), QDate(2025, 6, 1)})
-            touch(dir.filePath(store::backup_file_name(at(date, 9))));
-        store::remove_old_backups(dir.path(), QString());
-        QCOMPARE(store::list_backups(dir.path()).size(), 3);
+            touch(dir.filePath(store::backup_file_name(kStem, at(date, 9))));
+        store::remove_old_backups(dir.path(), kStem, QString());
+        QCOMPARE(store::list_backups(dir.path(), kStem).size(), 3);
     }
 
     void restore_keeps_the_replaced_file_and_its_journal() {
