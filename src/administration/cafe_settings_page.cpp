@@ -49,6 +49,11 @@ CafeSettingsPage::CafeSettingsPage(ui::Context& context, QWidget* parent)
     layout->addStretch(1);
 }
 
+void CafeSettingsPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_name_entry->setFocus();
+}
+
 QWidget* CafeSettingsPage::create_settings_group() {
     const store::CafeSettings& settings = m_context.session.cafe_settings;
     auto* group = new QGroupBox(QStringLiteral("تنظیمات عمومی"));

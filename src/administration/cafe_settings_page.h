@@ -28,6 +28,9 @@ class CafeSettingsPage : public QWidget {
   Q_SIGNALS:
     void main_menu_requested();
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     QWidget* create_settings_group();
     QLineEdit* add_entry_row(QGridLayout* grid, int row, const QString& label,

@@ -49,6 +49,11 @@ UsersPage::UsersPage(ui::Context& context, QWidget* parent)
     load_users();
 }
 
+void UsersPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_username_entry->setFocus();
+}
+
 QWidget* UsersPage::create_add_row() {
     auto* area = new QWidget;
     auto* outer = new QVBoxLayout(area);

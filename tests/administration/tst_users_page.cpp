@@ -108,7 +108,8 @@ class TestUsersPage : public QObject {
         QVERIFY(f.entry("new_password_entry")->text().isEmpty());
         QVERIFY(!f.admin_check()->isChecked());
         QCOMPARE(f.rows().size(), 2);
-        QCOMPARE(f.entry("new_password_entry")->echoMode(), QLineEdit::Password);
+        type_into(f.entry("new_password_entry"), QStringLiteral("رمز۱"));
+        QCOMPARE(f.entry("new_password_entry")->displayText(), QStringLiteral("****"));
     }
 
     void names_differing_in_case_are_two_accounts_and_a_repeat_is_refused() {
@@ -190,7 +191,8 @@ class TestUsersPage : public QObject {
         QTest::newRow("delete, nothing selected") << remove << QString() << choose;
         QTest::newRow("own password") << password << QStringLiteral("self")
                                       << QStringLiteral(
-                                             "شما نمی‌توانید رمز عبور خود را از این بخش تغییر "
+                                             "شما نمی‌توانید رمز عبور خود را از این بخش "
+                                             "تغییر "
                                              "دهید");
         QTest::newRow("delete oneself")
             << remove << QStringLiteral("self")
@@ -326,7 +328,8 @@ class TestUsersPage : public QObject {
                  std::optional(QStringLiteral(
                      "شما نمی‌توانید خودتان را حذف کنید")));
         QCOMPARE(accounts.set_password(boss, QStringLiteral("x"), acting),
-                 std::optional(QStringLiteral("شما نمی‌توانید رمز عبور خود را از این بخش تغییر "
+                 std::optional(QStringLiteral("شما نمی‌توانید رمز عبور خود را از این بخش "
+                                              "تغییر "
                                               "دهید")));
         QVERIFY(accounts.set_password(env.admin_id(), QString(), acting).has_value());
         QVERIFY(accounts.remove(9999, acting).has_value());
