@@ -152,6 +152,10 @@ void CafeSettingsPage::save_cafe_settings() {
         m_context.dialogs.error(ui::kErrorTitle,
                                 QStringLiteral("خطا در ذخیره تنظیمات: ") + failure.text());
         return;
+    } catch (const std::exception& failure) {
+        m_context.dialogs.error(ui::kErrorTitle, QStringLiteral("خطا در ذخیره تنظیمات: ") +
+                                                     QString::fromUtf8(failure.what()));
+        return;
     }
     m_context.session.cafe_settings = settings;
     m_context.dialogs.information(ui::kSuccessTitle, QStringLiteral("تنظیمات با موفقیت ذخیره شد"));

@@ -141,6 +141,9 @@ void UsersPage::guarded(const QString& lead, const std::function<void()>& body) 
         body();
     } catch (const store::SqlError& failure) {
         m_context.dialogs.error(ui::kErrorTitle, lead + QStringLiteral(": ") + failure.text());
+    } catch (const std::exception& failure) {
+        m_context.dialogs.error(ui::kErrorTitle,
+                                lead + QStringLiteral(": ") + QString::fromUtf8(failure.what()));
     }
 }
 

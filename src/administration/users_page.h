@@ -41,7 +41,8 @@ class UsersPage : public QWidget {
     // The first selected row of the table, in table order.
     QTreeWidgetItem* first_selected() const;
     void show_refusal(const QString& text);
-    // Runs `body`; a database failure is shown as "{lead}: {error}" and the handler ends.
+    // Runs `body`; a failure (of the database or any other) is shown as "{lead}: {error}" and
+    // the handler ends with nothing changed.
     void guarded(const QString& lead, const std::function<void()>& body);
 
     ui::Context& m_context;
