@@ -296,7 +296,7 @@ class TestUsersPage : public QObject {
     void the_rules_refuse_anyone_but_an_administrator() {
         QFETCH(bool, logged_in);
         test_support::TestEnvironment env;
-        const qint64 sara = env.add_user(QStringLiteral("sara"), QStringLiteral("pw"));
+        env.add_user(QStringLiteral("sara"), QStringLiteral("pw"));
         const qint64 omid = env.add_user(QStringLiteral("omid"), QStringLiteral("pw"));
         if (logged_in) env.log_in(QStringLiteral("sara"));
         const UserAccounts accounts(env.db);
@@ -312,7 +312,6 @@ class TestUsersPage : public QObject {
         QCOMPARE(
             env.value(QStringLiteral("SELECT password FROM users WHERE id = ?"), {omid}).toString(),
             store::hash_password(QStringLiteral("pw")));
-        (void)sara;
     }
 
     void the_rules_check_the_stored_account_not_the_callers_word() {
