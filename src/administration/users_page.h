@@ -7,6 +7,7 @@
 #include "ui/context.h"
 
 #include <QWidget>
+#include <functional>
 
 class QCheckBox;
 class QLineEdit;
