@@ -4,6 +4,7 @@
 // are 5 mm high; a queue of its own that refuses jobs or is stopped gives the failure message.
 #include "printing/invoice_printing.h"
 #include "printing/print_dialog.h"
+#include "printing/print_system.h"
 #include "printing/qt_printers.h"
 #include "printing_fixture.h"
 #include "support/test_environment.h"
@@ -384,6 +385,20 @@ class TestPrintQueue : public QObject {
         QCOMPARE(env.dialogs.texts(ui::ScriptedDialogs::Kind::Information), QStringList());
         QVERIFY(!env.main_window().findChild<printing::PrintDialog*>() ||
                 !env.main_window().findChild<printing::PrintDialog*>()->isVisible());
+
+        // Should the queue start refusing between that question and the hand-over, Qt's painter
+        // still ends well; the print system's answer to the hand-over tells instead.
+        if (tool == QStringLiteral("cupsreject")) {
+            const QString document = QStringLiteral("فاکتور ") + number + QStringLiteral("-b");
+            const int last_job = printing::last_job_id(queue.name());
+            QPrinter printer(QPrinterInfo::printerInfo(queue.name()), QPrinter::HighResolution);
+            QCOMPARE(printing::print_on(printer, document, {QStringLiteral("x")}), std::nullopt);
+            const std::optional<QString> refusal =
+                printing::job_refusal(queue.name(), document, last_job);
+            QVERIFY(refusal);
+            QVERIFY2(refusal->contains(QStringLiteral("did not take the job")),
+                     qPrintable(*refusal));
+        }
 
         // Nothing waits in the queue to come out later.
         QTemporaryDir dir;
