@@ -20,7 +20,7 @@ void confirm_saved(ui::Context& context, const StoredInvoice& invoice, double to
 void offer_printing(ui::Context& context, const StoredInvoice& invoice,
                     const printing::PrintSettled& settled) {
     if (!context.dialogs.ask_yes_no(QStringLiteral("چاپ فاکتور"),
-                                    QStringLiteral("آیا میخواهید فاکتور را چاپ کنید؟"))) {
+                                    QStringLiteral("آیا می‌خواهید فاکتور را چاپ کنید؟"))) {
         if (settled) settled();
         return;
     }

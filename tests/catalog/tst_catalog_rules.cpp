@@ -40,8 +40,8 @@ class TestCatalogRules : public QObject {
                      QString("چای سبز"));
             QCOMPARE(env.count("products"), qint64(1));
         } else {
-            QCOMPARE(updated, QString("شما فقط میتوانید محصولات خود را ویرایش کنید"));
-            QCOMPARE(removed, QString("شما فقط میتوانید محصولات خود را حذف کنید"));
+            QCOMPARE(updated, QString("شما فقط می‌توانید محصولات خود را ویرایش کنید"));
+            QCOMPARE(removed, QString("شما فقط می‌توانید محصولات خود را حذف کنید"));
             QCOMPARE(env.value("SELECT name FROM products WHERE id = ?", {tea}).toString(),
                      QString("چای"));
             QCOMPARE(env.value("SELECT price FROM products WHERE id = ?", {tea}).toDouble(),

@@ -311,7 +311,7 @@ class TestQuickInvoicePage : public QObject {
                          "مبلغ کل: 75,001 تومان\n"
                          "مشتری: ") +
                      stored);
-        QCOMPARE(s.env.dialogs.shown()[1].text, QString("آیا میخواهید فاکتور را چاپ کنید؟"));
+        QCOMPARE(s.env.dialogs.shown()[1].text, QString("آیا می‌خواهید فاکتور را چاپ کنید؟"));
         QVERIFY(!s.main_menu_shown);
     }
 
@@ -323,9 +323,9 @@ class TestQuickInvoicePage : public QObject {
         QTest::newRow("yes, printed") << true << true << "چاپ"
                                       << "فاکتور با موفقیت به صف چاپ اضافه شد";
         QTest::newRow("yes, cancelled") << true << true << "انصراف"
-                                        << "آیا میخواهید فاکتور را چاپ کنید؟";
+                                        << "آیا می‌خواهید فاکتور را چاپ کنید؟";
         QTest::newRow("no") << false << true << ""
-                            << "آیا میخواهید فاکتور را چاپ کنید؟";
+                            << "آیا می‌خواهید فاکتور را چاپ کنید؟";
         QTest::newRow("yes, printing failed") << true << false << ""
                                               << "هیچ پرینتری پیدا نشد";
     }
