@@ -74,8 +74,7 @@ class AccountingSystem : public QObject {
         m_root->setCentralWidget(page);
     }
     void set_window_background(const QString& color);
-    // Shows a failed start-up ("خطا در راه‌اندازی برنامه: ...") with the database file's
-    // path.
+    // Shows a failed start-up in an error box, with the database file's path.
     void report_startup_failure(const std::exception& failure);
 
     Services m_services;
