@@ -9,6 +9,8 @@ class QPrinter;
 
 namespace printing {
 
+// Draws with Qt; whether the queue takes the job is asked of the print system itself
+// (print_system.h), since Qt's painter ends well even when the queue refuses the job.
 class QtPrinters final : public Printers {
   public:
     QStringList printer_names() override;
