@@ -17,6 +17,7 @@
 #include "ui/window_placement.h"
 
 #include <QDialog>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QTimer>
 #include <QUuid>
@@ -66,20 +67,39 @@ bool AccountingSystem::start(const std::optional<QString>& admin_password_from_e
     if (!recover_damaged_database(m_database_path, m_backups.folder_for(m_database_path),
                                   m_services.dialogs, m_services.clock, std::cerr))
         return false;
-    m_db = store::open_database(m_connection_name, m_database_path);
-    m_context = std::make_unique<ui::Context>(ui::Context{m_db, m_session, m_services.dialogs,
-                                                          m_services.printers, m_services.clock,
-                                                          m_services.urls, fonts, m_root.get()});
-    const auto result = store::init_database(
-        m_db, [&] { return seed_password(admin_password_from_environment, m_services.dialogs); });
-    if (result == store::InitResult::Cancelled) return false;
-    m_session.cafe_settings = store::load_cafe_settings(m_db);
+    try {
+        m_db = store::open_database(m_connection_name, m_database_path);
+        m_context = std::make_unique<ui::Context>(
+            ui::Context{m_db, m_session, m_services.dialogs, m_services.printers, m_services.clock,
+                        m_services.urls, fonts, m_root.get()});
+        const auto result = store::init_database(m_db, [&] {
+            return seed_password(admin_password_from_environment, m_services.dialogs);
+        });
+        if (result == store::InitResult::Cancelled) return false;
+        m_session.cafe_settings = store::load_cafe_settings(m_db);
+    } catch (const std::exception& failure) {
+        report_startup_failure(failure);
+        throw;
+    }
     m_backups.at_start(m_db, m_database_path);
     show_login();
     return true;
 }
 
 void AccountingSystem::close_run() { m_backups.at_close(m_db); }
+
+void AccountingSystem::report_startup_failure(const std::exception& failure) {
+    // Started from the desktop, nobody reads standard error; the box says what failed and on
+    // which file. Both are left-to-right runs inside the Persian text.
+    const auto isolated = [](const QString& text) { return QChar(0x2068) + text + QChar(0x2069); };
+    const QString error = dynamic_cast<const store::SqlError*>(&failure)
+                              ? static_cast<const store::SqlError&>(failure).text()
+                              : QString::fromUtf8(failure.what());
+    m_services.dialogs.error(ui::kErrorTitle,
+                             QStringLiteral("خطا در راه‌اندازی برنامه: ") +
+                                 isolated(error) + QLatin1Char('\n') + QStringLiteral("فایل: ") +
+                                 isolated(QFileInfo(m_database_path).absoluteFilePath()));
+}
 
 void AccountingSystem::set_window_background(const QString& color) {
     ui::set_background(m_root.get(), color);
@@ -154,6 +174,9 @@ void AccountingSystem::show_main_menu() {
     actions.new_invoice = [this] { show_invoice_page(); };
     actions.products = [this] { show_products_page(); };
     actions.logout = [this] { logout(); };
+    actions.users = [this] { show_users_page(); };
+    actions.cafe_settings = [this] { show_cafe_settings_page(); };
+    actions.about = [this] { show_about(); };
     fill_main_menu_bar(bar, m_context->fonts.farsi_font, m_session.current_user->admin(), actions);
     m_root->setMenuBar(bar);
 

@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QObject>
 #include <QSqlDatabase>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -45,7 +46,8 @@ class AccountingSystem : public QObject {
 
     // The start-up sequence up to the login screen. Returns false when the first start's
     // password prompt was cancelled (no account is created then). Throws store::SqlError when
-    // the database cannot be opened or set up. A damaged file is offered its newest sound backup
+    // the database cannot be opened or set up, or is not the program's, after showing that in
+    // a message box with the file's path. A damaged file is offered its newest sound backup
     // first; declining it also returns false.
     bool start(const std::optional<QString>& admin_password_from_environment);
     // Where backups go instead of the folder `backups` beside the database file.
@@ -66,6 +68,9 @@ class AccountingSystem : public QObject {
     void show_products_page();
     void show_invoice_page();
     void show_quick_invoice_page();
+    void show_users_page();
+    void show_cafe_settings_page();
+    void show_about();
     void set_taskbar_icon_ultimate();
     void load_icon();
 
@@ -78,6 +83,8 @@ class AccountingSystem : public QObject {
         m_root->setCentralWidget(page);
     }
     void set_window_background(const QString& color);
+    // Shows a failed start-up in an error box, with the database file's path.
+    void report_startup_failure(const std::exception& failure);
 
     Services m_services;
     QString m_database_path;

@@ -176,8 +176,14 @@ void InvoicePage::add_to_invoice() {
             m_context.dialogs.error(ui::kErrorTitle, QStringLiteral("محصول انتخاب شده معتبر نیست"));
             return;
         }
-        m_invoice_items.append({product->id, product->name, *quantity, product->price,
-                                product->price * static_cast<double>(*quantity)});
+        QList<InvoiceLine> lines = m_invoice_items;
+        lines.append({product->id, product->name, *quantity, product->price,
+                      product->price * static_cast<double>(*quantity)});
+        if (!amounts_finite(lines)) {
+            m_context.dialogs.error(ui::kErrorTitle, kAmountTooLarge);
+            return;
+        }
+        m_invoice_items = std::move(lines);
         // Only the new row is added, so a row the user has selected stays selected.
         append_line_row(m_invoice_tree, m_invoice_items.back());
         update_total();
