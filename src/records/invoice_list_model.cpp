@@ -45,31 +45,43 @@ void InvoiceListModel::restart(std::optional<QString> search) {
     endResetModel();
 }
 
-QList<QStringList> InvoiceListModel::read_next_batch() {
-    const QList<ListedInvoice> batch = m_records.read_batch(m_search, m_last, m_batch_size);
-    QList<QStringList> rows;
-    rows.reserve(batch.size());
-    for (const ListedInvoice& invoice : batch) rows.append(cells(invoice));
+QList<ListedInvoice> InvoiceListModel::read_next_batch() {
+    QList<ListedInvoice> batch = m_records.read_batch(m_search, m_last, m_batch_size);
     if (batch.size() < m_batch_size) m_complete = true;
     if (!batch.isEmpty()) m_last = ListPosition{batch.back().created_date, batch.back().id};
-    return rows;
+    return batch;
 }
 
-QStringList InvoiceListModel::cells(const ListedInvoice& invoice) const {
+QString InvoiceListModel::cell_text(const ListedInvoice& invoice, int column) const {
     // The full list shows whole tomans and the local Jalali day; the search results show the
     // total with its decimals and the stored UTC text.
     const bool searched = m_search.has_value();
-    const QString total = searched ? store::group_decimal(invoice.total_amount)
-                                   : store::group_whole(invoice.total_amount.toDouble());
-    const QVariant date =
-        searched ? invoice.created_date : store::to_local_shamsi(invoice.created_date);
-    return {QString::number(invoice.id),
-            invoice.invoice_number,
-            invoice.customer_name.toString(),
-            invoice.customer_phone.toString(),
-            toman_text(total),
-            invoice.creator,
-            date.toString()};
+    switch (column) {
+        case 0:
+            return QString::number(invoice.id);
+        case 1:
+            return invoice.invoice_number;
+        case 2:
+            return invoice.customer_name.toString();
+        case 3:
+            return invoice.customer_phone.toString();
+        case 4:
+            return toman_text(searched ? store::group_decimal(invoice.total_amount)
+                                       : store::group_whole(invoice.total_amount.toDouble()));
+        case 5:
+            return invoice.creator;
+        case 6:
+            return searched ? invoice.created_date.toString()
+                            : store::to_local_shamsi(invoice.created_date).toString();
+        default:
+            return {};
+    }
+}
+
+QStringList InvoiceListModel::row_texts(int row) const {
+    QStringList texts;
+    for (int column = 0; column < kColumns; ++column) texts << cell_text(m_rows.at(row), column);
+    return texts;
 }
 
 int InvoiceListModel::rowCount(const QModelIndex& parent) const {
@@ -82,7 +94,7 @@ int InvoiceListModel::columnCount(const QModelIndex& parent) const {
 
 QVariant InvoiceListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows.size()) return {};
-    if (role == Qt::DisplayRole) return m_rows[index.row()][index.column()];
+    if (role == Qt::DisplayRole) return cell_text(m_rows[index.row()], index.column());
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(kCellAlignment);
     return {};
 }
@@ -101,7 +113,7 @@ bool InvoiceListModel::canFetchMore(const QModelIndex& parent) const {
 void InvoiceListModel::fetchMore(const QModelIndex& parent) {
     if (parent.isValid() || m_complete) return;
     try {
-        const QList<QStringList> added = read_next_batch();
+        const QList<ListedInvoice> added = read_next_batch();
         if (added.isEmpty()) return;
         const int first = static_cast<int>(m_rows.size());
         beginInsertRows(QModelIndex(), first, first + static_cast<int>(added.size()) - 1);

@@ -15,7 +15,7 @@ class InvoiceListModel : public QAbstractTableModel {
     Q_OBJECT
   public:
     static constexpr int kColumns = 7;
-    static constexpr int kDefaultBatch = 256;
+    static constexpr int kDefaultBatch = 64;
 
     explicit InvoiceListModel(InvoiceRecords records, QObject* parent = nullptr,
                               int batch_size = kDefaultBatch);
@@ -28,7 +28,7 @@ class InvoiceListModel : public QAbstractTableModel {
     void show_search(const QString& search);
 
     // The seven cell texts of a row as the list shows them.
-    QStringList row_texts(int row) const { return m_rows.at(row); }
+    QStringList row_texts(int row) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -42,15 +42,16 @@ class InvoiceListModel : public QAbstractTableModel {
   private:
     void restart(std::optional<QString> search);
     // The rows of the next batch; the position moves on only when the read succeeded.
-    QList<QStringList> read_next_batch();
-    QStringList cells(const ListedInvoice& invoice) const;
+    QList<ListedInvoice> read_next_batch();
+    // A cell's text, made when the view asks for it: only the rows in sight are ever formatted.
+    QString cell_text(const ListedInvoice& invoice, int column) const;
 
     InvoiceRecords m_records;
     int m_batch_size;
     std::optional<QString> m_search;
     std::optional<ListPosition> m_last;
     bool m_complete = true;
-    QList<QStringList> m_rows;
+    QList<ListedInvoice> m_rows;
 };
 
 }  // namespace records
