@@ -88,8 +88,9 @@ class TestInvoiceEditDialog : public QObject {
         s.open_list();
         QCOMPARE(s.edit() != nullptr, opens);
         if (!opens) {
-            QCOMPARE(s.env.dialogs.texts(Kind::Error), QStringList{"شما فقط می‌توانید فاکتورهای "
-                                                                   "خود را ویرایش کنید"});
+            QCOMPARE(s.env.dialogs.texts(Kind::Error),
+                     QStringList{"شما فقط می‌توانید فاکتورهای "
+                                 "خود را ویرایش کنید"});
         }
     }
 

@@ -140,8 +140,9 @@ class TestInvoiceRecords : public QObject {
             QCOMPARE(std::get<SavedEdit>(saved).total_amount, 80000.0);
             QVERIFY(stored_header(f.env, id).startsWith("حسن|"));
         } else {
-            QCOMPARE(std::get<QString>(saved), QStringLiteral("شما فقط می‌توانید فاکتورهای خود "
-                                                              "را ویرایش کنید"));
+            QCOMPARE(std::get<QString>(saved),
+                     QStringLiteral("شما فقط می‌توانید فاکتورهای خود "
+                                    "را ویرایش کنید"));
             QCOMPARE(stored_header(f.env, id), before);
             QCOMPARE(stored_lines(f.env, id).size(), 1);
         }

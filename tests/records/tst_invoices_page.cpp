@@ -192,9 +192,17 @@ class TestInvoicesPage : public QObject {
         QVERIFY(total->width() >= total->sizeHint().width());
         QCOMPARE(picture.size(), QSize(800, 600) * picture.devicePixelRatio());
 
-        // Printing goes through the printer dialog of the stored invoice.
-        click(s.details(), "🖨️ چاپ فاکتور");
-        QVERIFY(s.details());
+        // Printing goes through the printer dialog of the stored invoice; the details stay open.
+        QPointer<QDialog> details = s.details();
+        click(details, "🖨️ چاپ فاکتور");
+        QDialog* printer = nullptr;
+        for (QDialog* dialog : s.env.main_window().findChildren<QDialog*>()) {
+            if (dialog->isVisible() && dialog->windowTitle() == QStringLiteral("انتخاب پرینتر"))
+                printer = dialog;
+        }
+        QVERIFY(printer);
+        QVERIFY(s.env.dialogs.shown().isEmpty());
+        QVERIFY(details && details->isVisible());
     }
 
     void workbook_is_read_back_cell_by_cell() {
