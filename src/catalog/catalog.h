@@ -17,8 +17,8 @@ namespace catalog {
 inline const QString kMissingFields = QStringLiteral("لطفا نام و قیمت محصول را وارد کنید");
 inline const QString kPriceNotNumeric = QStringLiteral("قیمت باید عددی باشد");
 inline const QString kDuplicateName = QStringLiteral("محصول با این نام قبلاً وجود دارد");
-inline const QString kNotOwnerEdit = QStringLiteral("شما فقط میتوانید محصولات خود را ویرایش کنید");
-inline const QString kNotOwnerDelete = QStringLiteral("شما فقط میتوانید محصولات خود را حذف کنید");
+inline const QString kNotOwnerEdit = QStringLiteral("شما فقط می‌توانید محصولات خود را ویرایش کنید");
+inline const QString kNotOwnerDelete = QStringLiteral("شما فقط می‌توانید محصولات خود را حذف کنید");
 inline const QString kUsedInInvoices =
     QStringLiteral("این محصول در فاکتورها استفاده شده و قابل حذف نیست");
 

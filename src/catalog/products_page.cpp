@@ -244,7 +244,7 @@ void ProductsPage::import_products_from_excel() {
         if (read.cancelled) return m_context.dialogs.information(kImportTitle, cancelled);
         if (read.products.isEmpty()) {
             return m_context.dialogs.warning(ui::kWarningTitle,
-                                             QStringLiteral("هیچ دادهای در فایل اکسل پیدا نشد"));
+                                             QStringLiteral("هیچ داده‌ای در فایل اکسل پیدا نشد"));
         }
         if (!m_context.dialogs.ask_yes_no(QStringLiteral("تأیید وارد کردن"),
                                           import_question_text(read.products.size()))) {

@@ -19,7 +19,7 @@ void confirm_saved(ui::Context& context, const StoredInvoice& invoice, double to
 
 void offer_printing(ui::Context& context, const StoredInvoice& invoice) {
     if (!context.dialogs.ask_yes_no(QStringLiteral("چاپ فاکتور"),
-                                    QStringLiteral("آیا میخواهید فاکتور را چاپ کنید؟"))) {
+                                    QStringLiteral("آیا می‌خواهید فاکتور را چاپ کنید؟"))) {
         return;
     }
     // print_invoice reports its own failures; this only catches what it might let through.

@@ -56,7 +56,7 @@ QWidget* InvoicePage::create_product_box() {
 }
 
 QWidget* InvoicePage::create_items_box() {
-    auto* box = new QGroupBox(QStringLiteral("آیتمهای فاکتور"));
+    auto* box = new QGroupBox(QStringLiteral("آیتم‌های فاکتور"));
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(10, 10, 10, 10);
     m_invoice_tree = create_lines_tree();

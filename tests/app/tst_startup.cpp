@@ -70,7 +70,7 @@ class TestStartup : public QObject {
         QVERIFY(system.start(std::nullopt));
         QCOMPARE(dialogs.texts(Kind::Prompt).size(), 5);
         QCOMPARE(dialogs.texts(Kind::Error),
-                 (QStringList{QStringLiteral("رمز عبور نمیتواند خالی باشد"),
+                 (QStringList{QStringLiteral("رمز عبور نمی‌تواند خالی باشد"),
                               QStringLiteral("دو رمز عبور وارد شده یکسان نیستند")}));
         QCOMPARE(store::query_value(
                      system.context().db,

@@ -265,7 +265,7 @@ class TestInvoicePage : public QObject {
                                         "مشتری: مشتری ناشناس"));
         QCOMPARE(shown[1].kind, Kind::Question);
         QCOMPARE(shown[1].title, QString("چاپ فاکتور"));
-        QCOMPARE(shown[1].text, QString("آیا میخواهید فاکتور را چاپ کنید؟"));
+        QCOMPARE(shown[1].text, QString("آیا می‌خواهید فاکتور را چاپ کنید؟"));
         QCOMPARE(behind_question, QString("main_menu_stand_in"));
         QVERIFY(s.main_menu_shown);
         QVERIFY(!printer_dialog(&s.env.main_window()));

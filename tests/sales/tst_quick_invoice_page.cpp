@@ -311,7 +311,7 @@ class TestQuickInvoicePage : public QObject {
                          "مبلغ کل: 75,001 تومان\n"
                          "مشتری: ") +
                      stored);
-        QCOMPARE(s.env.dialogs.shown()[1].text, QString("آیا میخواهید فاکتور را چاپ کنید؟"));
+        QCOMPARE(s.env.dialogs.shown()[1].text, QString("آیا می‌خواهید فاکتور را چاپ کنید؟"));
         QVERIFY(!s.main_menu_shown);
     }
 
@@ -320,7 +320,7 @@ class TestQuickInvoicePage : public QObject {
         QTest::addColumn<bool>("printer");
         QTest::addColumn<QString>("last_message");
         QTest::newRow("yes, printed") << true << true << "فاکتور با موفقیت به صف چاپ اضافه شد";
-        QTest::newRow("no") << false << true << "آیا میخواهید فاکتور را چاپ کنید؟";
+        QTest::newRow("no") << false << true << "آیا می‌خواهید فاکتور را چاپ کنید؟";
         QTest::newRow("yes, printing failed") << true << false << "هیچ پرینتری پیدا نشد";
     }
     void cleared_after_the_print_question() {
