@@ -5,6 +5,7 @@
 #include "store/local_time.h"
 #include "store/number_text.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace records {
@@ -46,8 +47,12 @@ void InvoiceListModel::restart(std::optional<QString> search) {
 }
 
 QList<ListedInvoice> InvoiceListModel::read_next_batch() {
-    QList<ListedInvoice> batch = m_records.read_batch(m_search, m_last, m_batch_size);
-    if (batch.size() < m_batch_size) m_complete = true;
+    // The first batch fills the screen at once; later ones grow with the rows already read (up
+    // to 16 first batches), so scrolling far down takes fewer steps.
+    const int size =
+        std::clamp(static_cast<int>(m_rows.size() / 2), m_batch_size, m_batch_size * 16);
+    QList<ListedInvoice> batch = m_records.read_batch(m_search, m_last, size);
+    if (batch.size() < size) m_complete = true;
     if (!batch.isEmpty()) m_last = ListPosition{batch.back().created_date, batch.back().id};
     return batch;
 }

@@ -14,8 +14,9 @@ namespace {
 
 // The list reads in batches, each continuing after the last invoice of the one before, so a
 // batch far down a million invoices costs no more than the first: the order is that of the
-// created_date index, whose entries end in the id. An invoice whose creator row is gone is
-// not listed.
+// created_date index, whose entries end in the id. The position is written as a range on the
+// date and a test of the id rather than as a row value, which SQLite checks more slowly on
+// every row it walks. An invoice whose creator row is gone is not listed.
 const QString kFirstBatch = QStringLiteral(R"(
 SELECT i.id, i.invoice_number, i.customer_name, i.customer_phone, i.total_amount, u.username,
        i.created_date
@@ -29,7 +30,7 @@ SELECT i.id, i.invoice_number, i.customer_name, i.customer_phone, i.total_amount
        i.created_date
 FROM invoices i
 JOIN users u ON u.id = i.created_by
-WHERE (i.created_date, i.id) < (?, ?)
+WHERE i.created_date <= ? AND (i.created_date < ? OR i.id < ?)
 ORDER BY i.created_date DESC, i.id DESC
 LIMIT ?)");
 
@@ -48,7 +49,7 @@ SELECT i.id, i.invoice_number, i.customer_name, i.customer_phone, i.total_amount
 FROM invoices i
 JOIN users u ON u.id = i.created_by
 WHERE (i.invoice_number LIKE ? OR i.customer_name LIKE ? OR i.customer_phone LIKE ?)
-  AND (i.created_date, i.id) < (?, ?)
+  AND i.created_date <= ? AND (i.created_date < ? OR i.id < ?)
 ORDER BY i.created_date DESC, i.id DESC
 LIMIT ?)");
 
@@ -116,7 +117,7 @@ QList<ListedInvoice> InvoiceRecords::read_batch(const std::optional<QString>& se
         const QString pattern = QLatin1Char('%') + *search + QLatin1Char('%');
         values << pattern << pattern << pattern;
     }
-    if (after) values << after->created_date << after->id;
+    if (after) values << after->created_date << after->created_date << after->id;
     values << limit;
     const QString& sql = search ? (after ? kNextSearchBatch : kFirstSearchBatch)
                                 : (after ? kNextBatch : kFirstBatch);
