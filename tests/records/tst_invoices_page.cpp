@@ -326,7 +326,13 @@ class TestInvoicesPage : public QObject {
         QTest::qWait(50);
         QCOMPARE(s.rows(), 40);
         const QString path = test_support::save_screenshot(&s.env.main_window(), "invoices_list");
-        QVERIFY(QFile::exists(path));
+        const QImage picture(path);
+        QVERIFY(!picture.isNull());
+        // The table's white rows stand out from the grey screen behind them.
+        const QPoint row_area = s.tree->viewport()->mapTo(&s.env.main_window(), QPoint(5, 5));
+        const QColor cell = picture.pixelColor(row_area * picture.devicePixelRatio());
+        const QColor screen = picture.pixelColor(QPoint(5, 300) * picture.devicePixelRatio());
+        QVERIFY2(cell != screen, qPrintable(cell.name() + " " + screen.name()));
         // The rows are drawn: the first row's rectangle sits inside the view, the total column
         // is wide enough for its text.
         const QRect first = s.tree->visualRect(s.page->model()->index(0, 4));
