@@ -65,11 +65,13 @@ class Catalog {
     Refusal check_can_delete(qint64 product_id,
                              const std::optional<store::CurrentUser>& user) const;
 
-    // Renames and re-prices a product; its owner and creation date stay.
-    Refusal update(qint64 product_id, const QString& name, const QString& price_text);
+    // Renames and re-prices a product for `user`, under the ownership rule; its owner and
+    // creation date stay.
+    Refusal update(qint64 product_id, const QString& name, const QString& price_text,
+                   const std::optional<store::CurrentUser>& user);
 
-    // Deletes a product that no invoice line refers to.
-    Refusal remove(qint64 product_id);
+    // Deletes, for `user` and under the ownership rule, a product that no invoice line refers to.
+    Refusal remove(qint64 product_id, const std::optional<store::CurrentUser>& user);
 
   private:
     bool owns(qint64 product_id, const std::optional<store::CurrentUser>& user) const;

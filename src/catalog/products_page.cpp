@@ -218,7 +218,7 @@ void ProductsPage::delete_product() {
                 QStringLiteral("آیا از حذف محصول '%1' مطمئنید؟").arg(name))) {
             return;
         }
-        const Refusal used = m_catalog.remove(id);
+        const Refusal used = m_catalog.remove(id, m_context.session.current_user);
         if (used) return show_refusal(used);
         load_products();
         m_context.dialogs.information(ui::kSuccessTitle, QStringLiteral("محصول با موفقیت حذف شد"));

@@ -102,11 +102,15 @@ QWidget* InvoiceEditDialog::create_button_row() {
     return row;
 }
 
+QList<sales::InvoiceLine> InvoiceEditDialog::invoice_lines() const {
+    QList<sales::InvoiceLine> lines;
+    lines.reserve(m_lines.size());
+    for (const EditedLine& edited : m_lines) lines.append(edited.line);
+    return lines;
+}
+
 void InvoiceEditDialog::load_invoice_items() {
-    QList<sales::InvoiceLine> shown;
-    shown.reserve(m_lines.size());
-    for (const EditedLine& edited : m_lines) shown.append(edited.line);
-    sales::fill_line_rows(m_items_tree, shown);
+    sales::fill_line_rows(m_items_tree, invoice_lines());
     update_total();
 }
 
@@ -120,7 +124,7 @@ double InvoiceEditDialog::update_total() {
 void InvoiceEditDialog::add_to_invoice() {
     ui::run_unguarded("add_to_invoice", [&] {
         const std::variant<sales::InvoiceLine, QString> added = sales::line_to_add(
-            *m_entries, m_product_combo->currentText(), m_quantity_entry->text());
+            *m_entries, m_product_combo->currentText(), m_quantity_entry->text(), invoice_lines());
         if (const auto* refusal = std::get_if<QString>(&added)) {
             m_context.dialogs.error(ui::kErrorTitle, *refusal);
             return;

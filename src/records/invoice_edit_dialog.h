@@ -42,6 +42,7 @@ class InvoiceEditDialog : public QDialog {
   private:
     QWidget* create_items_box();
     QWidget* create_button_row();
+    QList<sales::InvoiceLine> invoice_lines() const;
 
     ui::Context& m_context;
     InvoiceRecords m_records;

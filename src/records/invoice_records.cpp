@@ -183,6 +183,11 @@ std::variant<QString, SavedEdit> InvoiceRecords::save_edited_invoice(
     const QString refusal = edit_refusal(invoice_id);
     if (!refusal.isEmpty()) return refusal;
 
+    QList<sales::InvoiceLine> plain;
+    for (const EditedLine& edited : lines) plain.append(edited.line);
+    // A total that overflowed would be stored as a figure no screen can show or sum.
+    if (!sales::amounts_finite(plain)) return sales::kAmountTooLarge;
+
     SavedEdit saved;
     for (const EditedLine& edited : lines) saved.total_amount += edited.line.total_price;
     saved.customer_name = typed_name.isEmpty() ? sales::kAnonymousCustomer : typed_name;

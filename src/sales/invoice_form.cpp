@@ -113,7 +113,8 @@ std::unique_ptr<ProductEntries> load_product_entries(const QSqlDatabase& db, QCo
 
 std::variant<InvoiceLine, QString> line_to_add(const ProductEntries& entries,
                                                const QString& product_text,
-                                               const QString& quantity_text) {
+                                               const QString& quantity_text,
+                                               const QList<InvoiceLine>& lines) {
     if (product_text.isEmpty() || quantity_text.isEmpty()) {
         return QStringLiteral("لطفا محصول و تعداد را انتخاب کنید");
     }
@@ -121,8 +122,12 @@ std::variant<InvoiceLine, QString> line_to_add(const ProductEntries& entries,
     if (!quantity) return QStringLiteral("تعداد باید عدد صحیح مثبت باشد");
     const std::optional<SaleProduct> product = entries.find(product_text);
     if (!product) return QStringLiteral("محصول انتخاب شده معتبر نیست");
-    return InvoiceLine{product->id, product->name, *quantity, product->price,
-                       product->price * static_cast<double>(*quantity)};
+    const InvoiceLine line{product->id, product->name, *quantity, product->price,
+                           product->price * static_cast<double>(*quantity)};
+    QList<InvoiceLine> with_line = lines;
+    with_line.append(line);
+    if (!amounts_finite(with_line)) return kAmountTooLarge;
+    return line;
 }
 
 void reset_product_choice(QComboBox* combo, QLineEdit* quantity_entry) {

@@ -31,11 +31,13 @@ QComboBox* create_product_combo(const QFont& font);
 std::unique_ptr<ProductEntries> load_product_entries(const QSqlDatabase& db, QComboBox* combo,
                                                      const char* operation);
 
-// The line the two typed texts add, or the refusal to show under "خطا", checked in this order:
-// both texts present, a whole quantity above 0, an exact entry text.
+// The line the two typed texts add to `lines`, or the refusal to show under "خطا", checked in
+// this order: both texts present, a whole quantity above 0, an exact entry text, amounts that
+// stay finite with the new line.
 std::variant<InvoiceLine, QString> line_to_add(const ProductEntries& entries,
                                                const QString& product_text,
-                                               const QString& quantity_text);
+                                               const QString& quantity_text,
+                                               const QList<InvoiceLine>& lines);
 
 // The group box "اطلاعات مشتری": name entry (30 characters) and phone entry (20 characters),
 // named customer_name_entry and customer_phone_entry.

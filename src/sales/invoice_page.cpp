@@ -84,8 +84,8 @@ QWidget* InvoicePage::create_button_row() {
 
 void InvoicePage::add_to_invoice() {
     ui::run_unguarded("add_to_invoice", [&] {
-        const std::variant<InvoiceLine, QString> added =
-            line_to_add(*m_entries, m_product_combo->currentText(), m_quantity_entry->text());
+        const std::variant<InvoiceLine, QString> added = line_to_add(
+            *m_entries, m_product_combo->currentText(), m_quantity_entry->text(), m_invoice_items);
         if (const auto* refusal = std::get_if<QString>(&added)) {
             m_context.dialogs.error(ui::kErrorTitle, *refusal);
             return;
