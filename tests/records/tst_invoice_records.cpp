@@ -233,6 +233,19 @@ class TestInvoiceRecords : public QObject {
                               QStringLiteral("%1|1|80000|80000|real|real").arg(f.cake)}));
     }
 
+    void overflowing_total_is_refused_with_nothing_written() {
+        Invoices f;
+        const qint64 id = add_invoice(f.env, "INV-1", "علی", "0912", 1e308, f.env.admin_id(),
+                                      "2025-10-21 10:00:00", {{f.cake, 1, 1e308, 1e308}});
+        const QStringList lines = stored_lines(f.env, id);
+        auto invoice = f.records().read_for_edit(id);
+        invoice.lines.append(invoice.lines.first());
+        const auto outcome = f.records().save_edited_invoice(id, "حسن", "", invoice.lines);
+        QCOMPARE(std::get<QString>(outcome), QStringLiteral("مبلغ خیلی بزرگ است"));
+        QCOMPARE(stored_lines(f.env, id), lines);
+        QVERIFY(stored_header(f.env, id).startsWith("علی|"));
+    }
+
     void save_of_a_vanished_invoice_writes_no_lines() {
         Invoices f;
         const auto outcome = [&] {
