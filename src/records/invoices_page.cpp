@@ -54,9 +54,15 @@ InvoicesPage::InvoicesPage(ui::Context& context, QWidget* parent)
     m_invoices_tree->header()->setSectionResizeMode(2, QHeaderView::Stretch);
     layout->addWidget(m_invoices_tree, 1);
     layout->addWidget(create_button_row());
-    setTabOrder(m_search_entry, m_invoices_tree);
+    // The search box takes the keys first: typing a number and Enter searches at once.
+    setFocusProxy(m_search_entry);
 
     load_invoices();
+}
+
+void InvoicesPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_search_entry->setFocus();
 }
 
 QWidget* InvoicesPage::create_search_box() {
@@ -104,9 +110,18 @@ void InvoicesPage::report_list_failure(const std::exception& failure) {
                                                  sales::failure_text(failure));
 }
 
+void InvoicesPage::fit_id_column() {
+    // Ids grow to seven digits over the years; the column widens rather than cut them short.
+    if (m_model->rowCount() == 0) return;
+    const QString widest(m_model->row_texts(0).at(0).size() + 1, QLatin1Char('0'));
+    const int needed = m_invoices_tree->fontMetrics().horizontalAdvance(widest) + 12;
+    sales::widen_column(m_invoices_tree, 0, needed);
+}
+
 void InvoicesPage::load_invoices() {
     try {
         m_model->show_all();
+        fit_id_column();
     } catch (const std::exception& failure) {
         report_list_failure(failure);
     }
@@ -120,6 +135,7 @@ void InvoicesPage::search_invoices() {
     }
     try {
         m_model->show_search(search);
+        fit_id_column();
     } catch (const std::exception& failure) {
         report_list_failure(failure);
     }

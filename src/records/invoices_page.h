@@ -32,8 +32,12 @@ class InvoicesPage : public QWidget {
   Q_SIGNALS:
     void main_menu_requested();
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     QWidget* create_search_box();
+    void fit_id_column();
     QWidget* create_button_row();
     // The cell texts of the first selected row, or nothing after telling the user to select.
     std::optional<QStringList> selected_row();

@@ -15,9 +15,18 @@ namespace {
 // proportion when it is not, so that the product names stay in view.
 class ColumnFitter : public QObject {
   public:
+    static constexpr const char* kName = "column_fitter";
+
     ColumnFitter(QTreeView* tree, QList<int> widths)
         : QObject(tree), m_tree(tree), m_widths(std::move(widths)) {
+        setObjectName(QLatin1String(kName));
         tree->viewport()->installEventFilter(this);
+    }
+
+    void widen(int column, int width) {
+        if (column < 0 || column >= m_widths.size() || m_widths[column] >= width) return;
+        m_widths[column] = width;
+        fit();
     }
 
   protected:
@@ -77,6 +86,12 @@ void set_line_columns(QTreeWidget* tree, const QList<LineColumn>& columns) {
         tree->headerItem()->setTextAlignment(i, columns[i].alignment | Qt::AlignAbsolute);
     }
     set_view_columns(tree, columns);
+}
+
+void widen_column(QTreeView* tree, int column, int width) {
+    auto* fitter = static_cast<ColumnFitter*>(
+        tree->findChild<QObject*>(QLatin1String(ColumnFitter::kName), Qt::FindDirectChildrenOnly));
+    if (fitter) fitter->widen(column, width);
 }
 
 QString lines_total_text(const QList<InvoiceLine>& lines) {

@@ -23,6 +23,10 @@ struct LineColumn {
 // scroll bar stays at the left side). The headings and their alignment come from the model.
 void set_view_columns(QTreeView* tree, const QList<LineColumn>& columns);
 
+// Raises a column's width set by set_view_columns to at least `width`, for contents that
+// outgrow it.
+void widen_column(QTreeView* tree, int column, int width);
+
 // Product, quantity, unit price, total price: headings only, no tree column, and the columns
 // placed from the left in this order even though the application lays out right to left (the
 // vertical scroll bar stays at the left side).

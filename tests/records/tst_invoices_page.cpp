@@ -144,6 +144,23 @@ class TestInvoicesPage : public QObject {
         QCOMPARE(sheet.row(5)[1].text, QStringLiteral("مشتری عمومی"));
     }
 
+    void seven_digit_ids_are_not_cut_short() {
+        Screen s;
+        s.env.sql("INSERT INTO sqlite_sequence (name, seq) VALUES ('invoices', 999999)");
+        add_invoice(s.env, "INV-1", "علی", "0912", 1, s.env.admin_id(), kLateEvening);
+        s.open();
+        QTest::qWait(20);
+        QCOMPARE(s.row(0)[0], QStringLiteral("1000000"));
+        const QRect cell = s.tree->visualRect(s.page->model()->index(0, 0));
+        QVERIFY(cell.width() >= s.tree->fontMetrics().horizontalAdvance("1000000") + 8);
+        // Typing goes to the search box first; Enter searches.
+        QCOMPARE(QApplication::focusWidget(), s.search);
+        QTest::keyClicks(s.search, "inv");
+        QTest::keyClick(s.search, Qt::Key_Return);
+        QCOMPARE(s.rows(), 1);
+        QCOMPARE(s.row(0)[6], kLateEvening);
+    }
+
     void searches_from_the_box_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("rows");
