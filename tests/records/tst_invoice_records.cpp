@@ -81,6 +81,23 @@ class TestInvoiceRecords : public QObject {
         QCOMPARE(listed_ids(model), expected);
     }
 
+    void failed_batch_ends_the_list_where_it_is() {
+        Invoices f;
+        for (int i = 0; i < 5; ++i) {
+            add_invoice(f.env, QStringLiteral("INV-%1").arg(i), "x", "1", 1, f.env.admin_id(),
+                        QStringLiteral("2025-10-2%1 10:00:00").arg(i));
+        }
+        records::InvoiceListModel model(f.records(), nullptr, 2);
+        model.show_all();
+        f.env.sql("ALTER TABLE invoices RENAME TO invoices_moved");
+        model.fetchMore({});
+        QCOMPARE(model.rowCount(), 2);
+        QVERIFY(!model.canFetchMore({}));
+        // A list that cannot be read at all is left empty and says why.
+        QVERIFY_THROWS_EXCEPTION(store::SqlError, model.show_all());
+        QCOMPARE(model.rowCount(), 0);
+    }
+
     void search_matches_by_like_with_the_text_bound_data() {
         QTest::addColumn<QString>("search");
         QTest::addColumn<QStringList>("numbers");
