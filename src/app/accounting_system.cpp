@@ -166,6 +166,9 @@ void AccountingSystem::show_main_menu() {
     actions.products = [this] { show_products_page(); };
     actions.invoices_list = [this] { show_invoices_list(); };
     actions.logout = [this] { logout(); };
+    actions.users = [this] { show_users_page(); };
+    actions.cafe_settings = [this] { show_cafe_settings_page(); };
+    actions.about = [this] { show_about(); };
     fill_main_menu_bar(bar, m_context->fonts.farsi_font, m_session.current_user->admin(), actions);
     m_root->setMenuBar(bar);
 

@@ -63,6 +63,9 @@ class AccountingSystem : public QObject {
     void show_invoice_page();
     void show_quick_invoice_page();
     void show_invoices_list();
+    void show_users_page();
+    void show_cafe_settings_page();
+    void show_about();
     void set_taskbar_icon_ultimate();
     void load_icon();
 
