@@ -173,6 +173,7 @@ void AccountingSystem::show_main_menu() {
     actions.quick_invoice = [this] { show_quick_invoice_page(); };
     actions.new_invoice = [this] { show_invoice_page(); };
     actions.products = [this] { show_products_page(); };
+    actions.invoices_list = [this] { show_invoices_list(); };
     actions.logout = [this] { logout(); };
     actions.users = [this] { show_users_page(); };
     actions.cafe_settings = [this] { show_cafe_settings_page(); };
@@ -185,6 +186,8 @@ void AccountingSystem::show_main_menu() {
             &AccountingSystem::show_quick_invoice_page);
     connect(page, &MainMenuPage::invoice_requested, this, &AccountingSystem::show_invoice_page);
     connect(page, &MainMenuPage::products_requested, this, &AccountingSystem::show_products_page);
+    connect(page, &MainMenuPage::invoices_list_requested, this,
+            &AccountingSystem::show_invoices_list);
     m_root->setCentralWidget(page);
 }
 

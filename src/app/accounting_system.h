@@ -68,6 +68,7 @@ class AccountingSystem : public QObject {
     void show_products_page();
     void show_invoice_page();
     void show_quick_invoice_page();
+    void show_invoices_list();
     void show_users_page();
     void show_cafe_settings_page();
     void show_about();

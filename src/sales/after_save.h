@@ -10,6 +10,8 @@ namespace sales {
 
 inline const QString kSaveErrorLead = QStringLiteral("خطا در ثبت فاکتور: ");
 inline const QString kEmptyInvoice = QStringLiteral("فاکتور خالی است");
+// The name stored when the customer field of the standard screen is left empty.
+inline const QString kAnonymousCustomer = QStringLiteral("مشتری ناشناس");
 
 // Shows the three-line confirmation: number, total (whole tomans) and customer.
 void confirm_saved(ui::Context& context, const StoredInvoice& invoice, double total_amount,
