@@ -11,6 +11,7 @@
 #include "store/database.h"
 #include "store/password.h"
 #include "store/sql.h"
+#include "ui/bidi_text.h"
 #include "ui/fonts.h"
 #include "ui/handler_guard.h"
 #include "ui/theme.h"
@@ -91,14 +92,14 @@ void AccountingSystem::close_run() { m_backups.at_close(m_db); }
 void AccountingSystem::report_startup_failure(const std::exception& failure) {
     // Started from the desktop, nobody reads standard error; the box says what failed and on
     // which file. Both are left-to-right runs inside the Persian text.
-    const auto isolated = [](const QString& text) { return QChar(0x2068) + text + QChar(0x2069); };
     const QString error = dynamic_cast<const store::SqlError*>(&failure)
                               ? static_cast<const store::SqlError&>(failure).text()
                               : QString::fromUtf8(failure.what());
     m_services.dialogs.error(ui::kErrorTitle,
                              QStringLiteral("خطا در راه‌اندازی برنامه: ") +
-                                 isolated(error) + QLatin1Char('\n') + QStringLiteral("فایل: ") +
-                                 isolated(QFileInfo(m_database_path).absoluteFilePath()));
+                                 ui::left_to_right(error) + QLatin1Char('\n') +
+                                 QStringLiteral("فایل: ") +
+                                 ui::left_to_right(QFileInfo(m_database_path).absoluteFilePath()));
 }
 
 void AccountingSystem::set_window_background(const QString& color) {
