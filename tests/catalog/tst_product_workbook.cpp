@@ -163,7 +163,7 @@ class TestProductWorkbook : public QObject {
         QCOMPARE(shown[1].kind, Kind::Question);
         QCOMPARE(shown[1].title, QStringLiteral("تأیید وارد کردن"));
         QCOMPARE(shown[1].text, QStringLiteral("تعداد 9 محصول از فایل اکسل خوانده شد.\n"
-                                               "آیا میخواهید این محصولات را اضافه کنید؟"));
+                                               "آیا می‌خواهید این محصولات را اضافه کنید؟"));
         QCOMPARE(shown[2].kind, Kind::Information);
         QCOMPARE(shown[2].title, kResultTitle);
         QCOMPARE(shown[2].text,
@@ -286,7 +286,7 @@ class TestProductWorkbook : public QObject {
             QCOMPARE(f.env.dialogs.shown().size(), 2);
             QCOMPARE(f.env.dialogs.last().kind, Kind::Warning);
             QCOMPARE(f.env.dialogs.last().title, QStringLiteral("هشدار"));
-            QCOMPARE(f.env.dialogs.last().text, QStringLiteral("هیچ دادهای در فایل اکسل پیدا نشد"));
+            QCOMPARE(f.env.dialogs.last().text, QStringLiteral("هیچ داده‌ای در فایل اکسل پیدا نشد"));
         }
         QCOMPARE(f.env.count(QStringLiteral("products")), 0);
     }
@@ -432,7 +432,7 @@ class TestProductWorkbook : public QObject {
         import_file(f, path, true);
         QCOMPARE(f.env.dialogs.texts(Kind::Question),
                  QStringList{QStringLiteral("تعداد 8 محصول از فایل اکسل خوانده شد.\n"
-                                            "آیا میخواهید این محصولات را اضافه کنید؟")});
+                                            "آیا می‌خواهید این محصولات را اضافه کنید؟")});
         QCOMPARE(f.env.count(QStringLiteral("products")), 8);
         QCOMPARE(f.env.value(QStringLiteral("SELECT price FROM products WHERE name = ?"),
                              {QStringLiteral("محصول 8")}),
