@@ -285,7 +285,8 @@ struct SheetStream::Impl {
         title = sheet.title;
         if (!sheet.is_worksheet) {
             throw WorkbookError(
-                QStringLiteral("The active sheet «%1» is a chart, not a sheet of cells")
+                QStringLiteral("The active sheet «%1» is not a sheet of cells (it is a chart or "
+                               "another kind of sheet)")
                     .arg(title));
         }
         if (sheet.part.isEmpty()) {

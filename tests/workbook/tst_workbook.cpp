@@ -441,6 +441,12 @@ class TestWorkbook : public QObject {
                    good, kSheetPart,
                    "<!DOCTYPE w [<!ENTITY a \"aaaa\">]><worksheet><sheetData/></worksheet>"))
             << "document type";
+        QList<fixtures::Part> chart = good;
+        for (fixtures::Part& part : chart) {
+            if (part.name == QLatin1String("xl/_rels/workbook.xml.rels"))
+                part.data.replace("/worksheet\"", "/chartsheet\"");
+        }
+        QTest::newRow("chart sheet active") << fixtures::zip_bytes(chart) << "not a sheet of cells";
         QTest::newRow("no sheets")
             << fixtures::zip_bytes(replaced(good, QStringLiteral("xl/workbook.xml"),
                                             "<workbook><sheets/></workbook>"))
