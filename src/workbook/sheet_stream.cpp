@@ -107,6 +107,9 @@ class SheetHandler final : public XmlHandler {
     void begin_row(const XmlAttributes& a) {
         row.clear();
         m_in_row = true;
+        // A row written inside a cell leaves that cell behind: its end must not place it.
+        m_in_cell = false;
+        m_collecting = Collecting::None;
         m_column = -1;
         m_row_stated = false;
         row_index = m_last_row + 1;
@@ -126,7 +129,6 @@ class SheetHandler final : public XmlHandler {
 
     void begin_cell(const XmlAttributes& a) {
         if (!m_in_row) return;  // a cell outside any row belongs nowhere
-        m_in_cell = true;
         m_has_formula = m_has_inline = m_in_inline = false;
         m_phonetic = 0;
         m_collecting = Collecting::None;
@@ -148,6 +150,7 @@ class SheetHandler final : public XmlHandler {
         }
         m_column = column;
         m_type = type_of(a.value("t"));
+        m_in_cell = true;
         m_style = 0;
         if (const char* s = a.value("s")) m_style = parse_int(s).value_or(-1);
     }

@@ -61,7 +61,9 @@ void XmlHandler::pause() {
 void XmlReader::pause() { XML_StopParser(m_parser, XML_TRUE); }
 
 // Exceptions must not cross expat's C frames: they are kept, the parser is stopped, and the
-// failure is thrown again once expat has returned.
+// failure is thrown again once expat has returned. Expat may still report an event or two
+// after the stop (the end of an empty element); the handler never sees them, since it may be
+// halfway through the event that failed.
 void XmlReader::abort(std::exception_ptr failure) {
     if (!m_failure) m_failure = std::move(failure);
     XML_StopParser(m_parser, XML_FALSE);
@@ -69,6 +71,7 @@ void XmlReader::abort(std::exception_ptr failure) {
 
 void XmlReader::on_start(void* self, const char* name, const char** attributes) {
     auto* reader = static_cast<XmlReader*>(self);
+    if (reader->m_failure) return;
     try {
         reader->m_handler.start_element(local_name(name), XmlAttributes(attributes));
     } catch (...) {
@@ -78,6 +81,7 @@ void XmlReader::on_start(void* self, const char* name, const char** attributes) 
 
 void XmlReader::on_end(void* self, const char* name) {
     auto* reader = static_cast<XmlReader*>(self);
+    if (reader->m_failure) return;
     try {
         reader->m_handler.end_element(local_name(name));
     } catch (...) {
@@ -87,6 +91,7 @@ void XmlReader::on_end(void* self, const char* name) {
 
 void XmlReader::on_characters(void* self, const char* text, int length) {
     auto* reader = static_cast<XmlReader*>(self);
+    if (reader->m_failure) return;
     try {
         reader->m_handler.characters(std::string_view(text, std::size_t(length)));
     } catch (...) {

@@ -364,6 +364,15 @@ class TestWorkbook : public QObject {
         QCOMPARE(describe(reader), rows);
     }
 
+    // Found by the fuzzer: a row inside a cell once placed the cell before the row's first
+    // column when the outer cell ended.
+    void a_row_inside_a_cell_is_read_as_a_row() {
+        const QString file = path(QStringLiteral("nested.xlsx"));
+        fixtures::write_zip(file, one_sheet("<row r=\"1\"><c r=\"B1\"><v>5</v><row r=\"2\">"
+                                            "<c r=\"A2\"><v>1</v></c></row></c></row>"));
+        QCOMPARE(describe(SheetReader(file)), (QStringList{"1: -", "2: n:1"}));
+    }
+
     void a_relationship_may_climb_folders() {
         // The workbook in a folder of its own, its sheet named from there with "../".
         QList<fixtures::Part> parts = fixtures::package_parts(fixtures::writer_shape("inline"));
@@ -473,6 +482,10 @@ class TestWorkbook : public QObject {
         QTest::newRow("column past XFD")
             << fixtures::zip_bytes(one_sheet("<row><c r=\"XFE1\"><v>1</v></c></row>"))
             << "«XFE1» is not a cell reference";
+        // Found by the fuzzer: expat reports the end of an empty element after its start failed.
+        QTest::newRow("empty cell with an empty reference")
+            << fixtures::zip_bytes(one_sheet("<row><c r=\"A1\"><v>1</v></c><c r=\"\"/></row>"))
+            << "«» is not a cell reference";
         QTest::newRow("row 0") << fixtures::zip_bytes(
                                       one_sheet("<row r=\"0\"><c><v>1</v></c></row>"))
                                << "«0» is not a row";
