@@ -79,7 +79,8 @@ void BM_import_whole(benchmark::State& state) {
         catalog::NoProgress progress;
         state.ResumeTiming();
         const catalog::ReadOutcome read = book.read(path, progress);
-        const catalog::ImportOutcome outcome = book.import(read.products, env->admin_id(), progress);
+        const catalog::ImportOutcome outcome =
+            book.import(read.products, env->admin_id(), progress);
         if (outcome.added != rows) throw std::runtime_error("products missing");
         state.PauseTiming();
         env.reset();
@@ -105,13 +106,14 @@ void BM_insert_floor(benchmark::State& state) {
         {
             store::Transaction transaction(env->db);
             QSqlQuery insert(env->db);
-            insert.prepare(QStringLiteral(
-                "INSERT INTO products (name, price, created_by) VALUES (?, ?, ?)"));
+            insert.prepare(
+                QStringLiteral("INSERT INTO products (name, price, created_by) VALUES (?, ?, ?)"));
             for (const catalog::ImportedProduct& product : products) {
                 insert.bindValue(0, product.name);
                 insert.bindValue(1, product.price);
                 insert.bindValue(2, admin);
-                if (!insert.exec()) throw std::runtime_error(insert.lastError().text().toStdString());
+                if (!insert.exec())
+                    throw std::runtime_error(insert.lastError().text().toStdString());
             }
             transaction.commit();
         }

@@ -5,12 +5,12 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <QCoreApplication>
+#include <QFile>
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/document.hpp>
 #include <orcus/spreadsheet/factory.hpp>
 #include <orcus/spreadsheet/view.hpp>
-#include <QCoreApplication>
-#include <QFile>
 
 namespace {
 

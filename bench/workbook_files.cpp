@@ -29,8 +29,8 @@ QString product_workbook(int rows, bool shared_strings) {
                QByteArray::number(shape.shared_strings.size() - 1) + "</v></c>";
     };
     sheet.rows.reserve(qsizetype(rows) * 90);
-    sheet.rows += "<row r=\"1\">" + text_cell("A1", "نام محصول") + text_cell("B1", "قیمت (تومان)") +
-                  "</row>";
+    sheet.rows +=
+        "<row r=\"1\">" + text_cell("A1", "نام محصول") + text_cell("B1", "قیمت (تومان)") + "</row>";
     for (int i = 1; i <= rows; ++i) {
         const QByteArray r = QByteArray::number(i + 1);
         sheet.rows += "<row r=\"" + r + "\">" +
