@@ -163,6 +163,7 @@ ReadOutcome ProductWorkbook::read_sheet(const QString& path, Progress& progress)
     } finish{progress};
     workbook::SheetRow row;
     int data_row = 0;
+    int rows_read = 0;
     for (;;) {
         const workbook::SheetStream::Read read = sheet.read(row);
         if (read == workbook::SheetStream::Read::End) break;
@@ -175,7 +176,7 @@ ReadOutcome ProductWorkbook::read_sheet(const QString& path, Progress& progress)
                 const double price = read_price(cells[1], sheet_row);
                 outcome.products.append(ImportedProduct{read_name(cells[0], sheet_row), price});
             }
-            step = data_row % kStepEvery == 0;
+            step = ++rows_read % kStepEvery == 0;
         }
         if (step && !progress.step(meter.done(data_row))) {
             outcome.products.clear();
