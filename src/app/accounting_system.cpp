@@ -145,6 +145,7 @@ void AccountingSystem::show_main_menu() {
     actions.new_invoice = [this] { show_invoice_page(); };
     actions.products = [this] { show_products_page(); };
     actions.logout = [this] { logout(); };
+    actions.reports = [this](const QString& report_type) { show_reports(report_type); };
     fill_main_menu_bar(bar, m_context->fonts.farsi_font, m_session.current_user->admin(), actions);
     m_root->setMenuBar(bar);
 
@@ -153,6 +154,7 @@ void AccountingSystem::show_main_menu() {
             &AccountingSystem::show_quick_invoice_page);
     connect(page, &MainMenuPage::invoice_requested, this, &AccountingSystem::show_invoice_page);
     connect(page, &MainMenuPage::products_requested, this, &AccountingSystem::show_products_page);
+    connect(page, &MainMenuPage::reports_requested, this, &AccountingSystem::show_reports);
     m_root->setCentralWidget(page);
 }
 

@@ -60,6 +60,7 @@ class AccountingSystem : public QObject {
     void show_products_page();
     void show_invoice_page();
     void show_quick_invoice_page();
+    void show_reports(const QString& report_type);
     void set_taskbar_icon_ultimate();
     void load_icon();
 

@@ -1,0 +1,264 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The dashboard charts, drawn with Qt Charts. The charts are children of their views, which are
+// children of the main screen, so leaving the main screen releases them.
+#include "app/dashboard.h"
+
+#include "reports/dashboard_figures.h"
+#include "store/number_text.h"
+#include "ui/fonts.h"
+#include "ui/theme.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QGraphicsSimpleTextItem>
+#include <QGroupBox>
+#include <QHorizontalBarSeries>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <memory>
+
+namespace app {
+namespace {
+
+constexpr double kBarOpacity = 0.7;
+constexpr double kGridOpacity = 0.4;
+constexpr int kLabelGap = 3;  // pixels between a bar's end and its value label
+
+QColor with_opacity(const QString& color, double opacity) {
+    QColor result(color);
+    result.setAlphaF(static_cast<float>(opacity));
+    return result;
+}
+
+QFont sized(int point_size) {
+    QFont font;
+    font.setPointSize(point_size);
+    return font;
+}
+
+// Value texts written at the ends of the bars of a one-set bar series, placed again whenever
+// the plot area moves (a resize, the first layout).
+class BarValueLabels : public QObject {
+  public:
+    enum class Place { Above, RightOf };
+
+    BarValueLabels(QChart* chart, QAbstractBarSeries* series, Place place)
+        : QObject(chart), m_chart(chart), m_series(series), m_place(place) {
+        connect(chart, &QChart::plotAreaChanged, this, &BarValueLabels::place_all);
+    }
+
+    // A label for the bar at `index`, whose length is `value`.
+    void add(int index, double value, const QString& text) {
+        auto* item = new QGraphicsSimpleTextItem(text, m_chart);
+        item->setFont(ui::tahoma(9));
+        m_labels.append({item, index, value});
+    }
+
+    void place_all() {
+        for (const Label& label : m_labels) {
+            const QRectF box = label.item->boundingRect();
+            if (m_place == Place::Above) {
+                const QPointF top =
+                    m_chart->mapToPosition(QPointF(label.index, label.value), m_series);
+                label.item->setPos(top.x() - box.width() / 2, top.y() - box.height());
+            } else {
+                const QPointF end =
+                    m_chart->mapToPosition(QPointF(label.value, label.index), m_series);
+                label.item->setPos(end.x() + kLabelGap, end.y() - box.height() / 2);
+            }
+        }
+    }
+
+  private:
+    struct Label {
+        QGraphicsSimpleTextItem* item;
+        int index;
+        double value;
+    };
+    QChart* m_chart;
+    QAbstractBarSeries* m_series;
+    Place m_place;
+    QList<Label> m_labels;
+};
+
+QChart* new_chart(const QString& title) {
+    auto* chart = new QChart;
+    chart->setTitle(title);
+    chart->setTitleFont(sized(12));
+    chart->legend()->hide();
+    chart->setLayoutDirection(Qt::LeftToRight);  // the chart texts are English
+    chart->setBackgroundRoundness(0);
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    return chart;
+}
+
+QBarSet* bar_set(const QString& color) {
+    auto* set = new QBarSet(QString());
+    set->setColor(with_opacity(color, kBarOpacity));
+    set->setBorderColor(with_opacity(color, kBarOpacity));
+    return set;
+}
+
+// Room beyond the longest bar for its value label.
+double axis_end(double largest) { return largest > 0 ? largest * 1.15 : 1.0; }
+
+void show_in(QWidget* frame, QWidget* content) {
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+}
+
+QChartView* chart_view(QChart* chart, const QString& name) {
+    auto* view = new QChartView(chart);  // the view owns the chart
+    view->setObjectName(name);
+    view->setLayoutDirection(Qt::LeftToRight);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setMinimumHeight(120);
+    return view;
+}
+
+QLabel* message_label(const QString& text, const QString& name) {
+    auto* label = new QLabel(text);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+// Builds one chart into `frame`; a failure on the way puts its label there instead.
+template <typename Build>
+void build_chart(QWidget* frame, const QString& name, Build&& build) {
+    QWidget* content = nullptr;
+    try {
+        content = build();
+    } catch (const std::exception& failure) {
+        content = message_label(kChartErrorLead + QString::fromUtf8(failure.what()),
+                                name + QStringLiteral("_error_label"));
+    }
+    show_in(frame, content);
+}
+
+QWidget* daily_sales_chart(const ui::Context& context) {
+    const QList<reports::DayBucket> buckets =
+        reports::read_daily_sales(context.db, context.clock.now());
+    QChart* chart = new_chart(QStringLiteral("7-Day Sales"));
+    // Held until the chart is complete, so a failure on the way leaves nothing behind.
+    std::unique_ptr<QChartView> view(chart_view(chart, QStringLiteral("daily_sales_chart")));
+    QBarSet* set = bar_set(ui::colors::kBlue);
+    QStringList labels;
+    double largest = 0;
+    for (const reports::DayBucket& bucket : buckets) {
+        *set << bucket.amount;
+        labels << bucket.label;
+        largest = std::max(largest, bucket.amount);
+    }
+    auto* series = new QBarSeries;
+    series->append(set);
+    series->setBarWidth(0.8);
+    chart->addSeries(series);
+
+    auto* days = new QBarCategoryAxis;
+    days->append(labels);
+    days->setGridLineVisible(false);
+    chart->addAxis(days, Qt::AlignBottom);
+    series->attachAxis(days);
+    auto* amounts = new QValueAxis;
+    amounts->setTitleText(QStringLiteral("Amount (T)"));
+    amounts->setTitleFont(sized(10));
+    amounts->setRange(0, axis_end(largest));
+    amounts->applyNiceNumbers();
+    amounts->setLabelFormat(QStringLiteral("%.0f"));
+    amounts->setGridLineVisible(false);
+    chart->addAxis(amounts, Qt::AlignLeft);
+    series->attachAxis(amounts);
+
+    auto* values = new BarValueLabels(chart, series, BarValueLabels::Place::Above);
+    for (int i = 0; i < buckets.size(); ++i) {
+        if (buckets[i].amount > 0)
+            values->add(i, buckets[i].amount, store::group_whole(buckets[i].amount));
+    }
+    return view.release();
+}
+
+QWidget* top_products_chart(const ui::Context& context) {
+    const QList<reports::ProductTotal> rows =
+        reports::read_top_products(context.db, context.clock.now());
+    if (rows.isEmpty())
+        return message_label(kNoChartData, QStringLiteral("top_products_empty_label"));
+    QChart* chart = new_chart(QStringLiteral("Top Products (Last 30 Days)"));
+    std::unique_ptr<QChartView> view(chart_view(chart, QStringLiteral("top_products_chart")));
+    QBarSet* set = bar_set(ui::colors::kGreen);
+    QStringList names;
+    double largest = 0;
+    // The first category of a horizontal bar chart is the lowest bar: the best seller.
+    for (const reports::ProductTotal& row : rows) {
+        *set << static_cast<double>(row.quantity);
+        names << row.name;
+        largest = std::max(largest, static_cast<double>(row.quantity));
+    }
+    auto* series = new QHorizontalBarSeries;
+    series->append(set);
+    series->setBarWidth(0.8);
+    chart->addSeries(series);
+
+    auto* products = new QBarCategoryAxis;
+    products->append(names);
+    products->setGridLineVisible(false);
+    chart->addAxis(products, Qt::AlignLeft);
+    series->attachAxis(products);
+    auto* sold = new QValueAxis;
+    sold->setTitleText(QStringLiteral("Number Sold"));
+    sold->setTitleFont(sized(10));
+    sold->setRange(0, axis_end(largest));
+    sold->applyNiceNumbers();
+    sold->setLabelFormat(QStringLiteral("%.0f"));
+    QPen grid = sold->gridLinePen();
+    grid.setStyle(Qt::DashLine);
+    grid.setColor(with_opacity(grid.color().name(), kGridOpacity));
+    sold->setGridLinePen(grid);
+    chart->addAxis(sold, Qt::AlignBottom);
+    series->attachAxis(sold);
+
+    auto* values = new BarValueLabels(chart, series, BarValueLabels::Place::RightOf);
+    for (int i = 0; i < rows.size(); ++i) {
+        values->add(i, static_cast<double>(rows[i].quantity), QString::number(rows[i].quantity));
+    }
+    return view.release();
+}
+
+}  // namespace
+
+void create_dashboard(QWidget* parent, const ui::Context& context) {
+    auto* outer = new QVBoxLayout(parent);
+    outer->setContentsMargins(0, 10, 0, 10);
+    auto* box = new QGroupBox(QStringLiteral("آمار و نمودارها"));
+    box->setObjectName(QStringLiteral("dashboard_box"));
+    outer->addWidget(box);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(15, 15, 15, 15);
+    layout->setSpacing(10);
+    auto* daily_frame = new QWidget;
+    daily_frame->setObjectName(QStringLiteral("daily_sales_frame"));
+    auto* top_frame = new QWidget;
+    top_frame->setObjectName(QStringLiteral("top_products_frame"));
+    layout->addWidget(daily_frame, 1);
+    layout->addWidget(top_frame, 1);
+    create_daily_sales_chart(daily_frame, context);
+    create_top_products_chart(top_frame, context);
+}
+
+void create_daily_sales_chart(QWidget* frame, const ui::Context& context) {
+    build_chart(frame, QStringLiteral("daily_sales_chart"),
+                [&] { return daily_sales_chart(context); });
+}
+
+void create_top_products_chart(QWidget* frame, const ui::Context& context) {
+    build_chart(frame, QStringLiteral("top_products_chart"),
+                [&] { return top_products_chart(context); });
+}
+
+}  // namespace app
