@@ -2,6 +2,7 @@
 // The report screen and the runs of its two reports.
 #include "reports/reports_page.h"
 
+#include "reports/background_query.h"
 #include "reports/period_report.h"
 #include "reports/report_table_model.h"
 #include "reports/report_workbook.h"
@@ -12,7 +13,6 @@
 #include "ui/theme.h"
 
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -31,15 +31,6 @@ bool is_period_type(const QString& type) {
 bool is_user_type(const QString& type) {
     return type == u"user_sales" || type == u"user_sales_custom";
 }
-
-// A report over years takes a while: the pointer says so while the query runs.
-class BusyCursor {
-  public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 QPushButton* create_button(const QString& text) {
     auto* button = new QPushButton(text);
@@ -221,9 +212,31 @@ void ReportsPage::show_summary(const QString& text, const QString& color) {
     m_summary_label->show();
 }
 
-void ReportsPage::report_failure(const std::exception& failure) {
-    m_context.dialogs.error(
-        ui::kErrorTitle, QStringLiteral("خطا در تهیه گزارش: ") + QString::fromUtf8(failure.what()));
+void ReportsPage::report_failure(const QString& error) {
+    m_context.dialogs.error(ui::kErrorTitle, QStringLiteral("خطا در تهیه گزارش: ") + error);
+}
+
+// A report over years takes seconds: it is read on a connection of its own off this thread, so
+// the screen keeps answering, and the pointer shows it is busy meanwhile. A run started while
+// another is reading replaces it; the older one's outcome is dropped.
+template <typename Report>
+void ReportsPage::start_run(std::function<Report(const QSqlDatabase&)> read,
+                            std::function<void(const Report&)> show) {
+    const int run = ++m_run;
+    m_running = true;
+    setCursor(Qt::BusyCursor);
+    run_in_background<Report>(this, m_context.db, std::move(read),
+                              [this, run, show](const Outcome<Report>& outcome) {
+                                  if (run != m_run) return;
+                                  m_running = false;
+                                  unsetCursor();
+                                  if (outcome.value) {
+                                      show(*outcome.value);
+                                  } else {
+                                      report_failure(outcome.error);
+                                  }
+                                  Q_EMIT report_finished();
+                              });
 }
 
 void ReportsPage::generate_report(const QString& report_type) {
@@ -232,63 +245,61 @@ void ReportsPage::generate_report(const QString& report_type) {
     if (report_type == u"custom") {
         const auto typed =
             store::parse_jalali_range(m_start_date_entry->text(), m_end_date_entry->text());
-        if (!typed) return m_context.dialogs.error(ui::kErrorTitle, store::kJalaliFormatError);
+        if (!typed) {
+            cancel_run();
+            return m_context.dialogs.error(ui::kErrorTitle, store::kJalaliFormatError);
+        }
         range = stored_range(*typed);
     } else {
         range = period_range(report_type, m_context.clock.now());
     }
-    try {
-        const PeriodReport report = [&] {
-            const BusyCursor busy;
-            return read_period_report(m_context.db, range);
-        }();
-        QList<QStringList> rows;
-        rows.reserve(report.rows.size());
-        for (const PeriodRow& row : report.rows) rows.append(period_cells(row));
-        m_model->set_rows(std::move(rows));
-        show_summary(period_summary_text(report.total));
-    } catch (const std::exception& failure) {
-        report_failure(failure);
-    }
+    start_run<PeriodReport>(
+        [range](const QSqlDatabase& db) { return read_period_report(db, range); },
+        [this](const PeriodReport& report) {
+            QList<QStringList> rows;
+            rows.reserve(report.rows.size());
+            for (const PeriodRow& row : report.rows) rows.append(period_cells(row));
+            m_model->set_rows(std::move(rows));
+            show_summary(period_summary_text(report.total));
+        });
+}
+
+void ReportsPage::show_user_sales(const UserSalesReport& report, const QString& period_name) {
+    QList<QStringList> rows;
+    rows.reserve(report.rows.size());
+    for (const UserSalesRow& row : report.rows) rows.append(user_sales_cells(row));
+    m_model->set_rows(std::move(rows));
+    show_summary(user_sales_summary_text(report, period_name), ui::colors::kDarkSlate);
 }
 
 void ReportsPage::generate_user_sales_report(const QString& period_type) {
     clear_result();
     const StoredRange range = period_range(period_type, m_context.clock.now());
-    try {
-        const UserSalesReport report = [&] {
-            const BusyCursor busy;
-            return read_user_sales_report(m_context.db, range);
-        }();
-        QList<QStringList> rows;
-        for (const UserSalesRow& row : report.rows) rows.append(user_sales_cells(row));
-        m_model->set_rows(std::move(rows));
-        show_summary(user_sales_summary_text(report, period_name(period_type)),
-                     ui::colors::kDarkSlate);
-    } catch (const std::exception& failure) {
-        report_failure(failure);
-    }
+    start_run<UserSalesReport>(
+        [range](const QSqlDatabase& db) { return read_user_sales_report(db, range); },
+        [this, name = period_name(period_type)](const UserSalesReport& report) {
+            show_user_sales(report, name);
+        });
 }
 
 void ReportsPage::generate_user_sales_report_custom() {
-    QString start_text = m_start_date_entry->text();
-    QString end_text = m_end_date_entry->text();
+    const QString start_text = m_start_date_entry->text();
+    const QString end_text = m_end_date_entry->text();
     const auto typed = store::parse_jalali_range(start_text, end_text);
     if (!typed) return m_context.dialogs.error(ui::kErrorTitle, store::kJalaliFormatError);
     clear_result();
-    try {
-        const UserSalesReport report = [&] {
-            const BusyCursor busy;
-            return read_user_sales_report(m_context.db, stored_range(*typed));
-        }();
-        QList<QStringList> rows;
-        for (const UserSalesRow& row : report.rows) rows.append(user_sales_cells(row));
-        m_model->set_rows(std::move(rows));
-        show_summary(user_sales_summary_text(report, typed_period_name(start_text, end_text)),
-                     ui::colors::kDarkSlate);
-    } catch (const std::exception& failure) {
-        report_failure(failure);
-    }
+    const StoredRange range = stored_range(*typed);
+    start_run<UserSalesReport>(
+        [range](const QSqlDatabase& db) { return read_user_sales_report(db, range); },
+        [this, name = typed_period_name(start_text, end_text)](const UserSalesReport& report) {
+            show_user_sales(report, name);
+        });
+}
+
+void ReportsPage::cancel_run() {
+    ++m_run;
+    m_running = false;
+    unsetCursor();
 }
 
 void ReportsPage::export_to_excel(const QString& filename_prefix) {

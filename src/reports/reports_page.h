@@ -6,7 +6,9 @@
 #include "reports/report_periods.h"
 #include "ui/context.h"
 
+#include <QSqlDatabase>
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -15,6 +17,7 @@ class QTableView;
 namespace reports {
 
 class ReportTableModel;
+struct UserSalesReport;
 
 class ReportsPage : public QWidget {
     Q_OBJECT
@@ -23,6 +26,8 @@ class ReportsPage : public QWidget {
     ReportsPage(ui::Context& context, QString report_type, QWidget* parent = nullptr);
 
     const QString& report_type() const { return m_report_type; }
+    // Whether a run is still reading; its rows and summary line come when it ends.
+    bool running() const { return m_running; }
     const ReportTableModel& table() const { return *m_model; }
 
   public Q_SLOTS:
@@ -37,6 +42,8 @@ class ReportsPage : public QWidget {
 
   Q_SIGNALS:
     void main_menu_requested();
+    // A run ended and its rows and summary line (or its failure) are on show.
+    void report_finished();
     void reports_requested(const QString& report_type);
 
   private:
@@ -47,7 +54,14 @@ class ReportsPage : public QWidget {
     QTableView* create_table();
     void clear_result();
     void show_summary(const QString& text, const QString& color = QString());
-    void report_failure(const std::exception& failure);
+    void report_failure(const QString& error);
+    void show_user_sales(const UserSalesReport& report, const QString& period_name);
+    // Drops the outcome of a run still reading: the screen was emptied by a refused range.
+    void cancel_run();
+    // Reads in the background; `show` gets the report on this thread unless a newer run began.
+    template <typename Report>
+    void start_run(std::function<Report(const QSqlDatabase&)> read,
+                   std::function<void(const Report&)> show);
 
     ui::Context& m_context;
     QString m_report_type;
@@ -56,6 +70,8 @@ class ReportsPage : public QWidget {
     QLineEdit* m_start_date_entry = nullptr;
     QLineEdit* m_end_date_entry = nullptr;
     QLabel* m_summary_label = nullptr;
+    int m_run = 0;  // the number of the newest run
+    bool m_running = false;
 };
 
 }  // namespace reports

@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QThreadPool>
 
 using test_support::add_sale;
 using Kind = ui::ScriptedDialogs::Kind;
@@ -45,8 +46,14 @@ struct PageFixture {
         page = new reports::ReportsPage(env.context(), type);
         env.main_window().setCentralWidget(page);
         env.main_window().show();
-        QCoreApplication::processEvents();
+        wait();
         return page;
+    }
+
+    // Reports are read in the background: waits until the screen shows the outcome.
+    void wait() const {
+        QTRY_VERIFY_WITH_TIMEOUT(!page->running(), 10000);
+        QCoreApplication::processEvents();
     }
 
     QPushButton* button(const QString& text) const {
@@ -59,6 +66,7 @@ struct PageFixture {
         QPushButton* found = button(text);
         QVERIFY2(found, qPrintable(text));
         found->click();
+        wait();
     }
     QLineEdit* entry(const char* name) const { return page->findChild<QLineEdit*>(name); }
     void type_range(const QString& start, const QString& end) const {
@@ -227,6 +235,7 @@ class TestReportsPage : public QObject {
         f.env.dialogs.clear();
         f.type_range(start, end);
         QTest::keyClick(f.entry("end_date_entry"), Qt::Key_Return);  // Enter runs it too
+        f.wait();
         if (rows < 0) {
             QCOMPARE(f.env.dialogs.shown().size(), 1);
             QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
@@ -279,6 +288,7 @@ class TestReportsPage : public QObject {
         QCOMPARE(f.column(1), (QStringList{"3 فاکتور", "1 فاکتور"}));
         QVERIFY(f.summaries().value(0).startsWith(QStringLiteral("گزارش ۳۰ روز اخیر | ")));
         f.page->generate_user_sales_report();  // no period: 30 days
+        f.wait();
         QCOMPARE(f.column(1), (QStringList{"3 فاکتور", "1 فاکتور"}));
     }
 
@@ -389,6 +399,46 @@ class TestReportsPage : public QObject {
         QVERIFY2(f.env.dialogs.last().text.startsWith(QStringLiteral("خطا در ایجاد فایل Excel: ")),
                  qPrintable(f.env.dialogs.last().text));
         QVERIFY(!QFile::exists(path));
+    }
+
+    // Runs read in the background: a newer run replaces one still reading, a refused range
+    // drops it, and a screen closed meanwhile just lets it end.
+    void background_runs() {
+        PageFixture f(QStringLiteral("user_sales"));
+        f.add_sales();
+        add_sale(f.env.db, f.env.admin_id(), QStringLiteral("2025-10-05 08:00:00"), {{1, 1, 1000}});
+        f.open();
+        f.button(QStringLiteral("امروز"))->click();
+        QVERIFY(f.page->running());
+        QCOMPARE(f.page->cursor().shape(), Qt::BusyCursor);
+        f.click(QStringLiteral("ماهانه"));
+        QCOMPARE(f.summaries().size(), 1);
+        QVERIFY(f.summaries()[0].startsWith(QStringLiteral("گزارش ماه جاری | ")));
+        QCOMPARE(f.column(1), (QStringList{"3 فاکتور", "1 فاکتور"}));
+        QCOMPARE(f.page->cursor().shape(), Qt::ArrowCursor);
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.summaries().size(), 1);
+        QVERIFY(f.summaries()[0].startsWith(QStringLiteral("گزارش ماه جاری | ")));
+
+        PageFixture custom(QStringLiteral("custom"));
+        custom.add_sales();
+        custom.open();
+        custom.button(QStringLiteral("اعمال فیلتر"))->click();
+        custom.type_range(QStringLiteral("1404/13/01"), QStringLiteral("1404/08/01"));
+        custom.click(QStringLiteral("اعمال فیلتر"));
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QVERIFY(!custom.page->running());
+        QVERIFY(custom.rows().isEmpty());
+        QVERIFY(custom.summaries().isEmpty());
+
+        custom.type_range(QStringLiteral("1404/08/01"), QStringLiteral("1404/08/01"));
+        custom.button(QStringLiteral("اعمال فیلتر"))->click();
+        delete custom.page;
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(custom.env.dialogs.texts(Kind::Error), QStringList{kFormatError});
     }
 
     void database_failure_is_reported() {
