@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the reports and the dashboard with ten years of sales: each report and each chart
-// figure against the bare statement it runs (the floor), measured in the same run, and the two
-// charts of the main screen built together.
+// figure against the bare statement it runs (the floor), measured by turns in the same run, and
+// the two charts of the main screen built together.
 #include "app/dashboard.h"
 #include "reports/dashboard_figures.h"
 #include "reports/period_report.h"
@@ -20,7 +20,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QWidget>
+#include <chrono>
 #include <ctime>
+#include <functional>
 
 namespace {
 
@@ -49,18 +51,43 @@ QSqlDatabase history() {
 }
 
 // The floor: the statement prepared and run with the same values, every column of every row read.
-void run_bare(benchmark::State& state, const QString& sql, const QVariantList& values) {
-    QSqlDatabase db = history();
-    for (auto _ : state) {
-        QSqlQuery query = store::run_query(db, sql, values);
-        const int columns = query.record().count();
-        qint64 rows = 0;
-        while (query.next()) {
-            for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(query.value(c));
-            ++rows;
-        }
-        benchmark::DoNotOptimize(rows);
+void run_bare(const QSqlDatabase& db, const QString& sql, const QVariantList& values) {
+    QSqlQuery query = store::run_query(db, sql, values);
+    const int columns = query.record().count();
+    while (query.next()) {
+        for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(query.value(c));
     }
+}
+
+double seconds_of(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The rule and its floor, run by turns within each iteration (which one goes first alternates),
+// so both meet the same machine load and the same page cache. The time reported is the rule's;
+// the counters give the floor's time and the ratio of the two.
+void paired(benchmark::State& state, const std::function<void()>& rule, const QString& sql,
+            const QVariantList& values) {
+    const QSqlDatabase db = history();
+    rule();  // warms the page cache for both
+    double rule_seconds = 0;
+    double floor_seconds = 0;
+    bool rule_first = false;
+    for (auto _ : state) {
+        rule_first = !rule_first;
+        double mine = 0;
+        if (rule_first) mine = seconds_of(rule);
+        const double bare = seconds_of([&] { run_bare(db, sql, values); });
+        if (!rule_first) mine = seconds_of(rule);
+        state.SetIterationTime(mine);
+        rule_seconds += mine;
+        floor_seconds += bare;
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["floor_ms"] = floor_seconds / runs * 1e3;
+    state.counters["ratio"] = rule_seconds / floor_seconds;
 }
 
 reports::StoredRange ten_years() {
@@ -77,63 +104,50 @@ void cells_of(const QList<Row>& rows, Cells&& cells) {
     benchmark::DoNotOptimize(table);
 }
 
+// What a period report run computes: the rows, their cells and the summary line.
 void period_report(benchmark::State& state, const reports::StoredRange& range) {
-    QSqlDatabase db = history();
-    for (auto _ : state) {
-        const reports::PeriodReport report = reports::read_period_report(db, range);
-        cells_of(report.rows, reports::period_cells);
-        benchmark::DoNotOptimize(reports::period_summary_text(report.total));
-    }
+    const QSqlDatabase db = history();
+    paired(state,
+           [&] {
+               const reports::PeriodReport report = reports::read_period_report(db, range);
+               cells_of(report.rows, reports::period_cells);
+               benchmark::DoNotOptimize(reports::period_summary_text(report.total));
+           },
+           reports::kPeriodReportSql, {range.start, range.end});
 }
 
 void BM_daily_report(benchmark::State& state) {
     period_report(state, reports::period_range(QStringLiteral("daily"), kNow));
 }
-void BM_daily_report_sql(benchmark::State& state) {
-    const auto range = reports::period_range(QStringLiteral("daily"), kNow);
-    run_bare(state, reports::kPeriodReportSql, {range.start, range.end});
-}
 void BM_yearly_report(benchmark::State& state) {
     period_report(state, reports::period_range(QStringLiteral("yearly"), kNow));
 }
-void BM_yearly_report_sql(benchmark::State& state) {
-    const auto range = reports::period_range(QStringLiteral("yearly"), kNow);
-    run_bare(state, reports::kPeriodReportSql, {range.start, range.end});
-}
 void BM_ten_year_report(benchmark::State& state) { period_report(state, ten_years()); }
-void BM_ten_year_report_sql(benchmark::State& state) {
-    const auto range = ten_years();
-    run_bare(state, reports::kPeriodReportSql, {range.start, range.end});
-}
 
 void BM_user_sales_30days(benchmark::State& state) {
-    QSqlDatabase db = history();
+    const QSqlDatabase db = history();
     const auto range = reports::period_range(QStringLiteral("30days"), kNow);
-    for (auto _ : state) {
-        const reports::UserSalesReport report = reports::read_user_sales_report(db, range);
-        cells_of(report.rows, reports::user_sales_cells);
-        benchmark::DoNotOptimize(reports::user_sales_summary_text(
-            report, reports::period_name(QStringLiteral("30days"))));
-    }
-}
-void BM_user_sales_30days_sql(benchmark::State& state) {
-    const auto range = reports::period_range(QStringLiteral("30days"), kNow);
-    run_bare(state, reports::kUserSalesReportSql, {range.start, range.end});
+    paired(state,
+           [&] {
+               const reports::UserSalesReport report = reports::read_user_sales_report(db, range);
+               cells_of(report.rows, reports::user_sales_cells);
+               benchmark::DoNotOptimize(reports::user_sales_summary_text(
+                   report, reports::period_name(QStringLiteral("30days"))));
+           },
+           reports::kUserSalesReportSql, {range.start, range.end});
 }
 
 void BM_daily_chart_query(benchmark::State& state) {
-    QSqlDatabase db = history();
-    for (auto _ : state) benchmark::DoNotOptimize(reports::read_daily_sales(db, kNow));
+    const QSqlDatabase db = history();
+    paired(
+        state, [&] { benchmark::DoNotOptimize(reports::read_daily_sales(db, kNow)); },
+        reports::kDailySalesSql, reports::daily_sales_values(kNow));
 }
-void BM_daily_chart_query_sql(benchmark::State& state) {
-    run_bare(state, reports::kDailySalesSql, reports::daily_sales_values(kNow));
-}
+
 void BM_top_products_query(benchmark::State& state) {
-    QSqlDatabase db = history();
-    for (auto _ : state) benchmark::DoNotOptimize(reports::read_top_products(db, kNow));
-}
-void BM_top_products_query_sql(benchmark::State& state) {
-    run_bare(state, reports::kTopProductsSql, {reports::top_products_start(kNow)});
+    const QSqlDatabase db = history();
+    paired(state, [&] { benchmark::DoNotOptimize(reports::read_top_products(db, kNow)); },
+           reports::kTopProductsSql, {reports::top_products_start(kNow)});
 }
 
 // Both charts as the main screen builds them: queries, charts, views, laid out and drawn once.
@@ -160,27 +174,21 @@ void BM_dashboard_charts(benchmark::State& state) {
         ->MinTime(1.0)                  \
         ->Repetitions(10)               \
         ->DisplayAggregatesOnly(true)
-// A report over years takes seconds: one run per repetition.
+// A report over years takes seconds: two runs (one of each order) per repetition.
 #define LONG_REPORT_BENCHMARK(name)     \
     BENCHMARK(name)                     \
         ->Unit(benchmark::kMillisecond) \
-        ->Iterations(1)                 \
+        ->Iterations(2)                 \
         ->Repetitions(3)                \
         ->DisplayAggregatesOnly(true)
 
-REPORT_BENCHMARK(BM_daily_report);
-REPORT_BENCHMARK(BM_daily_report_sql);
-REPORT_BENCHMARK(BM_user_sales_30days);
-REPORT_BENCHMARK(BM_user_sales_30days_sql);
-REPORT_BENCHMARK(BM_daily_chart_query);
-REPORT_BENCHMARK(BM_daily_chart_query_sql);
-REPORT_BENCHMARK(BM_top_products_query);
-REPORT_BENCHMARK(BM_top_products_query_sql);
+REPORT_BENCHMARK(BM_daily_report)->UseManualTime();
+REPORT_BENCHMARK(BM_user_sales_30days)->UseManualTime();
+REPORT_BENCHMARK(BM_daily_chart_query)->UseManualTime();
+REPORT_BENCHMARK(BM_top_products_query)->UseManualTime();
 REPORT_BENCHMARK(BM_dashboard_charts);
-LONG_REPORT_BENCHMARK(BM_yearly_report);
-LONG_REPORT_BENCHMARK(BM_yearly_report_sql);
-LONG_REPORT_BENCHMARK(BM_ten_year_report);
-LONG_REPORT_BENCHMARK(BM_ten_year_report_sql);
+LONG_REPORT_BENCHMARK(BM_yearly_report)->UseManualTime();
+LONG_REPORT_BENCHMARK(BM_ten_year_report)->UseManualTime();
 
 }  // namespace
 

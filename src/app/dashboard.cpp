@@ -142,44 +142,71 @@ void build_chart(QWidget* frame, const QString& name, Build&& build) {
     show_in(frame, content);
 }
 
-QWidget* daily_sales_chart(const ui::Context& context) {
-    const QList<reports::DayBucket> buckets =
-        reports::read_daily_sales(context.db, context.clock.now());
-    QChart* chart = new_chart(QStringLiteral("7-Day Sales"));
+// A one-set bar chart: the bars in category order (for horizontal bars the first is the
+// lowest), the value axis from 0 with room beyond the longest bar for its label.
+struct BarChart {
+    QString title;
+    QString color;
+    QStringList categories;
+    QList<double> values;
+    QString value_title;
+    bool horizontal = false;
+};
+
+std::unique_ptr<QChartView> bar_chart(const BarChart& spec, const QString& name,
+                                      BarValueLabels::Place place, QValueAxis*& value_axis,
+                                      BarValueLabels*& labels) {
+    QChart* chart = new_chart(spec.title);
     // Held until the chart is complete, so a failure on the way leaves nothing behind.
-    std::unique_ptr<QChartView> view(chart_view(chart, QStringLiteral("daily_sales_chart")));
-    QBarSet* set = bar_set(ui::colors::kBlue);
-    QStringList labels;
+    std::unique_ptr<QChartView> view(chart_view(chart, name));
+    QBarSet* set = bar_set(spec.color);
     double largest = 0;
-    for (const reports::DayBucket& bucket : buckets) {
-        *set << bucket.amount;
-        labels << bucket.label;
-        largest = std::max(largest, bucket.amount);
+    for (double value : spec.values) {
+        *set << value;
+        largest = std::max(largest, value);
     }
-    auto* series = new QBarSeries;
+    QAbstractBarSeries* series = spec.horizontal
+                                     ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
+                                     : static_cast<QAbstractBarSeries*>(new QBarSeries);
     series->append(set);
     series->setBarWidth(0.8);
     chart->addSeries(series);
 
-    auto* days = new QBarCategoryAxis;
-    days->append(labels);
-    days->setGridLineVisible(false);
-    chart->addAxis(days, Qt::AlignBottom);
-    series->attachAxis(days);
-    auto* amounts = new QValueAxis;
-    amounts->setTitleText(QStringLiteral("Amount (T)"));
-    amounts->setTitleFont(sized(10));
-    amounts->setRange(0, axis_end(largest));
-    amounts->applyNiceNumbers();
-    amounts->setLabelFormat(QStringLiteral("%.0f"));
-    amounts->setGridLineVisible(false);
-    chart->addAxis(amounts, Qt::AlignLeft);
-    series->attachAxis(amounts);
+    auto* categories = new QBarCategoryAxis;
+    categories->append(spec.categories);
+    categories->setGridLineVisible(false);
+    chart->addAxis(categories, spec.horizontal ? Qt::AlignLeft : Qt::AlignBottom);
+    series->attachAxis(categories);
+    value_axis = new QValueAxis;
+    value_axis->setTitleText(spec.value_title);
+    value_axis->setTitleFont(sized(10));
+    value_axis->setRange(0, axis_end(largest));
+    value_axis->applyNiceNumbers();
+    value_axis->setLabelFormat(QStringLiteral("%.0f"));
+    chart->addAxis(value_axis, spec.horizontal ? Qt::AlignBottom : Qt::AlignLeft);
+    series->attachAxis(value_axis);
+    labels = new BarValueLabels(chart, series, place);
+    return view;
+}
 
-    auto* values = new BarValueLabels(chart, series, BarValueLabels::Place::Above);
+QWidget* daily_sales_chart(const ui::Context& context) {
+    const QList<reports::DayBucket> buckets =
+        reports::read_daily_sales(context.db, context.clock.now());
+    BarChart spec{
+        QStringLiteral("7-Day Sales"), ui::colors::kBlue, {}, {}, QStringLiteral("Amount (T)")};
+    for (const reports::DayBucket& bucket : buckets) {
+        spec.categories << bucket.label;
+        spec.values << bucket.amount;
+    }
+    QValueAxis* amounts = nullptr;
+    BarValueLabels* labels = nullptr;
+    auto view = bar_chart(spec, QStringLiteral("daily_sales_chart"), BarValueLabels::Place::Above,
+                          amounts, labels);
+    amounts->setGridLineVisible(false);
     for (int i = 0; i < buckets.size(); ++i) {
-        if (buckets[i].amount > 0)
-            values->add(i, buckets[i].amount, store::group_whole(buckets[i].amount));
+        if (buckets[i].amount > 0) {
+            labels->add(i, buckets[i].amount, store::group_whole(buckets[i].amount));
+        }
     }
     return view.release();
 }
@@ -187,45 +214,29 @@ QWidget* daily_sales_chart(const ui::Context& context) {
 QWidget* top_products_chart(const ui::Context& context) {
     const QList<reports::ProductTotal> rows =
         reports::read_top_products(context.db, context.clock.now());
-    if (rows.isEmpty())
+    if (rows.isEmpty()) {
         return message_label(kNoChartData, QStringLiteral("top_products_empty_label"));
-    QChart* chart = new_chart(QStringLiteral("Top Products (Last 30 Days)"));
-    std::unique_ptr<QChartView> view(chart_view(chart, QStringLiteral("top_products_chart")));
-    QBarSet* set = bar_set(ui::colors::kGreen);
-    QStringList names;
-    double largest = 0;
-    // The first category of a horizontal bar chart is the lowest bar: the best seller.
-    for (const reports::ProductTotal& row : rows) {
-        *set << static_cast<double>(row.quantity);
-        names << row.name;
-        largest = std::max(largest, static_cast<double>(row.quantity));
     }
-    auto* series = new QHorizontalBarSeries;
-    series->append(set);
-    series->setBarWidth(0.8);
-    chart->addSeries(series);
-
-    auto* products = new QBarCategoryAxis;
-    products->append(names);
-    products->setGridLineVisible(false);
-    chart->addAxis(products, Qt::AlignLeft);
-    series->attachAxis(products);
-    auto* sold = new QValueAxis;
-    sold->setTitleText(QStringLiteral("Number Sold"));
-    sold->setTitleFont(sized(10));
-    sold->setRange(0, axis_end(largest));
-    sold->applyNiceNumbers();
-    sold->setLabelFormat(QStringLiteral("%.0f"));
+    BarChart spec{QStringLiteral("Top Products (Last 30 Days)"),
+                  ui::colors::kGreen,
+                  {},
+                  {},
+                  QStringLiteral("Number Sold"),
+                  true};
+    for (const reports::ProductTotal& row : rows) {
+        spec.categories << row.name;
+        spec.values << static_cast<double>(row.quantity);
+    }
+    QValueAxis* sold = nullptr;
+    BarValueLabels* labels = nullptr;
+    auto view = bar_chart(spec, QStringLiteral("top_products_chart"),
+                          BarValueLabels::Place::RightOf, sold, labels);
     QPen grid = sold->gridLinePen();
     grid.setStyle(Qt::DashLine);
-    grid.setColor(with_opacity(grid.color().name(), kGridOpacity));
+    grid.setColor(with_opacity(QStringLiteral("#000000"), kGridOpacity));
     sold->setGridLinePen(grid);
-    chart->addAxis(sold, Qt::AlignBottom);
-    series->attachAxis(sold);
-
-    auto* values = new BarValueLabels(chart, series, BarValueLabels::Place::RightOf);
     for (int i = 0; i < rows.size(); ++i) {
-        values->add(i, static_cast<double>(rows[i].quantity), QString::number(rows[i].quantity));
+        labels->add(i, spec.values[i], QString::number(rows[i].quantity));
     }
     return view.release();
 }

@@ -216,27 +216,56 @@ void ReportsPage::report_failure(const QString& error) {
     m_context.dialogs.error(ui::kErrorTitle, QStringLiteral("خطا در تهیه گزارش: ") + error);
 }
 
-// A report over years takes seconds: it is read on a connection of its own off this thread, so
-// the screen keeps answering, and the pointer shows it is busy meanwhile. A run started while
-// another is reading replaces it; the older one's outcome is dropped.
-template <typename Report>
-void ReportsPage::start_run(std::function<Report(const QSqlDatabase&)> read,
-                            std::function<void(const Report&)> show) {
+// The rows and the summary line of a run as the screen shows them.
+struct ShownReport {
+    QList<QStringList> rows;
+    QString summary;
+};
+
+namespace {
+
+ShownReport shown_period_report(const QSqlDatabase& db, const StoredRange& range) {
+    const PeriodReport report = read_period_report(db, range);
+    ShownReport shown;
+    shown.rows.reserve(report.rows.size());
+    for (const PeriodRow& row : report.rows) shown.rows.append(period_cells(row));
+    shown.summary = period_summary_text(report.total);
+    return shown;
+}
+
+ShownReport shown_user_sales_report(const QSqlDatabase& db, const StoredRange& range,
+                                    const QString& period_name) {
+    const UserSalesReport report = read_user_sales_report(db, range);
+    ShownReport shown;
+    shown.rows.reserve(report.rows.size());
+    for (const UserSalesRow& row : report.rows) shown.rows.append(user_sales_cells(row));
+    shown.summary = user_sales_summary_text(report, period_name);
+    return shown;
+}
+
+}  // namespace
+
+// A report over years takes seconds: it is read and its texts made on a connection of its own
+// off this thread, so the screen keeps answering, and the pointer shows it is busy meanwhile.
+// A run started while another is reading replaces it; the older one's outcome is dropped.
+void ReportsPage::start_run(std::function<ShownReport(const QSqlDatabase&)> read,
+                            const QString& summary_color) {
     const int run = ++m_run;
     m_running = true;
     setCursor(Qt::BusyCursor);
-    run_in_background<Report>(this, m_context.db, std::move(read),
-                              [this, run, show](const Outcome<Report>& outcome) {
-                                  if (run != m_run) return;
-                                  m_running = false;
-                                  unsetCursor();
-                                  if (outcome.value) {
-                                      show(*outcome.value);
-                                  } else {
-                                      report_failure(outcome.error);
-                                  }
-                                  Q_EMIT report_finished();
-                              });
+    run_in_background<ShownReport>(this, m_context.db, std::move(read),
+                                   [this, run, summary_color](const Outcome<ShownReport>& outcome) {
+                                       if (run != m_run) return;
+                                       m_running = false;
+                                       unsetCursor();
+                                       if (outcome.value) {
+                                           m_model->set_rows(outcome.value->rows);
+                                           show_summary(outcome.value->summary, summary_color);
+                                       } else {
+                                           report_failure(outcome.error);
+                                       }
+                                       Q_EMIT report_finished();
+                                   });
 }
 
 void ReportsPage::generate_report(const QString& report_type) {
@@ -253,33 +282,15 @@ void ReportsPage::generate_report(const QString& report_type) {
     } else {
         range = period_range(report_type, m_context.clock.now());
     }
-    start_run<PeriodReport>(
-        [range](const QSqlDatabase& db) { return read_period_report(db, range); },
-        [this](const PeriodReport& report) {
-            QList<QStringList> rows;
-            rows.reserve(report.rows.size());
-            for (const PeriodRow& row : report.rows) rows.append(period_cells(row));
-            m_model->set_rows(std::move(rows));
-            show_summary(period_summary_text(report.total));
-        });
-}
-
-void ReportsPage::show_user_sales(const UserSalesReport& report, const QString& period_name) {
-    QList<QStringList> rows;
-    rows.reserve(report.rows.size());
-    for (const UserSalesRow& row : report.rows) rows.append(user_sales_cells(row));
-    m_model->set_rows(std::move(rows));
-    show_summary(user_sales_summary_text(report, period_name), ui::colors::kDarkSlate);
+    start_run([range](const QSqlDatabase& db) { return shown_period_report(db, range); });
 }
 
 void ReportsPage::generate_user_sales_report(const QString& period_type) {
     clear_result();
     const StoredRange range = period_range(period_type, m_context.clock.now());
-    start_run<UserSalesReport>(
-        [range](const QSqlDatabase& db) { return read_user_sales_report(db, range); },
-        [this, name = period_name(period_type)](const UserSalesReport& report) {
-            show_user_sales(report, name);
-        });
+    start_run([range, name = period_name(period_type)](
+                  const QSqlDatabase& db) { return shown_user_sales_report(db, range, name); },
+              ui::colors::kDarkSlate);
 }
 
 void ReportsPage::generate_user_sales_report_custom() {
@@ -288,12 +299,9 @@ void ReportsPage::generate_user_sales_report_custom() {
     const auto typed = store::parse_jalali_range(start_text, end_text);
     if (!typed) return m_context.dialogs.error(ui::kErrorTitle, store::kJalaliFormatError);
     clear_result();
-    const StoredRange range = stored_range(*typed);
-    start_run<UserSalesReport>(
-        [range](const QSqlDatabase& db) { return read_user_sales_report(db, range); },
-        [this, name = typed_period_name(start_text, end_text)](const UserSalesReport& report) {
-            show_user_sales(report, name);
-        });
+    start_run([range = stored_range(*typed), name = typed_period_name(start_text, end_text)](
+                  const QSqlDatabase& db) { return shown_user_sales_report(db, range, name); },
+              ui::colors::kDarkSlate);
 }
 
 void ReportsPage::cancel_run() {

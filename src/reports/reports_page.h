@@ -17,7 +17,7 @@ class QTableView;
 namespace reports {
 
 class ReportTableModel;
-struct UserSalesReport;
+struct ShownReport;
 
 class ReportsPage : public QWidget {
     Q_OBJECT
@@ -55,13 +55,12 @@ class ReportsPage : public QWidget {
     void clear_result();
     void show_summary(const QString& text, const QString& color = QString());
     void report_failure(const QString& error);
-    void show_user_sales(const UserSalesReport& report, const QString& period_name);
     // Drops the outcome of a run still reading: the screen was emptied by a refused range.
     void cancel_run();
-    // Reads in the background; `show` gets the report on this thread unless a newer run began.
-    template <typename Report>
-    void start_run(std::function<Report(const QSqlDatabase&)> read,
-                   std::function<void(const Report&)> show);
+    // Reads in the background and shows the rows and the summary line (in `summary_color`, the
+    // default text colour when empty) unless a newer run began meanwhile.
+    void start_run(std::function<ShownReport(const QSqlDatabase&)> read,
+                   const QString& summary_color = QString());
 
     ui::Context& m_context;
     QString m_report_type;
