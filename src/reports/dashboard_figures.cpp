@@ -41,13 +41,16 @@ GROUP BY day
 )");
 
 // With only a lower bound SQLite would rather scan every line; CROSS JOIN keeps the invoices of
-// the window (from idx_invoices_created_date) as the outer loop.
+// the window (from idx_invoices_created_date) as the outer loop. The lines are summed per
+// product id first, so only the few products, not every line, are grouped by name.
 const QString kTopProductsSql = QStringLiteral(R"(
-SELECT p.name, SUM(ii.quantity) AS total_quantity
-FROM invoices i
-CROSS JOIN invoice_items ii ON ii.invoice_id = i.id
-JOIN products p ON p.id = ii.product_id
-WHERE i.created_date >= ?
+SELECT p.name, SUM(t.quantity) AS total_quantity
+FROM (SELECT ii.product_id AS product_id, SUM(ii.quantity) AS quantity
+      FROM invoices i
+      CROSS JOIN invoice_items ii ON ii.invoice_id = i.id
+      WHERE i.created_date >= ?
+      GROUP BY ii.product_id) t
+JOIN products p ON p.id = t.product_id
 GROUP BY p.name
 ORDER BY total_quantity DESC, p.name
 LIMIT 5
