@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The report rules on a real database: period bounds, the period report's groups, order and
 // total, the per-user report's counted invoices and cell texts, and the workbook cells.
+#include "reports/dashboard_figures.h"
 #include "reports/period_report.h"
 #include "reports/report_periods.h"
 #include "reports/report_workbook.h"
@@ -266,6 +267,39 @@ class TestReportRules : public QObject {
         const QVariant result = reports::workbook_cell(text);
         QCOMPARE(result.typeId(), cell.typeId());
         QCOMPARE(result, cell);
+    }
+
+    // With ten years of sales every statement must walk the date index, never the whole tables.
+    void statements_run_on_indexes_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("values");
+        QTest::newRow("period report") << reports::kPeriodReportSql << 2;
+        QTest::newRow("per-user report") << reports::kUserSalesReportSql << 2;
+        QTest::newRow("daily chart") << reports::kDailySalesSql << 8;
+        QTest::newRow("top products") << reports::kTopProductsSql << 1;
+    }
+    void statements_run_on_indexes() {
+        QFETCH(QString, sql);
+        QFETCH(int, values);
+        test_support::TestEnvironment env;
+        QVariantList bounds;
+        for (int i = 0; i < values; ++i) bounds << QStringLiteral("2025-10-22 20:30:00");
+        QSqlQuery plan = env.sql(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, bounds);
+        QStringList steps;
+        while (plan.next()) steps << plan.value(3).toString();
+        const QString text = steps.join(QLatin1Char('\n'));
+        QVERIFY2(text.contains(QStringLiteral("INDEX idx_invoices_created_date (created_date>")),
+                 qPrintable(text));
+        for (const QString& step : steps) {
+            // Scans of the materialised intermediate results (c, t) are fine; of tables not.
+            QVERIFY2(
+                !step.startsWith(QStringLiteral("SCAN ")) || step == u"SCAN c" || step == u"SCAN t",
+                qPrintable(text));
+        }
+        if (sql.contains(QStringLiteral("invoice_items"))) {
+            QVERIFY2(text.contains(QStringLiteral("idx_invoice_items_invoice_id")),
+                     qPrintable(text));
+        }
     }
 
     void file_name() {
