@@ -22,3 +22,4 @@ test: build
 
 bench: build
 	$(BUILD_DIR)/bench/bench_sales
+	$(BUILD_DIR)/bench/bench_reports
