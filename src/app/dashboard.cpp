@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <cmath>
 #include <memory>
 
 namespace app {
@@ -103,8 +104,24 @@ QBarSet* bar_set(const QString& color) {
     return set;
 }
 
-// Room beyond the longest bar for its value label.
-double axis_end(double largest) { return largest > 0 ? largest * 1.15 : 1.0; }
+// The value axis from 0 to a little beyond the longest bar (room for its value label), with
+// ticks at a whole step of 1, 2 or 5 times a power of ten, about five of them.
+void set_value_range(QValueAxis* axis, double largest) {
+    const double top = largest > 0 ? largest * 1.15 : 1.0;
+    const double rough = top / 5;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = power;
+    for (double factor : {1.0, 2.0, 5.0, 10.0}) {
+        step = factor * power;
+        if (step >= rough) break;
+    }
+    step = std::max(step, 1.0);
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0);
+    axis->setTickInterval(step);
+    axis->setRange(0, std::ceil(top / step) * step);
+    axis->setLabelFormat(QStringLiteral("%.0f"));
+}
 
 void show_in(QWidget* frame, QWidget* content) {
     auto* layout = new QVBoxLayout(frame);
@@ -180,9 +197,7 @@ std::unique_ptr<QChartView> bar_chart(const BarChart& spec, const QString& name,
     value_axis = new QValueAxis;
     value_axis->setTitleText(spec.value_title);
     value_axis->setTitleFont(sized(10));
-    value_axis->setRange(0, axis_end(largest));
-    value_axis->applyNiceNumbers();
-    value_axis->setLabelFormat(QStringLiteral("%.0f"));
+    set_value_range(value_axis, largest);
     chart->addAxis(value_axis, spec.horizontal ? Qt::AlignBottom : Qt::AlignLeft);
     series->attachAxis(value_axis);
     labels = new BarValueLabels(chart, series, place);

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace reports {
@@ -116,7 +117,11 @@ QWidget* ReportsPage::create_date_range() {
         }
     };
     connect(apply, &QPushButton::clicked, this, run);
-    // Enter in either entry runs the filter too, for the keyboard.
+    // The keyboard starts in the first date; Enter in either entry runs the filter too.
+    QTimer::singleShot(0, m_start_date_entry, [entry = m_start_date_entry] {
+        entry->setFocus();
+        entry->selectAll();
+    });
     connect(m_start_date_entry, &QLineEdit::returnPressed, this, run);
     connect(m_end_date_entry, &QLineEdit::returnPressed, this, run);
     row->addWidget(start_label);

@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QTest>
+#include <QValueAxis>
 
 using test_support::add_sale;
 using test_support::SaleLine;
@@ -87,6 +88,14 @@ class TestDashboard : public QObject {
         QCOMPARE(bar_values(daily), QList<double>(7, 0.0));
         QVERIFY(value_labels(daily).isEmpty());
         QCOMPARE(daily->chart()->title(), QStringLiteral("7-Day Sales"));
+        // Whole-number ticks, none written twice: 0 and 1.
+        const auto* amounts =
+            qobject_cast<QValueAxis*>(daily->chart()->axes(Qt::Vertical).value(0));
+        QVERIFY(amounts);
+        QCOMPARE(amounts->min(), 0.0);
+        QCOMPARE(amounts->max(), 1.0);
+        QCOMPARE(amounts->tickInterval(), 1.0);
+        QCOMPARE(amounts->titleText(), QStringLiteral("Amount (T)"));
         QVERIFY(!dashboard.top());
         auto* empty = dashboard.area.findChild<QLabel*>("top_products_empty_label");
         QVERIFY(empty);
