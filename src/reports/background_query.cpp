@@ -2,8 +2,37 @@
 // The worker's own connection: a copy of the screen's connection (same file, same options).
 #include "reports/background_query.h"
 
+#include <sqlite3.h>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QUuid>
+#include <QVariant>
+
+namespace reports {
+
+void RunCancel::cancel() {
+    const std::lock_guard lock(m_mutex);
+    m_cancelled = true;
+    if (m_connection) sqlite3_interrupt(static_cast<sqlite3*>(m_connection));
+}
+
+bool RunCancel::attach(const QSqlDatabase& db) {
+    const std::lock_guard lock(m_mutex);
+    if (m_cancelled) return false;
+    // Qt's SQLite driver hands out its sqlite3* (the system library's, which we link too).
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        m_connection = *static_cast<sqlite3* const*>(handle.data());
+    }
+    return true;
+}
+
+void RunCancel::detach() {
+    const std::lock_guard lock(m_mutex);
+    m_connection = nullptr;
+}
+
+}  // namespace reports
 
 namespace reports::detail {
 

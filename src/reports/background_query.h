@@ -11,6 +11,7 @@
 #include <QThreadPool>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace reports {
@@ -19,6 +20,23 @@ template <typename T>
 struct Outcome {
     std::optional<T> value;
     QString error;  // the failure's own text when there is no value
+};
+
+// Stops a background read early: the statement running on its connection is interrupted and
+// its outcome becomes a failure nobody is shown. Made by run_in_background, used from the
+// thread that asked for the run.
+class RunCancel {
+  public:
+    void cancel();
+
+    // For the worker: ties the run to its open connection, or says it was cancelled already.
+    bool attach(const QSqlDatabase& db);
+    void detach();
+
+  private:
+    std::mutex m_mutex;
+    void* m_connection = nullptr;  // the engine's handle while the work runs
+    bool m_cancelled = false;
 };
 
 namespace detail {
@@ -31,15 +49,21 @@ void close_copy(QSqlDatabase& copy);
 // Runs `work` on a copy of the connection and closes it again; a failure becomes the error.
 template <typename T>
 Outcome<T> run_on_own_connection(const QString& source,
-                                 const std::function<T(const QSqlDatabase&)>& work) {
+                                 const std::function<T(const QSqlDatabase&)>& work,
+                                 RunCancel& cancel) {
     Outcome<T> outcome;
     QSqlDatabase copy;
     outcome.error = open_copy(source, copy);
     if (outcome.error.isEmpty()) {
-        try {
-            outcome.value = work(copy);
-        } catch (const std::exception& failure) {
-            outcome.error = QString::fromUtf8(failure.what());
+        if (cancel.attach(copy)) {
+            try {
+                outcome.value = work(copy);
+            } catch (const std::exception& failure) {
+                outcome.error = QString::fromUtf8(failure.what());
+            }
+            cancel.detach();
+        } else {
+            outcome.error = QStringLiteral("cancelled");
         }
     }
     close_copy(copy);
@@ -50,12 +74,14 @@ Outcome<T> run_on_own_connection(const QString& source,
 
 // Runs `work` on the global thread pool with its own connection to the database of `db`, then
 // calls `done` with the outcome on the thread of `owner`. When `owner` is destroyed first, the
-// outcome is dropped; the work itself only reads, so nothing is left half-done.
+// outcome is dropped; the work itself only reads, so nothing is left half-done. The returned
+// handle stops the work early.
 template <typename T>
-void run_in_background(QObject* owner, const QSqlDatabase& db,
-                       std::function<T(const QSqlDatabase&)> work,
-                       std::function<void(const Outcome<T>&)> done) {
+std::shared_ptr<RunCancel> run_in_background(QObject* owner, const QSqlDatabase& db,
+                                             std::function<T(const QSqlDatabase&)> work,
+                                             std::function<void(const Outcome<T>&)> done) {
     auto promise = std::make_shared<QPromise<Outcome<T>>>();
+    auto cancel = std::make_shared<RunCancel>();
     auto* watcher = new QFutureWatcher<Outcome<T>>(owner);
     QObject::connect(watcher, &QFutureWatcherBase::finished, owner, [watcher, done] {
         watcher->deleteLater();
@@ -64,10 +90,11 @@ void run_in_background(QObject* owner, const QSqlDatabase& db,
     watcher->setFuture(promise->future());
     promise->start();
     QThreadPool::globalInstance()->start(
-        [promise, source = db.connectionName(), work = std::move(work)] {
-            promise->addResult(detail::run_on_own_connection<T>(source, work));
+        [promise, cancel, source = db.connectionName(), work = std::move(work)] {
+            promise->addResult(detail::run_on_own_connection<T>(source, work, *cancel));
             promise->finish();
         });
+    return cancel;
 }
 
 }  // namespace reports

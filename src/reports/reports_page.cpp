@@ -78,6 +78,10 @@ ReportsPage::ReportsPage(ui::Context& context, QString report_type, QWidget* par
     if (is_period_type(m_report_type)) generate_report(m_report_type);
 }
 
+ReportsPage::~ReportsPage() {
+    if (m_cancel) m_cancel->cancel();
+}
+
 QWidget* ReportsPage::create_filters() {
     auto* box = new QGroupBox(QStringLiteral("فیلترها"));
     box->setObjectName(QStringLiteral("filters_box"));
@@ -252,25 +256,28 @@ ShownReport shown_user_sales_report(const QSqlDatabase& db, const StoredRange& r
 
 // A report over years takes seconds: it is read and its texts made on a connection of its own
 // off this thread, so the screen keeps answering, and the pointer shows it is busy meanwhile.
-// A run started while another is reading replaces it; the older one's outcome is dropped.
+// A run started while another is reading replaces it; the older one is stopped and its outcome
+// dropped.
 void ReportsPage::start_run(std::function<ShownReport(const QSqlDatabase&)> read,
                             const QString& summary_color) {
+    if (m_cancel) m_cancel->cancel();
     const int run = ++m_run;
     m_running = true;
     setCursor(Qt::BusyCursor);
-    run_in_background<ShownReport>(this, m_context.db, std::move(read),
-                                   [this, run, summary_color](const Outcome<ShownReport>& outcome) {
-                                       if (run != m_run) return;
-                                       m_running = false;
-                                       unsetCursor();
-                                       if (outcome.value) {
-                                           m_model->set_rows(outcome.value->rows);
-                                           show_summary(outcome.value->summary, summary_color);
-                                       } else {
-                                           report_failure(outcome.error);
-                                       }
-                                       Q_EMIT report_finished();
-                                   });
+    m_cancel = run_in_background<ShownReport>(
+        this, m_context.db, std::move(read),
+        [this, run, summary_color](const Outcome<ShownReport>& outcome) {
+            if (run != m_run) return;
+            m_running = false;
+            unsetCursor();
+            if (outcome.value) {
+                m_model->set_rows(outcome.value->rows);
+                show_summary(outcome.value->summary, summary_color);
+            } else {
+                report_failure(outcome.error);
+            }
+            Q_EMIT report_finished();
+        });
 }
 
 void ReportsPage::generate_report(const QString& report_type) {
@@ -310,6 +317,7 @@ void ReportsPage::generate_user_sales_report_custom() {
 }
 
 void ReportsPage::cancel_run() {
+    if (m_cancel) m_cancel->cancel();
     ++m_run;
     m_running = false;
     unsetCursor();

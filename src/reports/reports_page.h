@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -17,6 +18,7 @@ class QTableView;
 namespace reports {
 
 class ReportTableModel;
+class RunCancel;
 struct ShownReport;
 
 class ReportsPage : public QWidget {
@@ -24,6 +26,8 @@ class ReportsPage : public QWidget {
   public:
     // Builds the screen for `report_type`; "daily", "weekly", "monthly" and "yearly" run at once.
     ReportsPage(ui::Context& context, QString report_type, QWidget* parent = nullptr);
+    // Stops a run still reading: nobody is left to see it.
+    ~ReportsPage() override;
 
     const QString& report_type() const { return m_report_type; }
     // Whether a run is still reading; its rows and summary line come when it ends.
@@ -69,7 +73,8 @@ class ReportsPage : public QWidget {
     QLineEdit* m_start_date_entry = nullptr;
     QLineEdit* m_end_date_entry = nullptr;
     QLabel* m_summary_label = nullptr;
-    int m_run = 0;  // the number of the newest run
+    int m_run = 0;                        // the number of the newest run
+    std::shared_ptr<RunCancel> m_cancel;  // stops the newest run while it reads
     bool m_running = false;
 };
 

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The report rules on a real database: period bounds, the period report's groups, order and
 // total, the per-user report's counted invoices and cell texts, and the workbook cells.
+#include "reports/background_query.h"
 #include "reports/dashboard_figures.h"
 #include "reports/period_report.h"
 #include "reports/report_periods.h"
 #include "reports/report_workbook.h"
 #include "reports/sales_records.h"
 #include "reports/user_sales_report.h"
+#include "store/sql.h"
 #include "support/test_environment.h"
 
 #include <QTest>
@@ -300,6 +302,40 @@ class TestReportRules : public QObject {
             QVERIFY2(text.contains(QStringLiteral("idx_invoice_items_invoice_id")),
                      qPrintable(text));
         }
+    }
+
+    // A read nobody waits for any more is interrupted inside the engine, not run to its end (the
+    // count below would take minutes).
+    void background_read_is_stopped() {
+        test_support::TestEnvironment env;
+        QObject owner;
+        std::optional<reports::Outcome<qint64>> outcome;
+        const auto endless = [](const QSqlDatabase& db) {
+            return store::query_value(
+                       db, QStringLiteral(
+                               "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
+                               "SELECT x + 1 FROM n WHERE x < 500000000) SELECT count(*) FROM n"))
+                .toLongLong();
+        };
+        const auto cancel = reports::run_in_background<qint64>(
+            &owner, env.db, endless, [&](const reports::Outcome<qint64>& done) { outcome = done; });
+        QTest::qWait(200);
+        QVERIFY(!outcome);
+        cancel->cancel();
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 5000);
+        QVERIFY(!outcome->value);
+        QCOMPARE(outcome->error, QStringLiteral("interrupted"));
+        // A finished read comes back with its value.
+        outcome.reset();
+        reports::run_in_background<qint64>(
+            &owner, env.db,
+            [](const QSqlDatabase& db) {
+                return store::query_value(db, QStringLiteral("SELECT count(*) FROM users"))
+                    .toLongLong();
+            },
+            [&](const reports::Outcome<qint64>& done) { outcome = done; });
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 5000);
+        QCOMPARE(outcome->value, std::optional<qint64>(1));
     }
 
     void file_name() {
