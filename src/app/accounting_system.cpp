@@ -16,6 +16,7 @@
 #include "ui/window_placement.h"
 
 #include <QDialog>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QTimer>
 #include <QUuid>
@@ -60,16 +61,35 @@ bool AccountingSystem::start(const std::optional<QString>& admin_password_from_e
     ui::center_on_screen(m_root.get(), kWindowWidth, kWindowHeight);
     const ui::Fonts fonts = ui::setup_fonts();
 
-    m_db = store::open_database(m_connection_name, m_database_path);
-    m_context = std::make_unique<ui::Context>(ui::Context{m_db, m_session, m_services.dialogs,
-                                                          m_services.printers, m_services.clock,
-                                                          m_services.urls, fonts, m_root.get()});
-    const auto result = store::init_database(
-        m_db, [&] { return seed_password(admin_password_from_environment, m_services.dialogs); });
-    if (result == store::InitResult::Cancelled) return false;
-    m_session.cafe_settings = store::load_cafe_settings(m_db);
+    try {
+        m_db = store::open_database(m_connection_name, m_database_path);
+        m_context = std::make_unique<ui::Context>(
+            ui::Context{m_db, m_session, m_services.dialogs, m_services.printers, m_services.clock,
+                        m_services.urls, fonts, m_root.get()});
+        const auto result = store::init_database(m_db, [&] {
+            return seed_password(admin_password_from_environment, m_services.dialogs);
+        });
+        if (result == store::InitResult::Cancelled) return false;
+        m_session.cafe_settings = store::load_cafe_settings(m_db);
+    } catch (const std::exception& failure) {
+        report_startup_failure(failure);
+        throw;
+    }
     show_login();
     return true;
+}
+
+void AccountingSystem::report_startup_failure(const std::exception& failure) {
+    // Started from the desktop, nobody reads standard error; the box says what failed and on
+    // which file. Both are left-to-right runs inside the Persian text.
+    const auto isolated = [](const QString& text) { return QChar(0x2068) + text + QChar(0x2069); };
+    const QString error = dynamic_cast<const store::SqlError*>(&failure)
+                              ? static_cast<const store::SqlError&>(failure).text()
+                              : QString::fromUtf8(failure.what());
+    m_services.dialogs.error(ui::kErrorTitle,
+                             QStringLiteral("خطا در راه‌اندازی برنامه: ") +
+                                 isolated(error) + QLatin1Char('\n') + QStringLiteral("فایل: ") +
+                                 isolated(QFileInfo(m_database_path).absoluteFilePath()));
 }
 
 void AccountingSystem::set_window_background(const QString& color) {
@@ -144,7 +164,11 @@ void AccountingSystem::show_main_menu() {
     actions.quick_invoice = [this] { show_quick_invoice_page(); };
     actions.new_invoice = [this] { show_invoice_page(); };
     actions.products = [this] { show_products_page(); };
+    actions.invoices_list = [this] { show_invoices_list(); };
     actions.logout = [this] { logout(); };
+    actions.users = [this] { show_users_page(); };
+    actions.cafe_settings = [this] { show_cafe_settings_page(); };
+    actions.about = [this] { show_about(); };
     actions.reports = [this](const QString& report_type) { show_reports(report_type); };
     fill_main_menu_bar(bar, m_context->fonts.farsi_font, m_session.current_user->admin(), actions);
     m_root->setMenuBar(bar);
@@ -154,6 +178,8 @@ void AccountingSystem::show_main_menu() {
             &AccountingSystem::show_quick_invoice_page);
     connect(page, &MainMenuPage::invoice_requested, this, &AccountingSystem::show_invoice_page);
     connect(page, &MainMenuPage::products_requested, this, &AccountingSystem::show_products_page);
+    connect(page, &MainMenuPage::invoices_list_requested, this,
+            &AccountingSystem::show_invoices_list);
     connect(page, &MainMenuPage::reports_requested, this, &AccountingSystem::show_reports);
     m_root->setCentralWidget(page);
 }

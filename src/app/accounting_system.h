@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QObject>
 #include <QSqlDatabase>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -44,7 +45,8 @@ class AccountingSystem : public QObject {
 
     // The start-up sequence up to the login screen. Returns false when the first start's
     // password prompt was cancelled (no account is created then). Throws store::SqlError when
-    // the database cannot be opened or set up.
+    // the database cannot be opened or set up, or is not the program's, after showing that in
+    // a message box with the file's path.
     bool start(const std::optional<QString>& admin_password_from_environment);
 
     QMainWindow* root() const { return m_root.get(); }
@@ -60,6 +62,10 @@ class AccountingSystem : public QObject {
     void show_products_page();
     void show_invoice_page();
     void show_quick_invoice_page();
+    void show_invoices_list();
+    void show_users_page();
+    void show_cafe_settings_page();
+    void show_about();
     void show_reports(const QString& report_type);
     void set_taskbar_icon_ultimate();
     void load_icon();
@@ -73,6 +79,8 @@ class AccountingSystem : public QObject {
         m_root->setCentralWidget(page);
     }
     void set_window_background(const QString& color);
+    // Shows a failed start-up in an error box, with the database file's path.
+    void report_startup_failure(const std::exception& failure);
 
     Services m_services;
     QString m_database_path;

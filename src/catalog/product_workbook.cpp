@@ -100,7 +100,7 @@ bool report(Progress& progress, int done, int total) {
 QString import_question_text(qsizetype count) {
     return QStringLiteral(
                "تعداد %1 محصول از فایل اکسل خوانده شد.\n"
-               "آیا میخواهید این محصولات را اضافه کنید؟")
+               "آیا می‌خواهید این محصولات را اضافه کنید؟")
         .arg(count);
 }
 

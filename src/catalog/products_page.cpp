@@ -218,7 +218,7 @@ void ProductsPage::delete_product() {
                 QStringLiteral("آیا از حذف محصول '%1' مطمئنید؟").arg(name))) {
             return;
         }
-        const Refusal used = m_catalog.remove(id);
+        const Refusal used = m_catalog.remove(id, m_context.session.current_user);
         if (used) return show_refusal(used);
         load_products();
         m_context.dialogs.information(ui::kSuccessTitle, QStringLiteral("محصول با موفقیت حذف شد"));
@@ -244,7 +244,7 @@ void ProductsPage::import_products_from_excel() {
         if (read.cancelled) return m_context.dialogs.information(kImportTitle, cancelled);
         if (read.products.isEmpty()) {
             return m_context.dialogs.warning(ui::kWarningTitle,
-                                             QStringLiteral("هیچ دادهای در فایل اکسل پیدا نشد"));
+                                             QStringLiteral("هیچ داده‌ای در فایل اکسل پیدا نشد"));
         }
         if (!m_context.dialogs.ask_yes_no(QStringLiteral("تأیید وارد کردن"),
                                           import_question_text(read.products.size()))) {

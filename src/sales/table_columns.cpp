@@ -15,9 +15,18 @@ namespace {
 // proportion when it is not, so that the product names stay in view.
 class ColumnFitter : public QObject {
   public:
-    ColumnFitter(QTreeWidget* tree, QList<int> widths)
+    static constexpr const char* kName = "column_fitter";
+
+    ColumnFitter(QTreeView* tree, QList<int> widths)
         : QObject(tree), m_tree(tree), m_widths(std::move(widths)) {
+        setObjectName(QLatin1String(kName));
         tree->viewport()->installEventFilter(this);
+    }
+
+    void widen(int column, int width) {
+        if (column < 0 || column >= m_widths.size() || m_widths[column] >= width) return;
+        m_widths[column] = width;
+        fit();
     }
 
   protected:
@@ -37,17 +46,13 @@ class ColumnFitter : public QObject {
         }
     }
 
-    QTreeWidget* m_tree;
+    QTreeView* m_tree;
     QList<int> m_widths;
 };
 
 }  // namespace
 
-void set_line_columns(QTreeWidget* tree, const QList<LineColumn>& columns) {
-    QStringList headings;
-    for (const LineColumn& column : columns) headings << column.heading;
-    tree->setColumnCount(static_cast<int>(columns.size()));
-    tree->setHeaderLabels(headings);
+void set_view_columns(QTreeView* tree, const QList<LineColumn>& columns) {
     tree->setRootIsDecorated(false);
     tree->setIndentation(0);
     tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -56,14 +61,11 @@ void set_line_columns(QTreeWidget* tree, const QList<LineColumn>& columns) {
     header->setSectionsMovable(false);
     header->setStretchLastSection(true);
     header->setMinimumSectionSize(24);
+    QList<int> widths;
     for (int i = 0; i < columns.size(); ++i) {
         tree->setColumnWidth(i, columns[i].width);
-        // Right means the right edge of the cell: without AlignAbsolute the right-to-left
-        // layout would mirror it to the left.
-        tree->headerItem()->setTextAlignment(i, columns[i].alignment | Qt::AlignAbsolute);
+        widths << columns[i].width;
     }
-    QList<int> widths;
-    for (const LineColumn& column : columns) widths << column.width;
     new ColumnFitter(tree, widths);
     // Right to left, visual position 0 is the rightmost: put the last column there so the first
     // one ends up at the left, where it also takes up the room the others leave.
@@ -71,6 +73,31 @@ void set_line_columns(QTreeWidget* tree, const QList<LineColumn>& columns) {
     for (int visual = 0; visual < count; ++visual) {
         header->moveSection(header->visualIndex(count - 1 - visual), visual);
     }
+}
+
+void set_line_columns(QTreeWidget* tree, const QList<LineColumn>& columns) {
+    QStringList headings;
+    for (const LineColumn& column : columns) headings << column.heading;
+    tree->setColumnCount(static_cast<int>(columns.size()));
+    tree->setHeaderLabels(headings);
+    for (int i = 0; i < columns.size(); ++i) {
+        // Right means the right edge of the cell: without AlignAbsolute the right-to-left
+        // layout would mirror it to the left.
+        tree->headerItem()->setTextAlignment(i, columns[i].alignment | Qt::AlignAbsolute);
+    }
+    set_view_columns(tree, columns);
+}
+
+void widen_column(QTreeView* tree, int column, int width) {
+    auto* fitter = static_cast<ColumnFitter*>(
+        tree->findChild<QObject*>(QLatin1String(ColumnFitter::kName), Qt::FindDirectChildrenOnly));
+    if (fitter) fitter->widen(column, width);
+}
+
+QString lines_total_text(const QList<InvoiceLine>& lines) {
+    const std::optional<double> total = lines_total(lines);
+    const QString amount = total ? store::group_decimal(*total) : store::group_decimal(0);
+    return QStringLiteral("جمع کل: %1 تومان").arg(amount);
 }
 
 namespace {
@@ -94,6 +121,15 @@ void fill_line_rows(QTreeWidget* tree, const QList<InvoiceLine>& lines, int row_
     QList<QTreeWidgetItem*> items;
     for (const InvoiceLine& line : lines) items << line_row(tree, line, row_height);
     tree->addTopLevelItems(items);
+}
+
+int first_selected_row(const QTreeWidget* tree) {
+    int first = -1;
+    for (QTreeWidgetItem* item : tree->selectedItems()) {
+        const int row = tree->indexOfTopLevelItem(item);
+        if (first < 0 || row < first) first = row;
+    }
+    return first;
 }
 
 void append_line_row(QTreeWidget* tree, const InvoiceLine& line, int row_height) {

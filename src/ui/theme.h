@@ -27,8 +27,8 @@ inline const QString kLightGrey = QStringLiteral("#95a5a6");
 inline const QString kWhite = QStringLiteral("#ffffff");
 }  // namespace colors
 
-// Selects the Fusion style with a light-grey palette and right-to-left layout for the whole
-// application, once per run: later calls change nothing.
+// Selects the Fusion style (masked entries showing "*") with a light-grey palette and right-to-left
+// layout for the whole application, once per run: later calls change nothing.
 void setup_styles();
 
 // Sets a widget's background colour (its own area, not its children's) through a style sheet.

@@ -179,6 +179,8 @@ class TestMainMenu : public QObject {
                                      << "sales::InvoicePage";
         QTest::newRow("products") << "📦 مدیریت محصولات"
                                   << "catalog::ProductsPage";
+        QTest::newRow("invoice list") << "🧾 مشاهده فاکتورها"
+                                      << "records::InvoicesPage";
     }
     void quick_access_opens_its_screen() {
         QFETCH(QString, button);
@@ -205,6 +207,13 @@ class TestMainMenu : public QObject {
         test_support::flush_deleted_widgets();
         QCOMPARE(QString::fromLatin1(app.screen()->metaObject()->className()),
                  QStringLiteral("catalog::ProductsPage"));
+        QVERIFY(QMetaObject::invokeMethod(app.screen(), "main_menu_requested"));
+        test_support::flush_deleted_widgets();
+        bar = qobject_cast<QMenuBar*>(app.system.root()->menuWidget());
+        bar->actions().at(0)->menu()->actions().at(2)->trigger();  // فاکتور / مشاهده فاکتورها
+        test_support::flush_deleted_widgets();
+        QCOMPARE(QString::fromLatin1(app.screen()->metaObject()->className()),
+                 QStringLiteral("records::InvoicesPage"));
     }
 
     void screenshot() {

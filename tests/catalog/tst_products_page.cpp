@@ -219,7 +219,7 @@ class TestProductsPage : public QObject {
             QCOMPARE(f.env.dialogs.shown().size(), 1);
             QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
             QCOMPARE(f.env.dialogs.last().text,
-                     QStringLiteral("شما فقط میتوانید محصولات خود را ویرایش کنید"));
+                     QStringLiteral("شما فقط می‌توانید محصولات خود را ویرایش کنید"));
             QVERIFY(!open_dialog(f));
         }
 
@@ -233,7 +233,7 @@ class TestProductsPage : public QObject {
             QCOMPARE(f.env.dialogs.shown().size(), 1);  // no question was asked
             QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
             QCOMPARE(f.env.dialogs.last().text,
-                     QStringLiteral("شما فقط میتوانید محصولات خود را حذف کنید"));
+                     QStringLiteral("شما فقط می‌توانید محصولات خود را حذف کنید"));
             QCOMPARE(f.env.count(QStringLiteral("products")), 1);
         }
     }
