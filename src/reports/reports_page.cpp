@@ -9,6 +9,7 @@
 #include "reports/user_sales_report.h"
 #include "store/date_text.h"
 #include "store/jalali.h"
+#include "ui/excel_file.h"
 #include "ui/screen_layout.h"
 #include "ui/theme.h"
 
@@ -327,16 +328,9 @@ void ReportsPage::export_to_excel(const QString& filename_prefix) {
     try {
         const workbook::WorkbookWriter writer =
             build_report_workbook(m_model->headings(), m_model->rows());
-        const auto path = m_context.dialogs.save_file(
-            ui::SaveFileRequest{QStringLiteral("ذخیره فایل Excel"),
-                                {{QStringLiteral("Excel files"), QStringLiteral("*.xlsx")},
-                                 {QStringLiteral("All files"), QStringLiteral("*.*")}},
-                                QStringLiteral("xlsx"),
-                                report_file_name(filename_prefix, m_context.clock.now())});
-        if (!path) return;
-        writer.save(*path);
-        m_context.dialogs.information(ui::kSuccessTitle,
-                                      QStringLiteral("فایل Excel با موفقیت ذخیره شد:\n") + *path);
+        ui::save_excel_file(m_context.dialogs,
+                            report_file_name(filename_prefix, m_context.clock.now()),
+                            [&](const QString& path) { writer.save(path); });
     } catch (const std::exception& failure) {
         m_context.dialogs.error(ui::kErrorTitle, QStringLiteral("خطا در ایجاد فایل Excel: ") +
                                                      QString::fromUtf8(failure.what()));
