@@ -3,6 +3,7 @@
 #include "administration/cafe_settings_page.h"
 
 #include "store/sql.h"
+#include "ui/bidi_text.h"
 #include "ui/screen_layout.h"
 
 #include <QFontMetrics>
@@ -27,9 +28,6 @@ constexpr Qt::Alignment kLabelAlignment = Qt::AlignRight | Qt::AlignAbsolute | Q
 constexpr Qt::Alignment kFieldAlignment = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter;
 
 constexpr int kLogoPathCharacters = 60;
-
-// A path is a left-to-right run inside Persian text: isolated where it is shown.
-QString isolated(const QString& text) { return QChar(0x2066) + text + QChar(0x2069); }
 
 }  // namespace
 
@@ -122,7 +120,8 @@ void CafeSettingsPage::show_logo_path() {
     const QFontMetrics metrics(m_logo_path_label->font());
     const QString shown =
         metrics.elidedText(path, Qt::ElideMiddle, m_logo_path_label->maximumWidth() - 8);
-    m_logo_path_label->setText(isolated(shown));
+    // A path is a left-to-right run inside Persian text.
+    m_logo_path_label->setText(ui::left_to_right(shown));
     m_logo_path_label->setToolTip(path);
 }
 

@@ -6,10 +6,12 @@
 #include "app/login_page.h"
 #include "app/main_menu_bar.h"
 #include "app/main_menu_page.h"
+#include "app/recovery.h"
 #include "app/seed_password.h"
 #include "store/database.h"
 #include "store/password.h"
 #include "store/sql.h"
+#include "ui/bidi_text.h"
 #include "ui/fonts.h"
 #include "ui/handler_guard.h"
 #include "ui/theme.h"
@@ -20,6 +22,7 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <QUuid>
+#include <iostream>
 
 #ifdef Q_OS_WIN
 #include <shobjidl.h>
@@ -41,7 +44,8 @@ AccountingSystem::AccountingSystem(Services services, QString database_path,
       m_database_path(std::move(database_path)),
       m_resource_folder(std::move(resource_folder)),
       m_connection_name(QStringLiteral("cafe-") + QUuid::createUuid().toString()),
-      m_root(std::make_unique<QMainWindow>()) {
+      m_root(std::make_unique<QMainWindow>()),
+      m_backups(m_services.dialogs, m_services.clock, std::cerr) {
     m_root->setObjectName(QStringLiteral("root"));
 }
 
@@ -61,6 +65,9 @@ bool AccountingSystem::start(const std::optional<QString>& admin_password_from_e
     ui::center_on_screen(m_root.get(), kWindowWidth, kWindowHeight);
     const ui::Fonts fonts = ui::setup_fonts();
 
+    if (!recover_damaged_database(m_database_path, m_backups.folder_for(m_database_path),
+                                  m_services.dialogs, m_services.clock, std::cerr))
+        return false;
     try {
         m_db = store::open_database(m_connection_name, m_database_path);
         m_context = std::make_unique<ui::Context>(
@@ -75,21 +82,24 @@ bool AccountingSystem::start(const std::optional<QString>& admin_password_from_e
         report_startup_failure(failure);
         throw;
     }
+    m_backups.at_start(m_db, m_database_path);
     show_login();
     return true;
 }
 
+void AccountingSystem::close_run() { m_backups.at_close(m_db); }
+
 void AccountingSystem::report_startup_failure(const std::exception& failure) {
     // Started from the desktop, nobody reads standard error; the box says what failed and on
     // which file. Both are left-to-right runs inside the Persian text.
-    const auto isolated = [](const QString& text) { return QChar(0x2068) + text + QChar(0x2069); };
     const QString error = dynamic_cast<const store::SqlError*>(&failure)
                               ? static_cast<const store::SqlError&>(failure).text()
                               : QString::fromUtf8(failure.what());
     m_services.dialogs.error(ui::kErrorTitle,
                              QStringLiteral("خطا در راه‌اندازی برنامه: ") +
-                                 isolated(error) + QLatin1Char('\n') + QStringLiteral("فایل: ") +
-                                 isolated(QFileInfo(m_database_path).absoluteFilePath()));
+                                 ui::left_to_right(error) + QLatin1Char('\n') +
+                                 QStringLiteral("فایل: ") +
+                                 ui::left_to_right(QFileInfo(m_database_path).absoluteFilePath()));
 }
 
 void AccountingSystem::set_window_background(const QString& color) {

@@ -3,6 +3,7 @@
 // interfaces to the outside world, and builds each screen in the main window.
 #pragma once
 
+#include "app/backup_schedule.h"
 #include "store/cafe_settings.h"
 #include "store/clock.h"
 #include "ui/context.h"
@@ -46,8 +47,13 @@ class AccountingSystem : public QObject {
     // The start-up sequence up to the login screen. Returns false when the first start's
     // password prompt was cancelled (no account is created then). Throws store::SqlError when
     // the database cannot be opened or set up, or is not the program's, after showing that in
-    // a message box with the file's path.
+    // a message box with the file's path. A damaged file is offered its newest sound backup
+    // first; declining it also returns false.
     bool start(const std::optional<QString>& admin_password_from_environment);
+    // Where backups go instead of the folder `backups` beside the database file.
+    void set_backup_folder(const QString& folder) { m_backups.set_folder(folder); }
+    // The end of the run, after the event loop: backs up what this run saved.
+    void close_run();
 
     QMainWindow* root() const { return m_root.get(); }
     store::Session& session() { return m_session; }
@@ -90,6 +96,7 @@ class AccountingSystem : public QObject {
     QSqlDatabase m_db;
     store::Session m_session;
     std::unique_ptr<ui::Context> m_context;
+    BackupSchedule m_backups;
 };
 
 }  // namespace app

@@ -163,9 +163,9 @@ class TestStartup : public QObject {
         QCOMPARE(dialogs.texts(Kind::Error),
                  QStringList{
                      QStringLiteral(
-                         "خطا در راه‌اندازی برنامه: \u2068the file is not a "
+                         "خطا در راه‌اندازی برنامه: \u2066the file is not a "
                          "database of this program: the table users has no "
-                         "column is_admin, created_date\u2069\nفایل: \u2068") +
+                         "column is_admin, created_date\u2069\nفایل: \u2066") +
                      path + QStringLiteral("\u2069")});
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
