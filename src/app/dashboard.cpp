@@ -170,19 +170,19 @@ struct BarChart {
     bool horizontal = false;
 };
 
-std::unique_ptr<QChartView> bar_chart(const BarChart& spec, const QString& name,
+std::unique_ptr<QChartView> bar_chart(const BarChart& bars, const QString& name,
                                       BarValueLabels::Place place, QValueAxis*& value_axis,
                                       BarValueLabels*& labels) {
-    QChart* chart = new_chart(spec.title);
+    QChart* chart = new_chart(bars.title);
     // Held until the chart is complete, so a failure on the way leaves nothing behind.
     std::unique_ptr<QChartView> view(chart_view(chart, name));
-    QBarSet* set = bar_set(spec.color);
+    QBarSet* set = bar_set(bars.color);
     double largest = 0;
-    for (double value : spec.values) {
+    for (double value : bars.values) {
         *set << value;
         largest = std::max(largest, value);
     }
-    QAbstractBarSeries* series = spec.horizontal
+    QAbstractBarSeries* series = bars.horizontal
                                      ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
                                      : static_cast<QAbstractBarSeries*>(new QBarSeries);
     series->append(set);
@@ -190,15 +190,15 @@ std::unique_ptr<QChartView> bar_chart(const BarChart& spec, const QString& name,
     chart->addSeries(series);
 
     auto* categories = new QBarCategoryAxis;
-    categories->append(spec.categories);
+    categories->append(bars.categories);
     categories->setGridLineVisible(false);
-    chart->addAxis(categories, spec.horizontal ? Qt::AlignLeft : Qt::AlignBottom);
+    chart->addAxis(categories, bars.horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     series->attachAxis(categories);
     value_axis = new QValueAxis;
-    value_axis->setTitleText(spec.value_title);
+    value_axis->setTitleText(bars.value_title);
     value_axis->setTitleFont(sized(10));
     set_value_range(value_axis, largest);
-    chart->addAxis(value_axis, spec.horizontal ? Qt::AlignBottom : Qt::AlignLeft);
+    chart->addAxis(value_axis, bars.horizontal ? Qt::AlignBottom : Qt::AlignLeft);
     series->attachAxis(value_axis);
     labels = new BarValueLabels(chart, series, place);
     return view;
@@ -207,15 +207,15 @@ std::unique_ptr<QChartView> bar_chart(const BarChart& spec, const QString& name,
 QWidget* daily_sales_chart(const ui::Context& context) {
     const QList<reports::DayBucket> buckets =
         reports::read_daily_sales(context.db, context.clock.now());
-    BarChart spec{
+    BarChart bars{
         QStringLiteral("7-Day Sales"), ui::colors::kBlue, {}, {}, QStringLiteral("Amount (T)")};
     for (const reports::DayBucket& bucket : buckets) {
-        spec.categories << bucket.label;
-        spec.values << bucket.amount;
+        bars.categories << bucket.label;
+        bars.values << bucket.amount;
     }
     QValueAxis* amounts = nullptr;
     BarValueLabels* labels = nullptr;
-    auto view = bar_chart(spec, QStringLiteral("daily_sales_chart"), BarValueLabels::Place::Above,
+    auto view = bar_chart(bars, QStringLiteral("daily_sales_chart"), BarValueLabels::Place::Above,
                           amounts, labels);
     amounts->setGridLineVisible(false);
     for (int i = 0; i < buckets.size(); ++i) {
@@ -232,26 +232,26 @@ QWidget* top_products_chart(const ui::Context& context) {
     if (rows.isEmpty()) {
         return message_label(kNoChartData, QStringLiteral("top_products_empty_label"));
     }
-    BarChart spec{QStringLiteral("Top Products (Last 30 Days)"),
+    BarChart bars{QStringLiteral("Top Products (Last 30 Days)"),
                   ui::colors::kGreen,
                   {},
                   {},
                   QStringLiteral("Number Sold"),
                   true};
     for (const reports::ProductTotal& row : rows) {
-        spec.categories << row.name;
-        spec.values << static_cast<double>(row.quantity);
+        bars.categories << row.name;
+        bars.values << static_cast<double>(row.quantity);
     }
     QValueAxis* sold = nullptr;
     BarValueLabels* labels = nullptr;
-    auto view = bar_chart(spec, QStringLiteral("top_products_chart"),
+    auto view = bar_chart(bars, QStringLiteral("top_products_chart"),
                           BarValueLabels::Place::RightOf, sold, labels);
     QPen grid = sold->gridLinePen();
     grid.setStyle(Qt::DashLine);
     grid.setColor(with_opacity(QStringLiteral("#000000"), kGridOpacity));
     sold->setGridLinePen(grid);
     for (int i = 0; i < rows.size(); ++i) {
-        labels->add(i, spec.values[i], QString::number(rows[i].quantity));
+        labels->add(i, bars.values[i], QString::number(rows[i].quantity));
     }
     return view.release();
 }
