@@ -35,8 +35,6 @@ QStringList entries(QMainWindow* root, const QString& cascade) {
 class TestMainMenu : public QObject {
     Q_OBJECT
   private Q_SLOTS:
-    void initTestCase() { ui::setup_styles(); }
-
     void cascades_by_role() {
         AppFixture app;
         app.add_user(QStringLiteral("sara"), QStringLiteral("pw"), false);

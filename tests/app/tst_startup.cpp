@@ -37,8 +37,6 @@ void wait_for_scheduled_icon_search(AppFixture& app) {
 class TestStartup : public QObject {
     Q_OBJECT
   private Q_SLOTS:
-    void initTestCase() { ui::setup_styles(); }
-
     void password_from_the_environment_asks_nothing() {
         AppFixture app(QStringLiteral("from-env"));
         QVERIFY(app.started);
