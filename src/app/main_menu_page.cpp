@@ -2,6 +2,7 @@
 // The main screen's header and quick-access buttons.
 #include "app/main_menu_page.h"
 
+#include "ui/bidi_text.h"
 #include "ui/fonts.h"
 #include "ui/lanczos.h"
 #include "ui/theme.h"
@@ -35,10 +36,11 @@ std::optional<QPixmap> read_logo(const QString& path, std::ostream& diagnostics)
 QString cafe_label_text(const store::CafeSettings& settings) {
     QString text = settings.cafe_name + QLatin1Char('\n');
     if (!settings.phone_number.isEmpty()) {
-        text += QStringLiteral("تلفن: ") + settings.phone_number + QLatin1Char('\n');
+        text +=
+            QStringLiteral("تلفن: ") + ui::isolate_ltr(settings.phone_number) + QLatin1Char('\n');
     }
     if (!settings.instagram_id.isEmpty()) {
-        text += QStringLiteral("اینستاگرام: ") + settings.instagram_id;
+        text += QStringLiteral("اینستاگرام: ") + ui::isolate_ltr(settings.instagram_id);
     }
     return text;
 }

@@ -10,6 +10,7 @@
 #include "store/date_text.h"
 #include "store/local_time.h"
 #include "store/number_text.h"
+#include "ui/bidi_text.h"
 #include "ui/handler_guard.h"
 
 #include <QGroupBox>
@@ -26,9 +27,15 @@ namespace {
 
 enum Column { kId, kName, kPrice, kCreator, kCreatedDate, kColumnCount };
 
+// The price cell's text without its isolates, as the edit dialog shows it.
+constexpr int kPlainTextRole = Qt::UserRole;
+
 const QString kImportTitle = QStringLiteral("نتیجه وارد کردن");
 
-QString failure_text(const std::exception& failure) { return QString::fromUtf8(failure.what()); }
+// The failure's own text, English or Persian, shown in its own order inside the Persian message.
+QString failure_text(const std::exception& failure) {
+    return ui::isolate_auto(QString::fromUtf8(failure.what()));
+}
 
 // Keeps the screen from taking clicks while long work lets the event loop run: the progress
 // dialog blocks the window only once it shows, and a change made before that would run inside
@@ -161,7 +168,11 @@ void ProductsPage::load_products() {
             auto* item = new QTreeWidgetItem(m_tree);
             item->setText(kId, QString::number(row.id));
             item->setText(kName, row.name);
-            item->setText(kPrice, store::plain_decimal(row.price));
+            // A sign or an exponent must not move in the right-to-left table; the edit dialog
+            // takes the plain text.
+            const QString price = store::plain_decimal(row.price);
+            item->setText(kPrice, ui::isolate_ltr(price));
+            item->setData(kPrice, kPlainTextRole, price);
             item->setText(kCreator, row.creator);
             item->setText(kCreatedDate, store::to_local_shamsi(row.created_date));
         }
@@ -199,7 +210,8 @@ void ProductsPage::edit_product() {
         const qint64 id = item->text(kId).toLongLong();
         const Refusal refusal = m_catalog.check_can_edit(id, m_context.session.current_user);
         if (refusal) return show_refusal(refusal);
-        auto* dialog = new ProductEditDialog(m_context, id, item->text(kName), item->text(kPrice));
+        auto* dialog = new ProductEditDialog(m_context, id, item->text(kName),
+                                             item->data(kPrice, kPlainTextRole).toString());
         connect(dialog, &ProductEditDialog::product_saved, this, &ProductsPage::load_products);
         dialog->open();
     });
@@ -215,7 +227,8 @@ void ProductsPage::delete_product() {
         if (refusal) return show_refusal(refusal);
         if (!m_context.dialogs.ask_yes_no(
                 QStringLiteral("تأیید حذف"),
-                QStringLiteral("آیا از حذف محصول '%1' مطمئنید؟").arg(name))) {
+                QStringLiteral("آیا از حذف محصول '%1' مطمئنید؟").arg(name),
+                ui::DefaultAnswer::No)) {
             return;
         }
         const Refusal used = m_catalog.remove(id);
@@ -280,8 +293,9 @@ void ProductsPage::export_products_to_excel() {
                                 ProductWorkbook::suggested_file_name(m_context.clock.now())});
         if (!path) return;
         writer->save(*path);
-        m_context.dialogs.information(ui::kSuccessTitle,
-                                      QStringLiteral("فایل Excel با موفقیت ذخیره شد:\n") + *path);
+        m_context.dialogs.information(
+            ui::kSuccessTitle,
+            QStringLiteral("فایل Excel با موفقیت ذخیره شد:\n") + ui::isolate_ltr(*path));
     } catch (const std::exception& failure) {
         m_context.dialogs.error(
             ui::kErrorTitle, QStringLiteral("خطا در ایجاد فایل Excel: ") + failure_text(failure));

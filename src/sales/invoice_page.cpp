@@ -6,6 +6,7 @@
 #include "sales/sale_rules.h"
 #include "sales/table_columns.h"
 #include "store/number_text.h"
+#include "ui/bidi_text.h"
 #include "ui/handler_guard.h"
 #include "ui/screen_layout.h"
 
@@ -226,13 +227,15 @@ void InvoicePage::save_invoice() {
         // this screen is only scheduled for deletion and may finish the handler.
         Q_EMIT main_menu_requested();
     } catch (const std::exception& failure) {
-        m_context.dialogs.error(ui::kErrorTitle, kSaveErrorLead + failure_text(failure));
+        m_context.dialogs.error(ui::kErrorTitle,
+                                kSaveErrorLead + ui::isolate_auto(failure_text(failure)));
         return;
     }
     try {
         offer_printing(m_context, stored);
     } catch (const std::exception& failure) {
-        m_context.dialogs.error(ui::kErrorTitle, kSaveErrorLead + failure_text(failure));
+        m_context.dialogs.error(ui::kErrorTitle,
+                                kSaveErrorLead + ui::isolate_auto(failure_text(failure)));
     }
 }
 

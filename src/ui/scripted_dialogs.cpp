@@ -33,8 +33,9 @@ void ScriptedDialogs::warning(const QString& title, const QString& text) {
     m_shown.append({Kind::Warning, title, text, {}, {}});
 }
 
-bool ScriptedDialogs::ask_yes_no(const QString& title, const QString& text) {
-    m_shown.append({Kind::Question, title, text, {}, {}});
+bool ScriptedDialogs::ask_yes_no(const QString& title, const QString& text,
+                                 DefaultAnswer default_answer) {
+    m_shown.append({Kind::Question, title, text, {}, {}, default_answer});
     if (m_question_probe) {
         auto probe = std::move(m_question_probe);
         m_question_probe = nullptr;

@@ -80,14 +80,14 @@ class TestMainMenu : public QObject {
                                  << ""
                                  << "کافه\n";
         QTest::newRow("phone") << "021-555"
-                               << ""
-                               << "کافه\nتلفن: 021-555\n";
-        QTest::newRow("instagram") << ""
-                                   << "cafe.ig"
-                                   << "کافه\nاینستاگرام: cafe.ig";
-        QTest::newRow("both") << "021-555"
-                              << "cafe.ig"
-                              << "کافه\nتلفن: 021-555\nاینستاگرام: cafe.ig";
+                               << "" << QStringLiteral("کافه\nتلفن: \u2066021-555\u2069\n");
+        QTest::newRow("instagram")
+            << ""
+            << "cafe.ig" << QStringLiteral("کافه\nاینستاگرام: \u2066cafe.ig\u2069");
+        QTest::newRow("both")
+            << "021-555"
+            << "cafe.ig"
+            << QStringLiteral("کافه\nتلفن: \u2066021-555\u2069\nاینستاگرام: \u2066cafe.ig\u2069");
     }
     void cafe_label() {
         QFETCH(QString, phone);

@@ -3,6 +3,7 @@
 // reading an exported file back, also with a second reader.
 #include "catalog/product_workbook.h"
 #include "catalog_fixture.h"
+#include "ui/bidi_text.h"
 #include "ui/theme.h"
 #include "workbook/workbook_writer.h"
 
@@ -203,7 +204,7 @@ class TestProductWorkbook : public QObject {
         QCOMPARE(f.env.dialogs.texts(Kind::Question), QStringList());
         QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
         QCOMPARE(f.env.dialogs.last().title, QStringLiteral("خطا"));
-        QCOMPARE(f.env.dialogs.last().text, kReadError + reason);
+        QCOMPARE(f.env.dialogs.last().text, kReadError + ui::isolate_auto(reason));
         QCOMPARE(f.env.count(QStringLiteral("products")), 0);
     }
 
@@ -228,7 +229,8 @@ class TestProductWorkbook : public QObject {
         QCOMPARE(f.env.dialogs.texts(Kind::Question), QStringList());
         QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
         QCOMPARE(f.env.dialogs.last().text,
-                 kReadError + QStringLiteral("قیمت در ردیف 3 تاریخ یا زمان است، نه عدد"));
+                 kReadError +
+                     ui::isolate_auto(QStringLiteral("قیمت در ردیف 3 تاریخ یا زمان است، نه عدد")));
         QCOMPARE(f.env.count(QStringLiteral("products")), 0);
     }
 
@@ -277,7 +279,8 @@ class TestProductWorkbook : public QObject {
         import_with_a_refused_row(f, QStringLiteral("RAISE(ROLLBACK, 'rolled back by the test')"));
         QCOMPARE(f.env.count(QStringLiteral("products")), 0);
         QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
-        QCOMPARE(f.env.dialogs.last().text, kReadError + QStringLiteral("rolled back by the test"));
+        QCOMPARE(f.env.dialogs.last().text,
+                 kReadError + ui::isolate_auto(QStringLiteral("rolled back by the test")));
         QVERIFY(f.env.dialogs.texts(Kind::Information).isEmpty());
     }
 
@@ -413,7 +416,8 @@ class TestProductWorkbook : public QObject {
         QCOMPARE(shown[0].filters[1].patterns, QStringLiteral("*.*"));
         QCOMPARE(shown[1].kind, Kind::Information);
         QCOMPARE(shown[1].title, QStringLiteral("موفقیت"));
-        QCOMPARE(shown[1].text, QStringLiteral("فایل Excel با موفقیت ذخیره شد:\n") + path);
+        QCOMPARE(shown[1].text,
+                 QStringLiteral("فایل Excel با موفقیت ذخیره شد:\n") + ui::isolate_ltr(path));
 
         // A second reader: the archive's own XML.
         const QString book = unzip(path, QStringLiteral("xl/workbook.xml"));

@@ -2,6 +2,7 @@
 // The product management screen driven as a user drives it: typing, clicking, answering boxes.
 #include "catalog/product_edit_dialog.h"
 #include "catalog_fixture.h"
+#include "ui/bidi_text.h"
 #include "ui/theme.h"
 
 #include <QGroupBox>
@@ -55,9 +56,9 @@ class TestProductsPage : public QObject {
         f.open_page();
 
         const QList<QStringList> expected = {
-            {"1", QStringLiteral("قهوه"), "25000.0", "admin", "1404/01/01"},
-            {"2", "Cake", "1234.5", "cook", "1404/01/01"},
-            {"3", "Gold", "1e+16", "", "1404/01/01"},
+            {"1", QStringLiteral("قهوه"), ui::isolate_ltr("25000.0"), "admin", "1404/01/01"},
+            {"2", "Cake", ui::isolate_ltr("1234.5"), "cook", "1404/01/01"},
+            {"3", "Gold", ui::isolate_ltr("1e+16"), "", "1404/01/01"},
         };
         QCOMPARE(f.rows(), expected);
 
@@ -96,7 +97,7 @@ class TestProductsPage : public QObject {
         // The table was refilled: the new product is its last row.
         QCOMPARE(f.rows().size(), 2);
         QCOMPARE(f.rows().last().mid(1, 3),
-                 QStringList({QStringLiteral("قهوه ترک"), "25000.0", "admin"}));
+                 QStringList({QStringLiteral("قهوه ترک"), ui::isolate_ltr("25000.0"), "admin"}));
     }
 
     void adding_is_refused_data() {
@@ -190,7 +191,7 @@ class TestProductsPage : public QObject {
         QCOMPARE(f.env.dialogs.last().kind, Kind::Information);
         QCOMPARE(f.env.dialogs.last().title, QStringLiteral("موفقیت"));
         QCOMPARE(f.env.dialogs.last().text, QStringLiteral("محصول با موفقیت ویرایش شد"));
-        QCOMPARE(f.rows().first().mid(1, 2), QStringList({"Tea", "30000.0"}));
+        QCOMPARE(f.rows().first().mid(1, 2), QStringList({"Tea", ui::isolate_ltr("30000.0")}));
         QCOMPARE(f.env.value(QStringLiteral("SELECT price FROM products WHERE id = ?"), {tea}),
                  QVariant(30000.0));
         QVERIFY(!open_dialog(f));
@@ -273,6 +274,8 @@ class TestProductsPage : public QObject {
         QCOMPARE(f.env.dialogs.shown().size(), 1);
         QCOMPARE(f.env.dialogs.last().title, QStringLiteral("تأیید حذف"));
         QCOMPARE(f.env.dialogs.last().text, QStringLiteral("آیا از حذف محصول 'Unsold' مطمئنید؟"));
+        // Return alone at the question answers "خیر".
+        QCOMPARE(f.env.dialogs.last().default_answer, ui::DefaultAnswer::No);
         QCOMPARE(f.env.count(QStringLiteral("products")), 2);
 
         // A product that an invoice line uses is refused after the confirmation.

@@ -332,7 +332,8 @@ class TestInvoicePage : public QObject {
         QCOMPARE(s.env.dialogs.shown().size(), 1);
         QCOMPARE(s.env.dialogs.last().kind, Kind::Error);
         QCOMPARE(s.env.dialogs.last().text,
-                 QString("خطا در ثبت فاکتور: UNIQUE constraint failed: invoices.invoice_number"));
+                 QStringLiteral("خطا در ثبت فاکتور: \u2068UNIQUE constraint failed: "
+                                "invoices.invoice_number\u2069"));
         QCOMPARE(s.env.count("invoices"), qint64(1));
         QCOMPARE(s.env.count("invoice_items"), qint64(1));
         QVERIFY(!s.main_menu_shown);

@@ -3,10 +3,7 @@
 #include "support/picture_checks.h"
 
 #include <QAbstractButton>
-#include <QFontMetrics>
 #include <QLabel>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -48,13 +45,10 @@ QRect rect_in(const QWidget* widget, const QWidget* ancestor) {
 }
 
 bool label_shows_whole_text(const QLabel* label) {
-    const QRect room = label->contentsRect();
     if (label->wordWrap()) return label->heightForWidth(label->width()) <= label->height();
-    const QFontMetrics metrics(label->font());
-    const QStringList lines = label->text().split(QLatin1Char('\n'));
-    int widest = 0;
-    for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
-    return widest <= room.width() && metrics.lineSpacing() * lines.size() <= room.height() + 2;
+    // A label's size hint is the room its text needs.
+    const QSize needed = label->sizeHint();
+    return label->width() >= needed.width() && label->height() >= needed.height();
 }
 
 bool button_shows_whole_text(const QAbstractButton* button) {

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Left-to-right runs shown inside right-to-left text.
+//
+// In a right-to-left paragraph the Unicode bidirectional algorithm moves the neutral
+// characters at the edges of a left-to-right run: -5000.0 shows as 5000.0-, /home/cafe/x.xlsx
+// as home/cafe/x.xlsx/, "+98 21 1234" with its plus at the wrong end, and the full stop of an
+// English error lands at its left. Wrapping such a run in a Unicode isolate (U+2066..U+2069)
+// lays it out on its own, in its own order, as one block inside the Persian text.
+//
+// Use these only on the text a widget or a message box SHOWS: never on what is stored, written to
+// a workbook or printed, and never on a text that is read back as a value (keep that value
+// beside the shown text, for example in an item's Qt::UserRole). The isolate characters are
+// invisible; they do count in QString::size().
+#pragma once
+
+#include <QString>
+
+namespace ui {
+
+inline constexpr QChar kLeftToRightIsolate = QChar(0x2066);
+inline constexpr QChar kFirstStrongIsolate = QChar(0x2068);
+inline constexpr QChar kPopDirectionalIsolate = QChar(0x2069);
+
+// A run that always reads left to right: a number with a sign or an exponent, a file path, a
+// phone number, an invoice number. An empty text stays empty.
+QString isolate_ltr(const QString& run);
+
+// A text whose direction is not known beforehand, such as the message of a failure from the
+// database, the file system or a library, English or Persian: its first strong letter decides.
+// An empty text stays empty.
+QString isolate_auto(const QString& text);
+
+// The text without any isolate characters: what was shown, as it was given.
+QString without_isolates(const QString& shown);
+
+}  // namespace ui
