@@ -88,6 +88,18 @@ class TestInvoicePage : public QObject {
         QVERIFY(s.combo->isEditable());
     }
 
+    void drop_down_in_persian_alphabetical_order() {
+        Screen s;
+        for (const char* name : {"ژله", "پنیر", "زیتون", "بستنی"})
+            s.env.add_product(QString::fromUtf8(name), 1000.0, s.env.admin_id());
+        s.open();
+        QStringList names;
+        for (int i = 0; i < s.combo->count(); ++i)
+            names << s.combo->itemText(i).section(QStringLiteral(" - "), 0, 0);
+        // The database's code-point order would put پ and ژ after every other letter.
+        QCOMPARE(names, (QStringList{"بستنی", "پنیر", "چای", "زیتون", "ژله", "کیک"}));
+    }
+
     void add_refusals_data() {
         QTest::addColumn<QString>("product");
         QTest::addColumn<QString>("count");

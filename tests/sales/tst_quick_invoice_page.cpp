@@ -184,22 +184,37 @@ class TestQuickInvoicePage : public QObject {
         QTest::addColumn<int>("cards");
         QTest::addColumn<int>("no_match");
         QTest::newRow("capitals find small letters") << "LATTE" << 2 << 0;
-        QTest::newRow("blanks only show all") << "   " << 4 << 0;
+        QTest::newRow("blanks only show all") << "   " << 5 << 0;
         QTest::newRow("persian") << "چای" << 1 << 0;
+        QTest::newRow("arabic yeh") << "چاي" << 1 << 0;
+        QTest::newRow("arabic kaf and yeh") << "كيك" << 1 << 0;
+        QTest::newRow("without the non-joiner") << "شیرموز" << 1 << 0;
+        QTest::newRow("with a tatweel") << "شیـر" << 1 << 0;
         QTest::newRow("no match") << "zzz" << 0 << 1;
     }
     void search() {
         QFETCH(QString, text);
         QFETCH(int, cards);
         QFETCH(int, no_match);
-        Screen s({{"latte", 1.0}, {"Iced latte", 2.0}, {"چای", 3.0}, {"کیک", 4.0}});
+        Screen s({{"latte", 1.0},
+                  {"Iced latte", 2.0},
+                  {"چای", 3.0},
+                  {"کیک", 4.0},
+                  {QStringLiteral("شیر\u200Cموز"), 5.0}});
         s.type_search(text);
         QCOMPARE(s.all_cards().size(), cards);
         QCOMPARE(s.no_match_shown(), no_match);
         if (no_match) QVERIFY(s.rows().isEmpty());
         s.type_search("");
-        QCOMPARE(s.all_cards().size(), 4);
+        QCOMPARE(s.all_cards().size(), 5);
         QCOMPARE(s.no_match_shown(), 0);
+    }
+
+    void cards_in_persian_alphabetical_order() {
+        Screen s({{"گوجه", 1.0}, {"کیک", 1.0}, {"چای", 1.0}, {"پنیر", 1.0}, {"بستنی", 1.0}});
+        QStringList names;
+        for (ProductCard* card : s.all_cards()) names << Screen::name_of(card);
+        QCOMPARE(names, (QStringList{"بستنی", "پنیر", "چای", "کیک", "گوجه"}));
     }
 
     void each_key_release_reads_the_products_again() {
