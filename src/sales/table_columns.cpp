@@ -5,19 +5,60 @@
 #include "store/number_text.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace sales {
 namespace {
 
-// Keeps the given column widths while the table is wide enough, and narrows every column in
-// proportion when it is not, so that the product names stay in view.
+constexpr int kCellMargins = 12;  // the cell's padding and focus frame on both sides
+const char* const kFitterName = "column_fitter";
+
+// The width a column needs for its heading and for each of `texts`.
+int width_for(const QTreeWidget* tree, int column, const QStringList& texts) {
+    int width = tree->header()->sectionSizeHint(column);
+    const QFontMetrics metrics(tree->font());
+    for (const QString& text : texts) {
+        width = std::max(width, metrics.horizontalAdvance(text) + kCellMargins);
+    }
+    return width;
+}
+
+// Gives each column its width while the table is wide enough. A fitted column never gets less
+// than its heading and cells need; the first column (the product names) takes what is left, and
+// when even that is too little every column narrows in proportion.
 class ColumnFitter : public QObject {
   public:
-    ColumnFitter(QTreeWidget* tree, QList<int> widths)
-        : QObject(tree), m_tree(tree), m_widths(std::move(widths)) {
+    ColumnFitter(QTreeWidget* tree, QList<LineColumn> columns)
+        : QObject(tree), m_tree(tree), m_columns(std::move(columns)) {
+        setObjectName(QLatin1String(kFitterName));
         tree->viewport()->installEventFilter(this);
+    }
+
+    void fit() {
+        QList<int> widths;
+        int wanted = 0;
+        for (int i = 0; i < m_columns.size(); ++i) {
+            int width = m_columns[i].width;
+            if (m_columns[i].fit_contents) width = std::max(width, width_for(m_tree, i, cells(i)));
+            widths << width;
+            wanted += width;
+        }
+        const int room = m_tree->viewport()->width();
+        if (room < wanted && !widths.isEmpty()) {
+            // The first column shrinks first, down to half its own width.
+            const int first_least = std::min(widths[0], m_columns[0].width / 2);
+            const int give = std::min(wanted - room, widths[0] - first_least);
+            widths[0] -= give;
+            wanted -= give;
+        }
+        const double scale = room >= wanted || wanted == 0 ? 1.0 : double(room) / wanted;
+        for (int i = 0; i < widths.size(); ++i) {
+            m_tree->setColumnWidth(i, static_cast<int>(widths[i] * scale));
+        }
     }
 
   protected:
@@ -27,19 +68,23 @@ class ColumnFitter : public QObject {
     }
 
   private:
-    void fit() {
-        int wanted = 0;
-        for (int width : m_widths) wanted += width;
-        const int room = m_tree->viewport()->width();
-        const double scale = room >= wanted || wanted == 0 ? 1.0 : double(room) / wanted;
-        for (int i = 0; i < m_widths.size(); ++i) {
-            m_tree->setColumnWidth(i, static_cast<int>(m_widths[i] * scale));
+    QStringList cells(int column) const {
+        QStringList texts;
+        for (int r = 0; r < m_tree->topLevelItemCount(); ++r) {
+            texts << m_tree->topLevelItem(r)->text(column);
         }
+        return texts;
     }
 
     QTreeWidget* m_tree;
-    QList<int> m_widths;
+    QList<LineColumn> m_columns;
 };
+
+void refit(QTreeWidget* tree) {
+    if (auto* fitter = tree->findChild<QObject*>(QLatin1String(kFitterName))) {
+        static_cast<ColumnFitter*>(fitter)->fit();
+    }
+}
 
 }  // namespace
 
@@ -62,9 +107,7 @@ void set_line_columns(QTreeWidget* tree, const QList<LineColumn>& columns) {
         // layout would mirror it to the left.
         tree->headerItem()->setTextAlignment(i, columns[i].alignment | Qt::AlignAbsolute);
     }
-    QList<int> widths;
-    for (const LineColumn& column : columns) widths << column.width;
-    new ColumnFitter(tree, widths);
+    new ColumnFitter(tree, columns);
     // Right to left, visual position 0 is the rightmost: put the last column there so the first
     // one ends up at the left, where it also takes up the room the others leave.
     const int count = static_cast<int>(columns.size());
@@ -94,10 +137,20 @@ void fill_line_rows(QTreeWidget* tree, const QList<InvoiceLine>& lines, int row_
     QList<QTreeWidgetItem*> items;
     for (const InvoiceLine& line : lines) items << line_row(tree, line, row_height);
     tree->addTopLevelItems(items);
+    refit(tree);
 }
 
 void append_line_row(QTreeWidget* tree, const InvoiceLine& line, int row_height) {
     tree->addTopLevelItem(line_row(tree, line, row_height));
+    refit(tree);
+}
+
+int needed_table_width(const QTreeWidget* tree, const QStringList& sample_row, int first_column) {
+    int width = first_column;
+    for (int i = 1; i < tree->columnCount(); ++i) {
+        width += width_for(tree, i, {sample_row.value(i)});
+    }
+    return width + tree->verticalScrollBar()->sizeHint().width() + 2 * tree->frameWidth();
 }
 
 }  // namespace sales

@@ -5,13 +5,17 @@
 #include "sales/quick_invoice_page.h"
 #include "sales/sale_rules.h"
 #include "sales_fixture.h"
+#include "support/picture_checks.h"
 #include "support/test_environment.h"
 #include "ui/theme.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSqlQuery>
@@ -129,6 +133,37 @@ QList<QPair<QString, double>> numbered_products(int count) {
     return products;
 }
 
+// The first text of the table that its column cuts, or nothing when every one is whole.
+QString cut_cell(const QTreeWidget* tree) {
+    const QHeaderView* header = tree->header();
+    for (int c = 0; c < tree->columnCount(); ++c) {
+        if (header->sectionSizeHint(c) > header->sectionSize(c)) return tree->headerItem()->text(c);
+        const QFontMetrics metrics(tree->font());
+        for (int r = 0; r < tree->topLevelItemCount(); ++r) {
+            const QString text = tree->topLevelItem(r)->text(c);
+            // The cell keeps a few pixels of margin on each side of its text.
+            if (metrics.horizontalAdvance(text) + 8 > header->sectionSize(c)) return text;
+        }
+    }
+    return QString();
+}
+
+// The first label or button on show in `root` whose text does not fit, or nothing.
+QString cut_text(QWidget* root) {
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (label->isVisible() && !label->text().isEmpty() &&
+            !test_support::label_shows_whole_text(label)) {
+            return label->text();
+        }
+    }
+    for (QPushButton* button : root->findChildren<QPushButton*>()) {
+        if (button->isVisible() && !test_support::button_shows_whole_text(button)) {
+            return button->text();
+        }
+    }
+    return QString();
+}
+
 }  // namespace
 
 class TestQuickInvoicePage : public QObject {
@@ -169,7 +204,7 @@ class TestQuickInvoicePage : public QObject {
         const int width = sales::card_width(s.canvas->viewport()->width());
         QCOMPARE(lone->minimumWidth(), width);
         QCOMPARE(lone->height(), 120);
-        QCOMPARE(lone->findChild<QLabel*>("name_label")->maximumWidth(), width - 20);
+        QVERIFY(lone->findChild<QLabel*>("name_label")->width() <= width - 20);  // wrapped inside
         QCOMPARE(lone->findChild<QLabel*>("price_label")->text(), QString("7,000 تومان"));
     }
 
@@ -513,6 +548,73 @@ class TestQuickInvoicePage : public QObject {
         }
         const auto [cell, left, right] = ink(1);
         QVERIFY(qAbs((cell.right() - right) - (left - cell.left())) <= 3);
+    }
+
+    void card_names_whole_after_every_refill() {
+        Screen s({{"اسموتی توت فرنگی", 95000.0},
+                  {"قهوه اسپرسو", 70000.0},
+                  {"کیک شکلاتی", 85000.0},
+                  {"چای", 30000.0}});
+        const auto all_names_whole = [&](const char* step) {
+            for (ProductCard* card : s.all_cards()) {
+                auto* name = card->findChild<QLabel*>("name_label");
+                QVERIFY2(test_support::label_shows_whole_text(name),
+                         qPrintable(QString("%1: %2").arg(step, name->text())));
+                // No room kept for lines the name does not have.
+                QVERIFY2(name->height() < 2 * QFontMetrics(name->font()).lineSpacing() ||
+                             name->text().size() > 10,
+                         qPrintable(QString("%1: %2").arg(step, name->text())));
+                QVERIFY2(test_support::inside_parents(name, card), step);
+            }
+        };
+        all_names_whole("built");
+        s.type_search("ی");
+        all_names_whole("search");
+        s.press("اسموتی توت فرنگی", "➕");
+        all_names_whole("plus");
+        s.press("اسموتی توت فرنگی", "➖");
+        all_names_whole("minus");
+        s.type_search("");
+        s.env.main_window().resize(1024, 700);
+        QTest::qWait(20);
+        all_names_whole("narrow window");
+        s.env.main_window().resize(1366, 768);
+        QTest::qWait(20);
+        all_names_whole("wide window");
+        QVERIFY(!test_support::save_screenshot(s.canvas, "quick_invoice_cards").isEmpty());
+    }
+
+    void every_text_whole_at_common_sizes_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("1024x768") << QSize(1024, 768);
+        QTest::newRow("1024x700") << QSize(1024, 700);
+    }
+    void every_text_whole_at_common_sizes() {
+        QFETCH(QSize, size);
+        Screen s({{"اسموتی توت فرنگی", 145000.0},
+                  {"قهوه اسپرسو", 25000.0},
+                  {"کیک شکلاتی", 85000.0},
+                  {"چای", 30000.0}});
+        QMainWindow& window = s.env.main_window();
+        window.resize(size);
+        s.press("اسموتی توت فرنگی", "➕", 12);
+        s.press("قهوه اسپرسو", "➕", 3);
+        s.press("کیک شکلاتی", "➕");
+        QTest::qWait(50);
+        const QString name =
+            QString("quick_invoice_page_%1x%2").arg(size.width()).arg(size.height());
+        QVERIFY(!test_support::save_screenshot(&window, name).isEmpty());
+        QCOMPARE(window.size(), size);
+        QVERIFY2(
+            window.minimumSizeHint().width() <= 1024 && window.minimumSizeHint().height() <= 700,
+            qPrintable(QDebug::toString(window.minimumSizeHint())));
+        QCOMPARE(cut_cell(s.tree), QString());
+        QCOMPARE(cut_text(s.page), QString());
+        QVERIFY(test_support::inside_parents(s.customer, s.page));
+        QVERIFY(test_support::inside_parents(s.total, s.page));
+        // The products keep the larger share.
+        QVERIFY(s.canvas->width() > s.tree->width());
     }
 
     void layout_matches_the_picture() {

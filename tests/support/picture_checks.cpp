@@ -3,6 +3,7 @@
 #include "support/picture_checks.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QWidget>
 #include <algorithm>
@@ -45,7 +46,15 @@ QRect rect_in(const QWidget* widget, const QWidget* ancestor) {
 }
 
 bool label_shows_whole_text(const QLabel* label) {
-    if (label->wordWrap()) return label->heightForWidth(label->width()) <= label->height();
+    if (label->wordWrap()) {
+        // Measured afresh: a label's heightForWidth() never reports less than its least height.
+        const QRect room = label->contentsRect();
+        const QRect needed =
+            QFontMetrics(label->font())
+                .boundingRect(QRect(0, 0, room.width(), 100000),
+                              Qt::TextWordWrap | label->alignment(), label->text());
+        return needed.width() <= room.width() && needed.height() <= room.height();
+    }
     // A label's size hint is the room its text needs.
     const QSize needed = label->sizeHint();
     return label->width() >= needed.width() && label->height() >= needed.height();
