@@ -67,6 +67,19 @@ ProductsPage::ProductsPage(ui::Context& context, std::ostream& diagnostics, QWid
     layout->addWidget(create_add_form());
     layout->addWidget(create_table(), 1);
     layout->addWidget(create_button_row());
+
+    // The add form reads from the left like the grid it is (name, price, button); the other
+    // rows from the right.
+    for (QLineEdit* entry : {m_name_entry, m_price_entry}) {
+        connect(entry, &QLineEdit::returnPressed, this, &ProductsPage::add_product);
+    }
+    const auto button = [this](const char* text) {
+        return ui::find_button(this, QString::fromUtf8(text));
+    };
+    ui::set_tab_order({button("بازگشت به منوی اصلی"), m_name_entry, m_price_entry,
+                       button("افزودن محصول"), m_tree, button("بارگذاری مجدد"),
+                       button("ویرایش محصول انتخاب شده"), button("حذف محصول انتخاب شده"),
+                       button("📥 وارد کردن از Excel"), button("📤 خروجی به Excel")});
     load_products();
 }
 
@@ -200,6 +213,8 @@ void ProductsPage::add_product() {
         load_products();
         m_context.dialogs.information(ui::kSuccessTitle,
                                       QStringLiteral("محصول با موفقیت افزوده شد"));
+        // Ready for the next product.
+        m_name_entry->setFocus();
     });
 }
 

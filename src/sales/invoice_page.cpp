@@ -69,6 +69,16 @@ InvoicePage::InvoicePage(ui::Context& context, QWidget* parent)
     layout->addWidget(m_total_label);
     layout->addWidget(create_button_row());
 
+    // Return in the quantity entry adds the line, as the button does.
+    connect(m_quantity_entry, &QLineEdit::returnPressed, this, &InvoicePage::add_to_invoice);
+    // The form rows read from the left like the grids they are; the button row from the right.
+    const auto button = [this](const char* text) {
+        return ui::find_button(this, QString::fromUtf8(text));
+    };
+    ui::set_tab_order({button("بازگشت به منوی اصلی"), m_customer_name, m_customer_phone,
+                       m_product_combo, m_quantity_entry, button("افزودن به فاکتور"),
+                       m_invoice_tree, button("حذف آیتم انتخاب شده"), button("ثبت فاکتور"),
+                       button("انصراف")});
     load_product_entries();
 }
 
@@ -185,6 +195,8 @@ void InvoicePage::add_to_invoice() {
         m_product_combo->setCurrentIndex(-1);
         m_product_combo->clearEditText();
         m_quantity_entry->setText(QStringLiteral("1"));
+        // Ready for the next line.
+        m_product_combo->setFocus();
     });
 }
 

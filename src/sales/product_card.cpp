@@ -26,9 +26,13 @@ QPushButton* step_button(const QString& text, const QString& fill, QWidget* pare
     button->setFont(ui::tahoma(8));
     button->setFixedWidth(ui::width_in_characters(button->font(), 3));
     button->setCursor(Qt::PointingHandCursor);
+    // Borderless like the other coloured buttons, but the one that has the keyboard focus shows a
+    // dark frame: without it a cashier using Tab cannot see which card Space would press.
     button->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; background: %1; border: none; padding: 2px; }")
-            .arg(fill));
+        QStringLiteral("QPushButton { color: white; background: %1; border: 2px solid %1; "
+                       "padding: 0px; }"
+                       "QPushButton:focus { border: 2px solid %2; }")
+            .arg(fill, ui::colors::kDarkSlate));
     return button;
 }
 

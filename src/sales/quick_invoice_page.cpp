@@ -165,6 +165,14 @@ QuickInvoicePage::QuickInvoicePage(ui::Context& context, QWidget* parent)
     // One application-wide filter serves the search entry's key releases, the table's
     // double-clicks and the wheel anywhere on the screen.
     qApp->installEventFilter(this);
+    // Right to left, top to bottom: the back button, the invoice panel at the right, then the
+    // search entry and the cards of the products panel (whose rows follow in the order they
+    // are built, each row's cards from the left, plus before minus).
+    const auto button = [this](const char* text) {
+        return ui::find_button(this, QString::fromUtf8(text));
+    };
+    ui::set_tab_order({button("← بازگشت به منوی اصلی"), m_customer_name, m_invoice_tree,
+                       button("✅ ثبت فاکتور"), button("🗑️ پاک کردن"), m_search_entry});
     load_products_for_quick_invoice();
     m_customer_name->setFocus();
 }

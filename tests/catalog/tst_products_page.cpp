@@ -2,6 +2,7 @@
 // The product management screen driven as a user drives it: typing, clicking, answering boxes.
 #include "catalog/product_edit_dialog.h"
 #include "catalog_fixture.h"
+#include "support/keyboard.h"
 #include "ui/bidi_text.h"
 #include "ui/theme.h"
 
@@ -98,6 +99,39 @@ class TestProductsPage : public QObject {
         QCOMPARE(f.rows().size(), 2);
         QCOMPARE(f.rows().last().mid(1, 3),
                  QStringList({QStringLiteral("قهوه ترک"), ui::isolate_ltr("25000.0"), "admin"}));
+    }
+
+    void keyboard_alone_adds_a_product() {
+        PageFixture f;
+        f.open_page();
+        // Tab runs the screen as it is read: back, the add form from the left, the table, the
+        // buttons from the right.
+        const QList<QWidget*> expected = {f.entry("product_name_entry"),
+                                          f.entry("product_price_entry"),
+                                          catalog_test::button(f.page, kAddButton),
+                                          f.tree(),
+                                          catalog_test::button(f.page, "بارگذاری مجدد"),
+                                          catalog_test::button(f.page, "ویرایش محصول انتخاب شده"),
+                                          catalog_test::button(f.page, kDeleteButton),
+                                          catalog_test::button(f.page, "📥 وارد کردن از Excel"),
+                                          catalog_test::button(f.page, "📤 خروجی به Excel"),
+                                          catalog_test::button(f.page, "بازگشت به منوی اصلی")};
+        const QList<QWidget*> visited = test_support::tab_sequence(
+            catalog_test::button(f.page, "بازگشت به منوی اصلی"), expected.size());
+        QCOMPARE(test_support::names_of(visited), test_support::names_of(expected));
+        QCOMPARE(visited, expected);
+
+        // Return in either entry adds the product; the focus goes back to the name.
+        type_into(f.entry("product_name_entry"), QStringLiteral("چای"));
+        type_into(f.entry("product_price_entry"), QStringLiteral("30000"));
+        QTest::keyClick(f.entry("product_price_entry"), Qt::Key_Return);
+        QCOMPARE(f.env.count(QStringLiteral("products")), 1);
+        QCOMPARE(f.env.dialogs.last().text, QStringLiteral("محصول با موفقیت افزوده شد"));
+        QCOMPARE(QApplication::focusWidget(), f.entry("product_name_entry"));
+        type_into(f.entry("product_name_entry"), QStringLiteral("قهوه"));
+        type_into(f.entry("product_price_entry"), QStringLiteral("50000"));
+        QTest::keyClick(f.entry("product_name_entry"), Qt::Key_Return);
+        QCOMPARE(f.env.count(QStringLiteral("products")), 2);
     }
 
     void adding_is_refused_data() {

@@ -3,6 +3,7 @@
 // removing lines, saving, and what is on show when the print question comes.
 #include "sales/invoice_page.h"
 #include "sales_fixture.h"
+#include "support/keyboard.h"
 #include "support/test_environment.h"
 #include "ui/theme.h"
 
@@ -98,6 +99,35 @@ class TestInvoicePage : public QObject {
             names << s.combo->itemText(i).section(QStringLiteral(" - "), 0, 0);
         // The database's code-point order would put پ and ژ after every other letter.
         QCOMPARE(names, (QStringList{"بستنی", "پنیر", "چای", "زیتون", "ژله", "کیک"}));
+    }
+
+    void keyboard_alone_composes_the_invoice() {
+        Screen s;
+        QWidget* back = button(s.page, "بازگشت به منوی اصلی");
+        const QList<QWidget*> expected = {s.name,
+                                          s.phone,
+                                          s.combo,
+                                          s.quantity,
+                                          button(s.page, "افزودن به فاکتور"),
+                                          s.tree,
+                                          button(s.page, "حذف آیتم انتخاب شده"),
+                                          button(s.page, "ثبت فاکتور"),
+                                          button(s.page, "انصراف"),
+                                          back};
+        const QList<QWidget*> visited = test_support::tab_sequence(back, expected.size());
+        QCOMPARE(test_support::names_of(visited), test_support::names_of(expected));
+        QCOMPARE(visited, expected);
+
+        // Return in the quantity entry adds the line; the focus goes back to the product.
+        s.combo->setEditText(kTea);
+        s.quantity->setFocus();
+        s.quantity->selectAll();
+        type_text(s.quantity, "2");
+        QTest::keyClick(s.quantity, Qt::Key_Return);
+        QCOMPARE(s.tree->topLevelItemCount(), 1);
+        QCOMPARE(s.row(0)[1], QString("2"));
+        QCOMPARE(QApplication::focusWidget(), s.combo);
+        QVERIFY(s.env.dialogs.shown().isEmpty());
     }
 
     void add_refusals_data() {

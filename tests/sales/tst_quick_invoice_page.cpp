@@ -5,6 +5,7 @@
 #include "sales/quick_invoice_page.h"
 #include "sales/sale_rules.h"
 #include "sales_fixture.h"
+#include "support/keyboard.h"
 #include "support/picture_checks.h"
 #include "support/test_environment.h"
 #include "ui/theme.h"
@@ -548,6 +549,33 @@ class TestQuickInvoicePage : public QObject {
         }
         const auto [cell, left, right] = ink(1);
         QVERIFY(qAbs((cell.right() - right) - (left - cell.left())) <= 3);
+    }
+
+    void keyboard_runs_right_to_left_and_marks_the_focused_card_button() {
+        Screen s;
+        QWidget* back = button(s.page, "← بازگشت به منوی اصلی");
+        const QList<ProductCard*> cards = s.all_cards();  // from the left
+        QList<QWidget*> expected = {s.customer, s.tree, button(s.page, "✅ ثبت فاکتور"),
+                                    button(s.page, "🗑️ پاک کردن"), s.search};
+        for (ProductCard* card : cards) expected << button(card, "➕") << button(card, "➖");
+        const QList<QWidget*> visited = test_support::tab_sequence(back, expected.size());
+        QCOMPARE(test_support::names_of(visited), test_support::names_of(expected));
+        QCOMPARE(visited, expected);
+
+        // Space on the focused plus adds a unit; the focused button wears a dark frame.
+        QPushButton* plus = button(cards[0], "➕");
+        QPushButton* minus = button(cards[0], "➖");
+        plus->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(plus, Qt::Key_Space);
+        QCOMPARE(s.tree->topLevelItemCount(), 1);
+        const QImage focused = plus->grab().toImage();
+        const QImage resting = minus->grab().toImage();
+        const QColor frame(ui::colors::kDarkSlate);
+        QCOMPARE(focused.pixelColor(0, focused.height() / 2), frame);
+        QCOMPARE(focused.pixelColor(focused.width() / 2, 0), frame);
+        QVERIFY(resting.pixelColor(0, resting.height() / 2) != frame);
+        QVERIFY(test_support::contrast_ratio(focused.pixelColor(0, focused.height() / 2),
+                                             QColor(ui::colors::kDarkGreen)) > 1.5);
     }
 
     void card_names_whole_after_every_refill() {
