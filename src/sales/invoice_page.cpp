@@ -26,7 +26,7 @@ const QString kDefaultCustomer = QStringLiteral("مشتری ناشناس");
 
 QString total_text(const std::optional<double>& total) {
     const QString amount = total ? store::group_decimal(*total) : store::group_decimal(0);
-    return QStringLiteral("جمع کل: %1 تومان").arg(amount);
+    return QStringLiteral("جمع کل: %1 تومان").arg(ui::isolate_number(amount));
 }
 
 QLabel* cell_label(const QString& text) {

@@ -4,6 +4,7 @@
 
 #include "sales/sale_rules.h"
 #include "store/number_text.h"
+#include "ui/bidi_text.h"
 #include "ui/fonts.h"
 #include "ui/screen_layout.h"
 #include "ui/theme.h"
@@ -104,7 +105,8 @@ void ProductCard::bind(const SaleProduct& product, qint64 quantity) {
     m_product = product;
     m_name_label->setText(card_name_text(product.name));
     fit_name();
-    m_price_label->setText(QStringLiteral("%1 تومان").arg(store::group_whole(product.price)));
+    m_price_label->setText(
+        QStringLiteral("%1 تومان").arg(ui::isolate_number(store::group_whole(product.price))));
     set_quantity(quantity);
 }
 

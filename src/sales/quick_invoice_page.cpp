@@ -6,6 +6,7 @@
 #include "sales/product_grid.h"
 #include "sales/table_columns.h"
 #include "store/number_text.h"
+#include "ui/bidi_text.h"
 #include "ui/fonts.h"
 #include "ui/handler_guard.h"
 #include "ui/screen_layout.h"
@@ -38,7 +39,7 @@ constexpr int kLeastNameColumn = 150;  // the column's own width: most names who
 
 QString quick_total_text(const std::optional<double>& total) {
     const QString amount = total ? store::group_whole(*total) : store::group_whole(qint64{0});
-    return QStringLiteral("جمع کل: %1 تومان").arg(amount);
+    return QStringLiteral("جمع کل: %1 تومان").arg(ui::isolate_number(amount));
 }
 
 QFrame* panel() {

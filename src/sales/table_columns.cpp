@@ -3,6 +3,7 @@
 #include "sales/table_columns.h"
 
 #include "store/number_text.h"
+#include "ui/bidi_text.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -119,10 +120,10 @@ void set_line_columns(QTreeWidget* tree, const QList<LineColumn>& columns) {
 namespace {
 
 QTreeWidgetItem* line_row(const QTreeWidget* tree, const InvoiceLine& line, int row_height) {
-    auto* item = new QTreeWidgetItem(
-        QStringList{line.product_name, QString::number(line.quantity),
-                    QStringLiteral("%1 تومان").arg(store::group_whole(line.unit_price)),
-                    QStringLiteral("%1 تومان").arg(store::group_whole(line.total_price))});
+    auto* item = new QTreeWidgetItem(QStringList{
+        line.product_name, QString::number(line.quantity),
+        QStringLiteral("%1 تومان").arg(ui::isolate_number(store::group_whole(line.unit_price))),
+        QStringLiteral("%1 تومان").arg(ui::isolate_number(store::group_whole(line.total_price)))});
     for (int i = 0; i < tree->columnCount(); ++i) {
         item->setTextAlignment(i, Qt::Alignment(tree->headerItem()->textAlignment(i)));
         if (row_height > 0) item->setSizeHint(i, QSize(0, row_height));

@@ -14,6 +14,12 @@ QString wrapped(QChar opening, const QString& text) {
 
 QString isolate_ltr(const QString& run) { return wrapped(kLeftToRightIsolate, run); }
 
+QString isolate_number(const QString& number) {
+    const bool can_move = number.contains(QLatin1Char('-')) || number.contains(QLatin1Char('+')) ||
+                          number.contains(QLatin1Char('e')) || number.contains(QLatin1Char('E'));
+    return can_move ? isolate_ltr(number) : number;
+}
+
 QString isolate_auto(const QString& text) { return wrapped(kFirstStrongIsolate, text); }
 
 QString without_isolates(const QString& shown) {

@@ -25,6 +25,11 @@ inline constexpr QChar kPopDirectionalIsolate = QChar(0x2069);
 // phone number, an invoice number. An empty text stays empty.
 QString isolate_ltr(const QString& run);
 
+// A number text shown inside right-to-left text ("-5,000 تومان"): isolated when it carries a
+// sign or an exponent, the only characters of a number that the layout can move; digits with
+// group separators and a decimal point already keep their order and are returned unchanged.
+QString isolate_number(const QString& number);
+
 // A text whose direction is not known beforehand, such as the message of a failure from the
 // database, the file system or a library, English or Persian: its first strong letter decides.
 // An empty text stays empty.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Logging in and out: refusals, the two kinds of account, the Return key, the credit panel.
 #include "app_fixture.h"
+#include "support/keyboard.h"
 #include "support/picture_checks.h"
 
 #include "app/login_page.h"
@@ -136,6 +137,14 @@ class TestLogin : public QObject {
         QTest::keyClick(app.system.root(), Qt::Key_Return);
         QVERIFY(app.dialogs.shown().isEmpty());
         QVERIFY(qobject_cast<app::MainMenuPage*>(app.screen()));
+    }
+
+    void tab_runs_name_password_button() {
+        AppFixture app;
+        QLineEdit* name = app.find<QLineEdit>(QStringLiteral("username_entry"));
+        QLineEdit* password = app.find<QLineEdit>(QStringLiteral("password_entry"));
+        const QList<QWidget*> expected = {password, app.button(QStringLiteral("ورود")), name};
+        QCOMPARE(test_support::tab_sequence(name, 3), expected);
     }
 
     void logout_returns_to_an_empty_login_screen() {

@@ -285,6 +285,16 @@ class TestQuickInvoicePage : public QObject {
         QVERIFY(s.env.dialogs.shown().isEmpty());
     }
 
+    void negative_prices_keep_their_sign_in_front() {
+        Screen s({{"تخفیف", -5000.0}});
+        s.press("تخفیف", "➕", 2);
+        const QString minus_five = QStringLiteral("\u2066-5,000\u2069 تومان");
+        QCOMPARE(s.all_cards()[0]->findChild<QLabel*>("price_label")->text(), minus_five);
+        QCOMPARE(s.row_cells(0)[2], minus_five);
+        QCOMPARE(s.row_cells(0)[3], QStringLiteral("\u2066-10,000\u2069 تومان"));
+        QCOMPARE(s.total->text(), QStringLiteral("جمع کل: \u2066-10,000\u2069 تومان"));
+    }
+
     void lines_keep_the_order_of_first_adding() {
         Screen s;
         s.press("قهوه", "➕");

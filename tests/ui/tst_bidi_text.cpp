@@ -45,6 +45,10 @@ class TestBidiText : public QObject {
         QCOMPARE(ui::isolate_ltr(QStringLiteral("-5")), QStringLiteral("\u2066-5\u2069"));
         QCOMPARE(ui::isolate_auto(QStringLiteral("x")), QStringLiteral("\u2068x\u2069"));
         QCOMPARE(ui::isolate_ltr(QString()), QString());
+        QCOMPARE(ui::isolate_number(QStringLiteral("-5,000")),
+                 QStringLiteral("\u2066-5,000\u2069"));
+        QCOMPARE(ui::isolate_number(QStringLiteral("1e+16")), QStringLiteral("\u20661e+16\u2069"));
+        QCOMPARE(ui::isolate_number(QStringLiteral("12,500.5")), QStringLiteral("12,500.5"));
         QCOMPARE(ui::isolate_auto(QString()), QString());
         QCOMPARE(ui::without_isolates(ui::isolate_ltr(QStringLiteral("/a/b.xlsx"))),
                  QStringLiteral("/a/b.xlsx"));
