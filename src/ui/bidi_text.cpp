@@ -22,10 +22,4 @@ QString isolate_number(const QString& number) {
 
 QString isolate_auto(const QString& text) { return wrapped(kFirstStrongIsolate, text); }
 
-QString without_isolates(const QString& shown) {
-    QString text = shown;
-    text.removeIf([](QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2069; });
-    return text;
-}
-
 }  // namespace ui

@@ -35,7 +35,4 @@ QString isolate_number(const QString& number);
 // An empty text stays empty.
 QString isolate_auto(const QString& text);
 
-// The text without any isolate characters: what was shown, as it was given.
-QString without_isolates(const QString& shown);
-
 }  // namespace ui

@@ -50,8 +50,6 @@ class TestBidiText : public QObject {
         QCOMPARE(ui::isolate_number(QStringLiteral("1e+16")), QStringLiteral("\u20661e+16\u2069"));
         QCOMPARE(ui::isolate_number(QStringLiteral("12,500.5")), QStringLiteral("12,500.5"));
         QCOMPARE(ui::isolate_auto(QString()), QString());
-        QCOMPARE(ui::without_isolates(ui::isolate_ltr(QStringLiteral("/a/b.xlsx"))),
-                 QStringLiteral("/a/b.xlsx"));
     }
 
     void runs_keep_their_order_data() {
