@@ -2,6 +2,7 @@
 // The main screen: cascades per role, the header's cafe label, logo and user label, the
 // quick-access buttons.
 #include "app_fixture.h"
+#include "support/keyboard.h"
 
 #include "app/main_menu_page.h"
 #include "ui/theme.h"
@@ -70,6 +71,20 @@ class TestMainMenu : public QObject {
         test_support::flush_deleted_widgets();
         QVERIFY(!app.system.session().current_user);
         QVERIFY(!app.system.root()->menuWidget());
+    }
+
+    void tab_runs_the_quick_actions_from_the_right() {
+        AppFixture app;
+        app.log_in(QStringLiteral("admin"), test_support::kAdminPassword);
+        const QStringList texts = {
+            QStringLiteral("⚡ ثبت فاکتور سریع"), QStringLiteral("📋 ایجاد فاکتور جدید"),
+            QStringLiteral("🧾 مشاهده فاکتورها"), QStringLiteral("📦 مدیریت محصولات"),
+            QStringLiteral("📊 گزارش امروز")};
+        QList<QWidget*> buttons;
+        for (const QString& text : texts) buttons << app.button(text);
+        const QList<QWidget*> visited = test_support::tab_sequence(buttons.first(), 4);
+        QCOMPARE(visited, buttons.mid(1));
+        for (int i = 1; i < buttons.size(); ++i) QVERIFY(buttons[i]->x() < buttons[i - 1]->x());
     }
 
     void cafe_label_data() {
