@@ -223,8 +223,8 @@ class TestLogin : public QObject {
         app.system.root()->resize(1366, 768);
         app.system.root()->show();
         QCoreApplication::processEvents();
-        QVERIFY(
-            !test_support::save_screenshot(app.system.root(), QStringLiteral("login")).isEmpty());
+        test_support::save_screenshot(app.system.root(), QStringLiteral("login"));
+        QCOMPARE(test_support::first_cut_text(app.system.root()), QString());
     }
 };
 

@@ -3,6 +3,7 @@
 // quick-access buttons.
 #include "app_fixture.h"
 #include "support/keyboard.h"
+#include "support/picture_checks.h"
 
 #include "app/main_menu_page.h"
 #include "ui/theme.h"
@@ -78,8 +79,8 @@ class TestMainMenu : public QObject {
         app.log_in(QStringLiteral("admin"), test_support::kAdminPassword);
         const QStringList texts = {
             QStringLiteral("⚡ ثبت فاکتور سریع"), QStringLiteral("📋 ایجاد فاکتور جدید"),
-            QStringLiteral("🧾 مشاهده فاکتورها"), QStringLiteral("📦 مدیریت محصولات"),
-            QStringLiteral("📊 گزارش امروز")};
+            QStringLiteral("🧾 مشاهده فاکتورها"),
+            QStringLiteral("📦 مدیریت محصولات"), QStringLiteral("📊 گزارش امروز")};
         QList<QWidget*> buttons;
         for (const QString& text : texts) buttons << app.button(text);
         const QList<QWidget*> visited = test_support::tab_sequence(buttons.first(), 4);
@@ -235,8 +236,14 @@ class TestMainMenu : public QObject {
         app.system.root()->resize(1366, 768);
         app.system.root()->show();
         QCoreApplication::processEvents();
-        QVERIFY(!test_support::save_screenshot(app.system.root(), QStringLiteral("main_menu"))
-                     .isEmpty());
+        const QImage picture(
+            test_support::save_screenshot(app.system.root(), QStringLiteral("main_menu")));
+        QCOMPARE(test_support::first_cut_text(app.system.root()), QString());
+        // The logo stands in the header, drawn in its own orange.
+        auto* logo_label = app.find<QLabel>(QStringLiteral("logo_label"));
+        QVERIFY(logo_label && test_support::inside_parents(logo_label, app.system.root()));
+        QCOMPARE(picture.pixelColor(test_support::rect_in(logo_label, app.system.root()).center()),
+                 QColor(0xe6, 0x7e, 0x22));
     }
 };
 

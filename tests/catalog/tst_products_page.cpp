@@ -3,6 +3,7 @@
 #include "catalog/product_edit_dialog.h"
 #include "catalog_fixture.h"
 #include "support/keyboard.h"
+#include "support/picture_checks.h"
 #include "ui/bidi_text.h"
 #include "ui/theme.h"
 
@@ -361,12 +362,37 @@ class TestProductsPage : public QObject {
         f.env.add_product(QStringLiteral("کیک شکلاتی"), 85000.0, cook);
         f.env.add_product(QStringLiteral("چای سبز"), 30000.5, cook);
         f.env.add_product(QStringLiteral("Espresso"), 1e16, f.env.admin_id());
-        f.env.main_window().resize(1366, 768);
+        f.env.add_product(QStringLiteral("تخفیف"), -5000.0, f.env.admin_id());
+        f.env.main_window().resize(1024, 768);
         f.open_page();
+        QTest::qWait(50);
+        test_support::save_screenshot(&f.env.main_window(), QStringLiteral("products_page_1024"));
+        QCOMPARE(test_support::first_cut_text(f.page), QString());
+        f.env.main_window().resize(1366, 768);
         QTest::qWait(50);
         const QString path =
             test_support::save_screenshot(&f.env.main_window(), QStringLiteral("products_page"));
-        QVERIFY(QFile::exists(path));
+        QCOMPARE(test_support::first_cut_text(f.page), QString());
+        // The negative price reads -5000.0: its minus sign stands at the left of the digits.
+        QCOMPARE(f.tree()->topLevelItem(4)->text(2), ui::isolate_ltr(QStringLiteral("-5000.0")));
+        const QImage picture(path);
+        const QRect cell = f.tree()->visualRect(f.tree()->model()->index(4, 2));
+        const QRect on_picture(f.tree()->viewport()->mapTo(&f.env.main_window(), cell.topLeft()),
+                               cell.size());
+        int first_ink = -1;
+        for (int x = on_picture.left(); x <= on_picture.right() && first_ink < 0; ++x) {
+            for (int y = on_picture.top(); y <= on_picture.bottom(); ++y) {
+                if (picture.pixelColor(x, y).lightness() < 100) first_ink = x;
+            }
+        }
+        QVERIFY(first_ink >= 0);
+        // The leftmost ink is the minus sign: a short dash across the middle of the line, not the
+        // full-height stroke of a digit.
+        int dash_rows = 0;
+        for (int y = on_picture.top(); y <= on_picture.bottom(); ++y) {
+            if (picture.pixelColor(first_ink, y).lightness() < 100) ++dash_rows;
+        }
+        QVERIFY2(dash_rows <= 3, qPrintable(QString::number(dash_rows)));
 
         // The add form reads from the left: label, entry, label, entry, button.
         auto x_of = [&](QWidget* w) { return w->mapTo(f.page, QPoint(0, 0)).x(); };

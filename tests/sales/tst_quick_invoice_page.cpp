@@ -149,22 +149,6 @@ QString cut_cell(const QTreeWidget* tree) {
     return QString();
 }
 
-// The first label or button on show in `root` whose text does not fit, or nothing.
-QString cut_text(QWidget* root) {
-    for (QLabel* label : root->findChildren<QLabel*>()) {
-        if (label->isVisible() && !label->text().isEmpty() &&
-            !test_support::label_shows_whole_text(label)) {
-            return label->text();
-        }
-    }
-    for (QPushButton* button : root->findChildren<QPushButton*>()) {
-        if (button->isVisible() && !test_support::button_shows_whole_text(button)) {
-            return button->text();
-        }
-    }
-    return QString();
-}
-
 }  // namespace
 
 class TestQuickInvoicePage : public QObject {
@@ -648,7 +632,7 @@ class TestQuickInvoicePage : public QObject {
             window.minimumSizeHint().width() <= 1024 && window.minimumSizeHint().height() <= 700,
             qPrintable(QDebug::toString(window.minimumSizeHint())));
         QCOMPARE(cut_cell(s.tree), QString());
-        QCOMPARE(cut_text(s.page), QString());
+        QCOMPARE(test_support::first_cut_text(s.page), QString());
         QVERIFY(test_support::inside_parents(s.customer, s.page));
         QVERIFY(test_support::inside_parents(s.total, s.page));
         // The products keep the larger share.

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPixmap>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -64,6 +65,19 @@ bool button_shows_whole_text(const QAbstractButton* button) {
     // The button's own size hint is what it needs for its text, icon and margins.
     return button->width() >= button->sizeHint().width() &&
            button->height() >= button->sizeHint().height() - 2;
+}
+
+QString first_cut_text(const QWidget* root) {
+    for (const QLabel* label : root->findChildren<QLabel*>()) {
+        if (label->isVisible() && !label->text().isEmpty() && label->pixmap().isNull() &&
+            !label_shows_whole_text(label)) {
+            return label->text();
+        }
+    }
+    for (const QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && !button_shows_whole_text(button)) return button->text();
+    }
+    return QString();
 }
 
 bool inside_parents(const QWidget* widget, const QWidget* top) {

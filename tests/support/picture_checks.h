@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QString>
 
 class QLabel;
 class QAbstractButton;
@@ -26,6 +27,10 @@ bool label_shows_whole_text(const QLabel* label);
 
 // True when the button's text fits inside the button beside its own margins.
 bool button_shows_whole_text(const QAbstractButton* button);
+
+// The text of the first label or button on show inside `root` that does not fit its widget, or
+// an empty text when every one is whole.
+QString first_cut_text(const QWidget* root);
 
 // True when the widget, and every ancestor up to `top`, lies inside its parent.
 bool inside_parents(const QWidget* widget, const QWidget* top);
