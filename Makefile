@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build configure deps bench
+.PHONY: run test build configure deps bench package
 
 deps:
 	bash scripts/install-deps
@@ -22,3 +22,8 @@ test: build
 
 bench: build
 	$(BUILD_DIR)/bench/bench_sales
+	$(BUILD_DIR)/bench/bench_backup
+
+# The Debian package build/cafe-accounting_<version>_amd64.deb.
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB

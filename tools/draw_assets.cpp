@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the program's icon and credit logo: `draw_assets FOLDER` writes A_Logo.png, A_Logo.ico
-// and logo.png there. The pictures in assets/ were made with it.
+// and logo.png there, and the desktop icon in the sizes of the hicolor theme under
+// FOLDER/hicolor/NxN/apps/cafe-accounting.png (and .svg under scalable/). The pictures in assets/
+// were made with it.
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -54,6 +57,37 @@ QImage draw_icon(int size) {
     return image;
 }
 
+// The same icon as a vector picture for the scalable size of the icon theme, in the 256-unit
+// coordinates draw_icon scales from.
+QByteArray icon_svg() {
+    QByteArray waves;
+    for (int i = 0; i < 3; ++i) {
+        const int x = 88 + 28 * i;
+        waves += QStringLiteral("  <path d=\"M%1 86 C%2 70 %3 58 %1 40\"/>\n")
+                     .arg(x)
+                     .arg(x - 12)
+                     .arg(x + 12)
+                     .toUtf8();
+    }
+    return R"svg(<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">
+ <defs>
+  <linearGradient id="background" gradientUnits="userSpaceOnUse" x1="0" y1="0" x2="0" y2="256">
+   <stop offset="0" stop-color="#3498db"/>
+   <stop offset="1" stop-color="#2c3e50"/>
+  </linearGradient>
+ </defs>
+ <rect x="8" y="8" width="240" height="240" rx="48" ry="48" fill="url(#background)"/>
+ <path d="M60 100 L172 100 L160 190 Q156 206 140 206 L92 206 Q76 206 72 190 Z" fill="#ffffff"/>
+ <path d="M178 170 A28 26 0 0 0 178 118" fill="none" stroke="#ffffff" stroke-width="14"/>
+ <g fill="none" stroke="#ecf0f1" stroke-width="9" stroke-linecap="round">
+)svg" + waves +
+           R"svg( </g>
+ <rect x="66" y="112" width="100" height="14" fill="#e67e22"/>
+</svg>
+)svg";
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -62,5 +96,18 @@ int main(int argc, char* argv[]) {
     draw_icon(256).save(folder.filePath(QStringLiteral("A_Logo.png")));
     draw_icon(64).save(folder.filePath(QStringLiteral("A_Logo.ico")));
     draw_icon(48).save(folder.filePath(QStringLiteral("logo.png")));
-    return 0;
+    // The menu and the launcher scale the nearest of these; drawn at each size, not scaled, so
+    // the small one stays sharp.
+    bool saved = true;
+    for (int size : {48, 128, 256}) {
+        const QString apps = QStringLiteral("hicolor/%1x%1/apps").arg(size);
+        saved =
+            folder.mkpath(apps) &&
+            draw_icon(size).save(folder.filePath(apps + QStringLiteral("/cafe-accounting.png"))) &&
+            saved;
+    }
+    QFile svg(folder.filePath(QStringLiteral("hicolor/scalable/apps/cafe-accounting.svg")));
+    saved = folder.mkpath(QStringLiteral("hicolor/scalable/apps")) &&
+            svg.open(QIODevice::WriteOnly) && svg.write(icon_svg()) > 0 && saved;
+    return saved ? 0 : 1;
 }

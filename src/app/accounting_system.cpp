@@ -6,10 +6,12 @@
 #include "app/login_page.h"
 #include "app/main_menu_bar.h"
 #include "app/main_menu_page.h"
+#include "app/recovery.h"
 #include "app/seed_password.h"
 #include "store/database.h"
 #include "store/password.h"
 #include "store/sql.h"
+#include "ui/bidi_text.h"
 #include "ui/fonts.h"
 #include "ui/handler_guard.h"
 #include "ui/theme.h"
@@ -17,9 +19,11 @@
 #include "ui/window_placement.h"
 
 #include <QDialog>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QTimer>
 #include <QUuid>
+#include <iostream>
 
 #ifdef Q_OS_WIN
 #include <shobjidl.h>
@@ -41,7 +45,8 @@ AccountingSystem::AccountingSystem(Services services, QString database_path,
       m_database_path(std::move(database_path)),
       m_resource_folder(std::move(resource_folder)),
       m_connection_name(QStringLiteral("cafe-") + QUuid::createUuid().toString()),
-      m_root(std::make_unique<QMainWindow>()) {
+      m_root(std::make_unique<QMainWindow>()),
+      m_backups(m_services.dialogs, m_services.clock, std::cerr) {
     m_root->setObjectName(QStringLiteral("root"));
 }
 
@@ -68,16 +73,41 @@ bool AccountingSystem::start(const std::optional<QString>& admin_password_from_e
     ui::center_on_screen(m_root.get(), kWindowWidth, kWindowHeight);
     const ui::Fonts fonts = ui::setup_fonts();
 
-    m_db = store::open_database(m_connection_name, m_database_path);
-    m_context = std::make_unique<ui::Context>(ui::Context{m_db, m_session, m_services.dialogs,
-                                                          m_services.printers, m_services.clock,
-                                                          m_services.urls, fonts, m_root.get()});
-    const auto result = store::init_database(
-        m_db, [&] { return seed_password(admin_password_from_environment, m_services.dialogs); });
-    if (result == store::InitResult::Cancelled) return false;
-    m_session.cafe_settings = store::load_cafe_settings(m_db);
+    if (!recover_damaged_database(m_database_path, m_backups.folder_for(m_database_path),
+                                  m_services.dialogs, m_services.clock, std::cerr))
+        return false;
+    try {
+        m_db = store::open_database(m_connection_name, m_database_path);
+        m_context = std::make_unique<ui::Context>(
+            ui::Context{m_db, m_session, m_services.dialogs, m_services.printers, m_services.clock,
+                        m_services.urls, fonts, m_root.get()});
+        const auto result = store::init_database(m_db, [&] {
+            return seed_password(admin_password_from_environment, m_services.dialogs);
+        });
+        if (result == store::InitResult::Cancelled) return false;
+        m_session.cafe_settings = store::load_cafe_settings(m_db);
+    } catch (const std::exception& failure) {
+        report_startup_failure(failure);
+        throw;
+    }
+    m_backups.at_start(m_db, m_database_path);
     show_login();
     return true;
+}
+
+void AccountingSystem::close_run() { m_backups.at_close(m_db); }
+
+void AccountingSystem::report_startup_failure(const std::exception& failure) {
+    // Started from the desktop, nobody reads standard error; the box says what failed and on
+    // which file. Both are left-to-right runs inside the Persian text.
+    const QString error = dynamic_cast<const store::SqlError*>(&failure)
+                              ? static_cast<const store::SqlError&>(failure).text()
+                              : QString::fromUtf8(failure.what());
+    m_services.dialogs.error(ui::kErrorTitle,
+                             QStringLiteral("خطا در راه‌اندازی برنامه: ") +
+                                 ui::left_to_right(error) + QLatin1Char('\n') +
+                                 QStringLiteral("فایل: ") +
+                                 ui::left_to_right(QFileInfo(m_database_path).absoluteFilePath()));
 }
 
 void AccountingSystem::set_window_background(const QString& color) {
@@ -151,7 +181,11 @@ void AccountingSystem::show_main_menu() {
     actions.quick_invoice = [this] { show_quick_invoice_page(); };
     actions.new_invoice = [this] { show_invoice_page(); };
     actions.products = [this] { show_products_page(); };
+    actions.invoices_list = [this] { show_invoices_list(); };
     actions.logout = [this] { logout(); };
+    actions.users = [this] { show_users_page(); };
+    actions.cafe_settings = [this] { show_cafe_settings_page(); };
+    actions.about = [this] { show_about(); };
     fill_main_menu_bar(bar, m_context->fonts.farsi_font, m_session.current_user->admin(), actions);
     m_root->setMenuBar(bar);
 
@@ -160,6 +194,8 @@ void AccountingSystem::show_main_menu() {
             &AccountingSystem::show_quick_invoice_page);
     connect(page, &MainMenuPage::invoice_requested, this, &AccountingSystem::show_invoice_page);
     connect(page, &MainMenuPage::products_requested, this, &AccountingSystem::show_products_page);
+    connect(page, &MainMenuPage::invoices_list_requested, this,
+            &AccountingSystem::show_invoices_list);
     m_root->setCentralWidget(page);
 }
 

@@ -3,6 +3,7 @@
 // interfaces to the outside world, and builds each screen in the main window.
 #pragma once
 
+#include "app/backup_schedule.h"
 #include "store/cafe_settings.h"
 #include "store/clock.h"
 #include "ui/context.h"
@@ -12,6 +13,7 @@
 #include <QMainWindow>
 #include <QObject>
 #include <QSqlDatabase>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -44,8 +46,14 @@ class AccountingSystem : public QObject {
 
     // The start-up sequence up to the login screen. Returns false when the first start's
     // password prompt was cancelled (no account is created then). Throws store::SqlError when
-    // the database cannot be opened or set up.
+    // the database cannot be opened or set up, or is not the program's, after showing that in
+    // a message box with the file's path. A damaged file is offered its newest sound backup
+    // first; declining it also returns false.
     bool start(const std::optional<QString>& admin_password_from_environment);
+    // Where backups go instead of the folder `backups` beside the database file.
+    void set_backup_folder(const QString& folder) { m_backups.set_folder(folder); }
+    // The end of the run, after the event loop: backs up what this run saved.
+    void close_run();
 
     QMainWindow* root() const { return m_root.get(); }
     store::Session& session() { return m_session; }
@@ -60,6 +68,10 @@ class AccountingSystem : public QObject {
     void show_products_page();
     void show_invoice_page();
     void show_quick_invoice_page();
+    void show_invoices_list();
+    void show_users_page();
+    void show_cafe_settings_page();
+    void show_about();
     void set_taskbar_icon_ultimate();
     void load_icon();
 
@@ -72,6 +84,8 @@ class AccountingSystem : public QObject {
         m_root->setCentralWidget(page);
     }
     void set_window_background(const QString& color);
+    // Shows a failed start-up in an error box, with the database file's path.
+    void report_startup_failure(const std::exception& failure);
 
     Services m_services;
     QString m_database_path;
@@ -81,6 +95,7 @@ class AccountingSystem : public QObject {
     QSqlDatabase m_db;
     store::Session m_session;
     std::unique_ptr<ui::Context> m_context;
+    BackupSchedule m_backups;
 };
 
 }  // namespace app

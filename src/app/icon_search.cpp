@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QWidget>
+#include <algorithm>
 #include <optional>
 
 namespace app {
@@ -32,7 +33,23 @@ std::optional<QIcon> icon_from(const QString& path, QString& error) {
     return icon;
 }
 
+const QStringList kPictures = {QStringLiteral("A_Logo.ico"), QStringLiteral("A_Logo.png"),
+                               QStringLiteral("logo.png")};
+
+bool has_pictures(const QDir& folder) {
+    return std::any_of(kPictures.begin(), kPictures.end(),
+                       [&](const QString& name) { return folder.exists(name); });
+}
+
 }  // namespace
+
+QString find_resource_folder(const QString& program_folder) {
+    const QDir own(program_folder);
+    if (has_pictures(own)) return program_folder;
+    const QDir installed(own.filePath(kInstalledResourceFolder));
+    if (has_pictures(installed)) return installed.absolutePath();
+    return program_folder;
+}
 
 void load_icon(QWidget* window, const QString& resource_folder, std::ostream& out) {
     try {

@@ -9,6 +9,14 @@ class QWidget;
 
 namespace app {
 
+// The installed program's pictures live in share/cafe-accounting/ beside bin/.
+inline const QString kInstalledResourceFolder = QStringLiteral("../share/cafe-accounting");
+
+// The folder that holds the program's pictures: the program's own folder when they are there
+// (the build tree), otherwise share/cafe-accounting/ of the installation the program's folder
+// belongs to, when that exists; the program's own folder again when neither has them.
+QString find_resource_folder(const QString& program_folder);
+
 // Tries the icon candidates in order (the resource folder's A_Logo.ico, A_Logo.png and logo.png,
 // then A_Logo.ico in the working directory), sets the first usable one on `window`, falls back
 // to A_Logo.ico as every window's default icon, and writes what happened to `out`.

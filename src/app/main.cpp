@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The program's entry point: `cafe [--database PATH]`.
+// The program's entry point: `cafe [--database PATH | --user-data] [--backup-dir PATH]`, and the
+// console actions of `cafe --help`.
 #include "app/accounting_system.h"
+#include "app/command_line.h"
+#include "app/icon_search.h"
 #include "app/seed_password.h"
 #include "printing/qt_printers.h"
 #include "store/clock.h"
@@ -9,30 +12,30 @@
 #include "ui/url_opener.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <iostream>
 
 int main(int argc, char* argv[]) {
+    app::set_application_identity();
+    // Backing up, listing and restoring run from scripts and support calls, where there may be
+    // no display to open.
+    if (app::is_console_run(argc, argv)) {
+        QCoreApplication console(argc, argv);
+        const auto command_line = app::parse_command_line(console);
+        return command_line ? app::run_console_action(*command_line) : 2;
+    }
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("cafe"));
-
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    const QCommandLineOption database_option(
-        QStringLiteral("database"),
-        QStringLiteral("The database file (default: %1 in the working directory).")
-            .arg(store::kDefaultDatabaseFile),
-        QStringLiteral("PATH"), store::kDefaultDatabaseFile);
-    parser.addOption(database_option);
-    parser.process(application);
+    QGuiApplication::setDesktopFileName(app::kApplicationName);
+    const auto command_line = app::parse_command_line(application);
+    if (!command_line) return 2;
 
     ui::QtDialogs dialogs;
     printing::QtPrinters printers;
     store::SystemClock clock;
     ui::DesktopUrlOpener urls;
     app::AccountingSystem system(app::Services{dialogs, printers, clock, urls, std::cout},
-                                 parser.value(database_option),
-                                 QCoreApplication::applicationDirPath());
+                                 command_line->database_path,
+                                 app::find_resource_folder(QCoreApplication::applicationDirPath()));
+    system.set_backup_folder(command_line->backup_folder);
     dialogs.set_parent(system.root());
     try {
         if (!system.start(app::admin_password_from_environment())) return 1;
@@ -41,5 +44,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     system.root()->show();
-    return application.exec();
+    const int status = application.exec();
+    system.close_run();
+    return status;
 }

@@ -33,7 +33,7 @@ void fill_main_menu_bar(QMenuBar* bar, const QFont& font, bool administrator,
     QMenu* products = cascade(bar, font, QStringLiteral("محصولات"));
     entry(products, QStringLiteral("مدیریت محصولات"), actions.products);
 
-    QMenu* reports = cascade(bar, font, QStringLiteral("گزارشها"));
+    QMenu* reports = cascade(bar, font, QStringLiteral("گزارش‌ها"));
     const std::pair<const char16_t*, const char*> report_entries[] = {
         {u"گزارش روزانه", "daily"},   {u"گزارش هفتگی", "weekly"},
         {u"گزارش ماهانه", "monthly"}, {u"گزارش سالانه", "yearly"},

@@ -4,13 +4,12 @@
 
 #include "ui/bidi_text.h"
 #include "ui/fonts.h"
-#include "ui/lanczos.h"
+#include "ui/scaled_image.h"
 #include "ui/theme.h"
 
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -22,13 +21,12 @@ constexpr int kLogoSize = 80;
 
 // The cafe logo scaled to 80 by 80, or nothing (and a diagnostic line) when it cannot be read.
 std::optional<QPixmap> read_logo(const QString& path, std::ostream& diagnostics) {
-    QImageReader reader(path);
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        diagnostics << "خطا در بارگذاری لوگو: " << reader.errorString().toStdString() << std::endl;
+    const auto image = ui::read_scaled_image(path, QSize(kLogoSize, kLogoSize));
+    if (const auto* failure = std::get_if<QString>(&image)) {
+        diagnostics << "خطا در بارگذاری لوگو: " << failure->toStdString() << std::endl;
         return std::nullopt;
     }
-    return QPixmap::fromImage(ui::lanczos_resize(image, kLogoSize, kLogoSize));
+    return QPixmap::fromImage(std::get<QImage>(image));
 }
 
 }  // namespace
@@ -37,10 +35,10 @@ QString cafe_label_text(const store::CafeSettings& settings) {
     QString text = settings.cafe_name + QLatin1Char('\n');
     if (!settings.phone_number.isEmpty()) {
         text +=
-            QStringLiteral("تلفن: ") + ui::isolate_ltr(settings.phone_number) + QLatin1Char('\n');
+            QStringLiteral("تلفن: ") + ui::left_to_right(settings.phone_number) + QLatin1Char('\n');
     }
     if (!settings.instagram_id.isEmpty()) {
-        text += QStringLiteral("اینستاگرام: ") + ui::isolate_ltr(settings.instagram_id);
+        text += QStringLiteral("اینستاگرام: ") + ui::left_to_right(settings.instagram_id);
     }
     return text;
 }

@@ -21,7 +21,8 @@ std::optional<QString> seed_password(const std::optional<QString>& environment_v
         if (!first) return std::nullopt;
         if (first->isEmpty()) {
             // The login screen refuses empty passwords, so an empty one would lock everyone out.
-            dialogs.error(ui::kErrorTitle, QStringLiteral("رمز عبور نمیتواند خالی باشد"));
+            dialogs.error(ui::kErrorTitle,
+                          QStringLiteral("رمز عبور نمی‌تواند خالی باشد"));
             continue;
         }
         const auto second = dialogs.masked_prompt(kPromptTitle, kSecondPrompt);

@@ -152,14 +152,18 @@ Refusal Catalog::check_can_delete(qint64 product_id,
     return std::nullopt;
 }
 
-Refusal Catalog::update(qint64 product_id, const QString& name, const QString& price_text) {
+Refusal Catalog::update(qint64 product_id, const QString& name, const QString& price_text,
+                        const std::optional<store::CurrentUser>& user) {
+    // The rule guards the change itself, not only the screen that leads to it.
+    if (Refusal refusal = check_can_edit(product_id, user)) return refusal;
     const auto checked = check_fields(name, price_text, product_id);
     if (const QString* refusal = std::get_if<QString>(&checked)) return *refusal;
     store::run_query(m_db, sql(kUpdateProduct), {name, std::get<double>(checked), product_id});
     return std::nullopt;
 }
 
-Refusal Catalog::remove(qint64 product_id) {
+Refusal Catalog::remove(qint64 product_id, const std::optional<store::CurrentUser>& user) {
+    if (Refusal refusal = check_can_delete(product_id, user)) return refusal;
     if (!store::query_value(m_db, sql(kUsedByInvoiceLine), {product_id}).isNull()) {
         return kUsedInInvoices;
     }

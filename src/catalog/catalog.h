@@ -17,8 +17,8 @@ namespace catalog {
 inline const QString kMissingFields = QStringLiteral("لطفا نام و قیمت محصول را وارد کنید");
 inline const QString kPriceNotNumeric = QStringLiteral("قیمت باید عددی باشد");
 inline const QString kDuplicateName = QStringLiteral("محصول با این نام قبلاً وجود دارد");
-inline const QString kNotOwnerEdit = QStringLiteral("شما فقط میتوانید محصولات خود را ویرایش کنید");
-inline const QString kNotOwnerDelete = QStringLiteral("شما فقط میتوانید محصولات خود را حذف کنید");
+inline const QString kNotOwnerEdit = QStringLiteral("شما فقط می‌توانید محصولات خود را ویرایش کنید");
+inline const QString kNotOwnerDelete = QStringLiteral("شما فقط می‌توانید محصولات خود را حذف کنید");
 inline const QString kUsedInInvoices =
     QStringLiteral("این محصول در فاکتورها استفاده شده و قابل حذف نیست");
 
@@ -65,11 +65,13 @@ class Catalog {
     Refusal check_can_delete(qint64 product_id,
                              const std::optional<store::CurrentUser>& user) const;
 
-    // Renames and re-prices a product; its owner and creation date stay.
-    Refusal update(qint64 product_id, const QString& name, const QString& price_text);
+    // Renames and re-prices a product for `user`, under the ownership rule; its owner and
+    // creation date stay.
+    Refusal update(qint64 product_id, const QString& name, const QString& price_text,
+                   const std::optional<store::CurrentUser>& user);
 
-    // Deletes a product that no invoice line refers to.
-    Refusal remove(qint64 product_id);
+    // Deletes, for `user` and under the ownership rule, a product that no invoice line refers to.
+    Refusal remove(qint64 product_id, const std::optional<store::CurrentUser>& user);
 
   private:
     bool owns(qint64 product_id, const std::optional<store::CurrentUser>& user) const;

@@ -64,7 +64,8 @@ ProductEditDialog::ProductEditDialog(ui::Context& context, qint64 product_id, co
 void ProductEditDialog::save_edit() {
     ui::run_unguarded("save_edit", [&] {
         const Refusal refusal =
-            m_catalog.update(m_product_id, m_name_entry->text(), m_price_entry->text());
+            m_catalog.update(m_product_id, m_name_entry->text(), m_price_entry->text(),
+                             m_context.session.current_user);
         if (refusal) {
             m_context.dialogs.error(ui::kErrorTitle, *refusal);
             return;

@@ -102,7 +102,7 @@ QString two(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Ch
 QString import_question_text(qsizetype count) {
     return QStringLiteral(
                "تعداد %1 محصول از فایل اکسل خوانده شد.\n"
-               "آیا میخواهید این محصولات را اضافه کنید؟")
+               "آیا می‌خواهید این محصولات را اضافه کنید؟")
         .arg(count);
 }
 

@@ -184,7 +184,7 @@ void ProductsPage::load_products() {
             // A sign or an exponent must not move in the right-to-left table; the edit dialog
             // takes the plain text.
             const QString price = store::plain_decimal(row.price);
-            item->setText(kPrice, ui::isolate_ltr(price));
+            item->setText(kPrice, ui::left_to_right(price));
             item->setData(kPrice, kPlainTextRole, price);
             item->setText(kCreator, row.creator);
             item->setText(kCreatedDate, store::to_local_shamsi(row.created_date));
@@ -246,7 +246,7 @@ void ProductsPage::delete_product() {
                 ui::DefaultAnswer::No)) {
             return;
         }
-        const Refusal used = m_catalog.remove(id);
+        const Refusal used = m_catalog.remove(id, m_context.session.current_user);
         if (used) return show_refusal(used);
         load_products();
         m_context.dialogs.information(ui::kSuccessTitle, QStringLiteral("محصول با موفقیت حذف شد"));
@@ -272,7 +272,7 @@ void ProductsPage::import_products_from_excel() {
         if (read.cancelled) return m_context.dialogs.information(kImportTitle, cancelled);
         if (read.products.isEmpty()) {
             return m_context.dialogs.warning(ui::kWarningTitle,
-                                             QStringLiteral("هیچ دادهای در فایل اکسل پیدا نشد"));
+                                             QStringLiteral("هیچ داده‌ای در فایل اکسل پیدا نشد"));
         }
         if (!m_context.dialogs.ask_yes_no(QStringLiteral("تأیید وارد کردن"),
                                           import_question_text(read.products.size()))) {
@@ -310,7 +310,7 @@ void ProductsPage::export_products_to_excel() {
         writer->save(*path);
         m_context.dialogs.information(
             ui::kSuccessTitle,
-            QStringLiteral("فایل Excel با موفقیت ذخیره شد:\n") + ui::isolate_ltr(*path));
+            QStringLiteral("فایل Excel با موفقیت ذخیره شد:\n") + ui::left_to_right(*path));
     } catch (const std::exception& failure) {
         m_context.dialogs.error(
             ui::kErrorTitle, QStringLiteral("خطا در ایجاد فایل Excel: ") + failure_text(failure));

@@ -77,13 +77,14 @@ QList<ReceiptItem> read_lines(const QSqlDatabase& db, qint64 invoice_id) {
 
 }  // namespace
 
-void print_invoice(ui::Context& context, qint64 invoice_id) {
+void print_invoice(ui::Context& context, qint64 invoice_id, const PrintSettled& settled) {
     QString text;
     QString document_name;
     try {
         const std::optional<ReceiptInvoice> invoice = read_header(context.db, invoice_id);
         if (!invoice) {
             context.dialogs.error(ui::kErrorTitle, QStringLiteral("فاکتور پیدا نشد"));
+            if (settled) settled();
             return;
         }
         text = generate_receipt_text(*invoice, read_lines(context.db, invoice_id),
@@ -92,13 +93,15 @@ void print_invoice(ui::Context& context, qint64 invoice_id) {
     } catch (const store::SqlError& error) {
         context.dialogs.error(ui::kErrorTitle,
                               QStringLiteral("خطا در چاپ فاکتور: ") + error.text());
+        if (settled) settled();
         return;
     } catch (const std::exception& error) {
         context.dialogs.error(ui::kErrorTitle, QStringLiteral("خطا در چاپ فاکتور: ") +
                                                    QString::fromUtf8(error.what()));
+        if (settled) settled();
         return;
     }
-    show_print_dialog(context, text, document_name);
+    show_print_dialog(context, text, document_name, settled);
 }
 
 }  // namespace printing

@@ -94,20 +94,24 @@ void PrintDialog::do_print() {
     close();
 }
 
-void show_print_dialog(ui::Context& context, const QString& text, const QString& document_name) {
+void show_print_dialog(ui::Context& context, const QString& text, const QString& document_name,
+                       const PrintSettled& settled) {
     try {
         const QStringList names = context.printers.printer_names();
         if (names.isEmpty()) {
             context.dialogs.error(ui::kErrorTitle, QStringLiteral("هیچ پرینتری پیدا نشد"));
+            if (settled) settled();
             return;
         }
         auto* dialog = new PrintDialog(context, text, document_name, names);
+        if (settled) QObject::connect(dialog, &QDialog::finished, dialog, [settled] { settled(); });
         ui::center_on_screen(dialog, kPrintDialogWidth, kPrintDialogHeight);
         dialog->open();
         dialog->setFocus();
     } catch (const std::exception& error) {
         context.dialogs.error(ui::kErrorTitle, QStringLiteral("خطا در نمایش دیالوگ چاپ: ") +
                                                    QString::fromUtf8(error.what()));
+        if (settled) settled();
     }
 }
 

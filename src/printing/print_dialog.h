@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 
 class QComboBox;
 class QPlainTextEdit;
@@ -36,9 +37,14 @@ class PrintDialog : public QDialog {
     QPlainTextEdit* m_receipt_preview = nullptr;
 };
 
+// Called once the printing of a receipt is settled: the printer dialog closed (printed,
+// cancelled or failed), or no dialog could open.
+using PrintSettled = std::function<void()>;
+
 // Lists the printers and opens the printer dialog over the main window; with no printer it
-// says so and opens nothing.
-void show_print_dialog(ui::Context& context, const QString& text, const QString& document_name);
+// says so and opens nothing. The dialog does not wait: `settled` tells when it is done.
+void show_print_dialog(ui::Context& context, const QString& text, const QString& document_name,
+                       const PrintSettled& settled = {});
 
 // Prints the text, one line per line feed, as one job, and shows the outcome.
 void send_to_printer(ui::Context& context, const QString& text, const QString& printer_name,

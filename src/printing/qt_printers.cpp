@@ -2,6 +2,8 @@
 // Printing through QPrinter and QPainter.
 #include "printing/qt_printers.h"
 
+#include "printing/print_system.h"
+
 #include <QFont>
 #include <QPainter>
 #include <QPrinter>
@@ -11,10 +13,14 @@
 namespace printing {
 namespace {
 
+// The receipt's figures are pixels of the common 80 mm thermal head, which prints 203 dots per
+// inch; other printers draw them scaled to the same size on paper (letters 5 mm high, lines
+// 7.5 mm apart, a 6 mm left margin), not as a speck in the corner of a 1200-dpi page.
+constexpr qreal kReceiptDpi = 203;
 constexpr qreal kLeft = 50;
 constexpr qreal kFirstTop = 100;
 constexpr qreal kLineStep = 60;
-constexpr int kFontPixels = 40;
+constexpr qreal kFontPixels = 40;
 
 }  // namespace
 
@@ -31,7 +37,10 @@ std::optional<QString> QtPrinters::print_lines(const QString& printer_name,
     if (!printer.isValid()) {
         return QStringLiteral("the printer \"%1\" cannot be opened").arg(printer_name);
     }
-    return print_on(printer, document_name, lines);
+    if (auto refusal = queue_refusal(printer_name)) return refusal;
+    const int last_job = last_job_id(printer_name);
+    if (auto failure = print_on(printer, document_name, lines)) return failure;
+    return job_refusal(printer_name, document_name, last_job);
 }
 
 std::optional<QString> print_on(QPrinter& printer, const QString& document_name,
@@ -52,8 +61,11 @@ std::optional<QString> print_on(QPrinter& printer, const QString& document_name,
 }
 
 void draw_lines(QPainter& painter, const QStringList& lines) {
+    const QPaintDevice* device = painter.device();
+    const qreal x_scale = device ? device->logicalDpiX() / kReceiptDpi : 1;
+    const qreal y_scale = device ? device->logicalDpiY() / kReceiptDpi : 1;
     QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(kFontPixels);
+    font.setPixelSize(qMax(1, qRound(kFontPixels * y_scale)));
     painter.setFont(font);
     // Each line reads from its left end, whatever script it starts with, as the receipt's
     // columns are laid out; the Persian runs inside it are still shaped and ordered right to left.
@@ -62,9 +74,10 @@ void draw_lines(QPainter& painter, const QStringList& lines) {
     option.setWrapMode(QTextOption::NoWrap);
     const QRectF page = painter.viewport();
     for (qsizetype k = 0; k < lines.size(); ++k) {
-        const qreal top = kFirstTop + kLineStep * static_cast<qreal>(k);
+        const qreal top = (kFirstTop + kLineStep * static_cast<qreal>(k)) * y_scale;
         // Nothing is cut: the box reaches past the page, and the painter does not clip to it.
-        const QRectF box(kLeft, top, qMax<qreal>(page.width(), 1) * 4, kLineStep * 4);
+        const QRectF box(kLeft * x_scale, top, qMax<qreal>(page.width(), 1) * 4,
+                         kLineStep * y_scale * 4);
         painter.drawText(box, lines[k], option);
     }
 }

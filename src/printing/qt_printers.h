@@ -9,6 +9,8 @@ class QPrinter;
 
 namespace printing {
 
+// Draws with Qt; whether the queue takes the job is asked of the print system itself
+// (print_system.h), since Qt's painter ends well even when the queue refuses the job.
 class QtPrinters final : public Printers {
   public:
     QStringList printer_names() override;
@@ -21,8 +23,9 @@ class QtPrinters final : public Printers {
 std::optional<QString> print_on(QPrinter& printer, const QString& document_name,
                                 const QStringList& lines);
 
-// Draws the lines on the painter's page: Tahoma 40 device pixels high, line k with its top-left
-// corner at (50, 100 + 60 k), every line left to right from x = 50 as the paper reads it.
+// Draws the lines on the painter's page: Tahoma 40 pixels high, line k with its top-left corner
+// at (50, 100 + 60 k), every line left to right from x = 50 as the paper reads it. The pixels
+// are those of a 203-dpi receipt printer, scaled by the device's resolution.
 void draw_lines(QPainter& painter, const QStringList& lines);
 
 }  // namespace printing

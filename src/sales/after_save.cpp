@@ -17,17 +17,20 @@ void confirm_saved(ui::Context& context, const StoredInvoice& invoice, double to
     context.dialogs.information(ui::kSuccessTitle, lines.join(QLatin1Char('\n')));
 }
 
-void offer_printing(ui::Context& context, const StoredInvoice& invoice) {
+void offer_printing(ui::Context& context, const StoredInvoice& invoice,
+                    const printing::PrintSettled& settled) {
     if (!context.dialogs.ask_yes_no(QStringLiteral("چاپ فاکتور"),
-                                    QStringLiteral("آیا میخواهید فاکتور را چاپ کنید؟"))) {
+                                    QStringLiteral("آیا می‌خواهید فاکتور را چاپ کنید؟"))) {
+        if (settled) settled();
         return;
     }
     // print_invoice reports its own failures; this only catches what it might let through.
     try {
-        printing::print_invoice(context, invoice.id);
+        printing::print_invoice(context, invoice.id, settled);
     } catch (const std::exception& failure) {
         context.dialogs.error(ui::kErrorTitle,
                               QStringLiteral("خطا در چاپ فاکتور: ") + failure_text(failure));
+        if (settled) settled();
     }
 }
 

@@ -2,6 +2,7 @@
 // What follows a saved invoice on both screens: the confirmation, the print question, printing.
 #pragma once
 
+#include "printing/print_dialog.h"
 #include "sales/invoice_store.h"
 #include "ui/context.h"
 
@@ -9,14 +10,18 @@ namespace sales {
 
 inline const QString kSaveErrorLead = QStringLiteral("خطا در ثبت فاکتور: ");
 inline const QString kEmptyInvoice = QStringLiteral("فاکتور خالی است");
+// The name stored when the customer field of the standard screen is left empty.
+inline const QString kAnonymousCustomer = QStringLiteral("مشتری ناشناس");
 
 // Shows the three-line confirmation: number, total (whole tomans) and customer.
 void confirm_saved(ui::Context& context, const StoredInvoice& invoice, double total_amount,
                    const QString& customer_name);
 
 // Asks whether to print the new invoice; yes prints it, every failure of that shown as a
-// printing failure (the invoice stays stored).
-void offer_printing(ui::Context& context, const StoredInvoice& invoice);
+// printing failure (the invoice stays stored). `settled` runs once that is done with: at once
+// after no or a failure, and when the printer dialog closes after yes.
+void offer_printing(ui::Context& context, const StoredInvoice& invoice,
+                    const printing::PrintSettled& settled = {});
 
 // The failure's own text: the engine's message for a database failure.
 QString failure_text(const std::exception& failure);

@@ -37,7 +37,6 @@ class InvoicePage : public QWidget {
     QWidget* create_product_box();
     QWidget* create_items_box();
     QWidget* create_button_row();
-    void load_product_entries();
 
     ui::Context& m_context;
     QList<InvoiceLine> m_invoice_items;

@@ -9,6 +9,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <cmath>
+#include <stdexcept>
 
 namespace sales {
 namespace {
@@ -45,6 +47,9 @@ StoredInvoice store_invoice(ui::Context& context, const QString& prefix,
                             const std::optional<QString>& customer_phone,
                             const QList<InvoiceLine>& lines, double total_amount) {
     const QVariant created_by = creator_id(context);
+    if (!amounts_finite(lines) || !std::isfinite(total_amount)) {
+        throw std::invalid_argument(kAmountTooLarge.toStdString());
+    }
     StoredInvoice stored;
     stored.invoice_number = store::make_invoice_number(prefix, context.clock.now());
 
@@ -79,6 +84,15 @@ StoredInvoice store_invoice(ui::Context& context, const QString& prefix,
     line_query.finish();
     transaction.commit();
     return stored;
+}
+
+bool amounts_finite(const QList<InvoiceLine>& lines) {
+    double sum = 0.0;
+    for (const InvoiceLine& line : lines) {
+        if (!std::isfinite(line.unit_price) || !std::isfinite(line.total_price)) return false;
+        sum += line.total_price;
+    }
+    return std::isfinite(sum);
 }
 
 std::optional<double> lines_total(const QList<InvoiceLine>& lines) {

@@ -18,6 +18,13 @@ struct InvoiceLine {
     double total_price = 0.0;
 };
 
+// A price near the largest number times a quantity, or the sum of such lines, overflows to
+// infinity; stored, it would poison every later total that includes it.
+inline const QString kAmountTooLarge = QStringLiteral("مبلغ خیلی بزرگ است");
+
+// Whether every line's unit price and total, and the sum of the totals, are finite numbers.
+bool amounts_finite(const QList<InvoiceLine>& lines);
+
 struct StoredInvoice {
     qint64 id = 0;
     QString invoice_number;
@@ -27,7 +34,8 @@ struct StoredInvoice {
 // this moment, stamped with the logged-in user. A quick invoice passes no phone, so the column
 // stays NULL; a standard invoice passes its phone text, empty or not. Any failure has been rolled
 // back when it reaches the caller as store::SqlError (a duplicate number within one second, for
-// instance), so nothing of the invoice remains.
+// instance), so nothing of the invoice remains. Lines or a total that are not finite numbers are
+// refused before anything is written, with kAmountTooLarge as the failure's text.
 StoredInvoice store_invoice(ui::Context& context, const QString& prefix,
                             const QString& customer_name,
                             const std::optional<QString>& customer_phone,

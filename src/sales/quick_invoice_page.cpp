@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -325,7 +326,13 @@ void QuickInvoicePage::filter_quick_products() { load_products_for_quick_invoice
 
 void QuickInvoicePage::increase_product_quantity(qint64 product_id, const QString& product_name,
                                                  double unit_price) {
-    m_lines.increase(product_id, product_name, unit_price);
+    QuickLines lines = m_lines;
+    lines.increase(product_id, product_name, unit_price);
+    if (!amounts_finite(lines.lines())) {
+        m_context.dialogs.error(ui::kErrorTitle, kAmountTooLarge);
+        return;
+    }
+    m_lines = std::move(lines);
     update_quick_invoice_tree();
 }
 
@@ -374,12 +381,15 @@ void QuickInvoicePage::save_quick_invoice() {
             store_invoice(m_context, QStringLiteral("QINV-"), customer_name, std::nullopt,
                           m_lines.lines(), total_amount);
         confirm_saved(m_context, stored, total_amount, customer_name);
-        offer_printing(m_context, stored);
+        // The printer dialog does not wait, so the screen is cleared from its outcome (printed,
+        // cancelled or failed), or at once after no: the lines stay on show until then.
+        const QPointer<QuickInvoicePage> page(this);
+        offer_printing(m_context, stored, [page] {
+            if (page) page->clear_quick_invoice();
+        });
     } catch (const std::exception& failure) {
         m_context.dialogs.error(ui::kErrorTitle, kSaveErrorLead + failure_text(failure));
-        return;
     }
-    clear_quick_invoice();
 }
 
 bool QuickInvoicePage::eventFilter(QObject* watched, QEvent* event) {

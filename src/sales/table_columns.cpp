@@ -16,10 +16,9 @@ namespace sales {
 namespace {
 
 constexpr int kCellMargins = 12;  // the cell's padding and focus frame on both sides
-const char* const kFitterName = "column_fitter";
 
 // The width a column needs for its heading and for each of `texts`.
-int width_for(const QTreeWidget* tree, int column, const QStringList& texts) {
+int width_for(const QTreeView* tree, int column, const QStringList& texts) {
     int width = tree->header()->sectionSizeHint(column);
     const QFontMetrics metrics(tree->font());
     for (const QString& text : texts) {
@@ -29,14 +28,23 @@ int width_for(const QTreeWidget* tree, int column, const QStringList& texts) {
 }
 
 // Gives each column its width while the table is wide enough. A fitted column never gets less
-// than its heading and cells need; the first column (the product names) takes what is left, and
-// when even that is too little every column narrows in proportion.
+// than its heading and cells need; the first column (the product names) gives up room first,
+// down to half its width, and when even that is too little every column narrows in proportion,
+// so that the product names stay in view.
 class ColumnFitter : public QObject {
   public:
-    ColumnFitter(QTreeWidget* tree, QList<LineColumn> columns)
+    static constexpr const char* kName = "column_fitter";
+
+    ColumnFitter(QTreeView* tree, QList<LineColumn> columns)
         : QObject(tree), m_tree(tree), m_columns(std::move(columns)) {
-        setObjectName(QLatin1String(kFitterName));
+        setObjectName(QLatin1String(kName));
         tree->viewport()->installEventFilter(this);
+    }
+
+    void widen(int column, int width) {
+        if (column < 0 || column >= m_columns.size() || m_columns[column].width >= width) return;
+        m_columns[column].width = width;
+        fit();
     }
 
     void fit() {
@@ -49,8 +57,9 @@ class ColumnFitter : public QObject {
             wanted += width;
         }
         const int room = m_tree->viewport()->width();
-        if (room < wanted && !widths.isEmpty()) {
-            // The first column shrinks first, down to half its own width.
+        if (room < wanted && !widths.isEmpty() && m_columns.size() > 1 &&
+            std::any_of(m_columns.begin(), m_columns.end(),
+                        [](const LineColumn& c) { return c.fit_contents; })) {
             const int first_least = std::min(widths[0], m_columns[0].width / 2);
             const int give = std::min(wanted - room, widths[0] - first_least);
             widths[0] -= give;
@@ -71,29 +80,30 @@ class ColumnFitter : public QObject {
   private:
     QStringList cells(int column) const {
         QStringList texts;
-        for (int r = 0; r < m_tree->topLevelItemCount(); ++r) {
-            texts << m_tree->topLevelItem(r)->text(column);
+        const QAbstractItemModel* model = m_tree->model();
+        if (!model) return texts;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            texts << model->index(r, column).data(Qt::DisplayRole).toString();
         }
         return texts;
     }
 
-    QTreeWidget* m_tree;
+    QTreeView* m_tree;
     QList<LineColumn> m_columns;
 };
 
-void refit(QTreeWidget* tree) {
-    if (auto* fitter = tree->findChild<QObject*>(QLatin1String(kFitterName))) {
-        static_cast<ColumnFitter*>(fitter)->fit();
-    }
+ColumnFitter* fitter_of(const QTreeView* tree) {
+    return static_cast<ColumnFitter*>(
+        tree->findChild<QObject*>(QLatin1String(ColumnFitter::kName), Qt::FindDirectChildrenOnly));
+}
+
+void refit(QTreeView* tree) {
+    if (ColumnFitter* fitter = fitter_of(tree)) fitter->fit();
 }
 
 }  // namespace
 
-void set_line_columns(QTreeWidget* tree, const QList<LineColumn>& columns) {
-    QStringList headings;
-    for (const LineColumn& column : columns) headings << column.heading;
-    tree->setColumnCount(static_cast<int>(columns.size()));
-    tree->setHeaderLabels(headings);
+void set_view_columns(QTreeView* tree, const QList<LineColumn>& columns) {
     tree->setRootIsDecorated(false);
     tree->setIndentation(0);
     tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -102,12 +112,7 @@ void set_line_columns(QTreeWidget* tree, const QList<LineColumn>& columns) {
     header->setSectionsMovable(false);
     header->setStretchLastSection(true);
     header->setMinimumSectionSize(24);
-    for (int i = 0; i < columns.size(); ++i) {
-        tree->setColumnWidth(i, columns[i].width);
-        // Right means the right edge of the cell: without AlignAbsolute the right-to-left
-        // layout would mirror it to the left.
-        tree->headerItem()->setTextAlignment(i, columns[i].alignment | Qt::AlignAbsolute);
-    }
+    for (int i = 0; i < columns.size(); ++i) tree->setColumnWidth(i, columns[i].width);
     new ColumnFitter(tree, columns);
     // Right to left, visual position 0 is the rightmost: put the last column there so the first
     // one ends up at the left, where it also takes up the room the others leave.
@@ -115,6 +120,37 @@ void set_line_columns(QTreeWidget* tree, const QList<LineColumn>& columns) {
     for (int visual = 0; visual < count; ++visual) {
         header->moveSection(header->visualIndex(count - 1 - visual), visual);
     }
+}
+
+void set_line_columns(QTreeWidget* tree, const QList<LineColumn>& columns) {
+    QStringList headings;
+    for (const LineColumn& column : columns) headings << column.heading;
+    tree->setColumnCount(static_cast<int>(columns.size()));
+    tree->setHeaderLabels(headings);
+    for (int i = 0; i < columns.size(); ++i) {
+        // Right means the right edge of the cell: without AlignAbsolute the right-to-left
+        // layout would mirror it to the left.
+        tree->headerItem()->setTextAlignment(i, columns[i].alignment | Qt::AlignAbsolute);
+    }
+    set_view_columns(tree, columns);
+}
+
+void widen_column(QTreeView* tree, int column, int width) {
+    if (ColumnFitter* fitter = fitter_of(tree)) fitter->widen(column, width);
+}
+
+int needed_table_width(const QTreeWidget* tree, const QStringList& sample_row, int first_column) {
+    int width = first_column;
+    for (int i = 1; i < tree->columnCount(); ++i) {
+        width += width_for(tree, i, {sample_row.value(i)});
+    }
+    return width + tree->verticalScrollBar()->sizeHint().width() + 2 * tree->frameWidth();
+}
+
+QString lines_total_text(const QList<InvoiceLine>& lines) {
+    const std::optional<double> total = lines_total(lines);
+    const QString amount = total ? store::group_decimal(*total) : store::group_decimal(0);
+    return QStringLiteral("جمع کل: %1 تومان").arg(ui::isolate_number(amount));
 }
 
 namespace {
@@ -141,17 +177,18 @@ void fill_line_rows(QTreeWidget* tree, const QList<InvoiceLine>& lines, int row_
     refit(tree);
 }
 
+int first_selected_row(const QTreeWidget* tree) {
+    int first = -1;
+    for (QTreeWidgetItem* item : tree->selectedItems()) {
+        const int row = tree->indexOfTopLevelItem(item);
+        if (first < 0 || row < first) first = row;
+    }
+    return first;
+}
+
 void append_line_row(QTreeWidget* tree, const InvoiceLine& line, int row_height) {
     tree->addTopLevelItem(line_row(tree, line, row_height));
     refit(tree);
-}
-
-int needed_table_width(const QTreeWidget* tree, const QStringList& sample_row, int first_column) {
-    int width = first_column;
-    for (int i = 1; i < tree->columnCount(); ++i) {
-        width += width_for(tree, i, {sample_row.value(i)});
-    }
-    return width + tree->verticalScrollBar()->sizeHint().width() + 2 * tree->frameWidth();
 }
 
 }  // namespace sales

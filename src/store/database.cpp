@@ -9,6 +9,8 @@
 #include "store/transaction.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
 #include <array>
 
 namespace store {
@@ -77,12 +79,151 @@ const QString kIndexInvoiceItems = QStringLiteral(
     "CREATE INDEX IF NOT EXISTS idx_invoice_items_invoice_id ON invoice_items (invoice_id)");
 
 const QString kFindAdmin = QStringLiteral("SELECT 1 FROM users WHERE username = ?");
+const QString kFindSettingsRow = QStringLiteral("SELECT 1 FROM cafe_settings WHERE id = 1");
 
 const QString kSeedAdmin =
     QStringLiteral("INSERT OR IGNORE INTO users (username, password, is_admin) VALUES (?, ?, 1)");
 
 const QString kSeedSettings =
     QStringLiteral("INSERT OR IGNORE INTO cafe_settings (id, cafe_name) VALUES (1, ?)");
+
+const QString kFileTables = QStringLiteral(
+    "SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view') "
+    "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+const QString kTableColumns =
+    QStringLiteral(R"(SELECT name, "notnull", dflt_value, pk FROM pragma_table_info(?))");
+const QString kFindIndex =
+    QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
+
+struct TableSchema {
+    QString name;
+    const QString* create;
+    QStringList columns;
+};
+
+// The five tables in the order they are created, with the columns the program reads and writes.
+const std::array<TableSchema, 5>& schema() {
+    static const std::array<TableSchema, 5> tables{{
+        {QStringLiteral("users"),
+         &kCreateUsers,
+         {"id", "username", "password", "is_admin", "created_date"}},
+        {QStringLiteral("products"),
+         &kCreateProducts,
+         {"id", "name", "price", "created_by", "created_date"}},
+        {QStringLiteral("invoices"),
+         &kCreateInvoices,
+         {"id", "invoice_number", "customer_name", "customer_phone", "total_amount", "created_by",
+          "created_date"}},
+        {QStringLiteral("invoice_items"),
+         &kCreateInvoiceItems,
+         {"id", "invoice_id", "product_id", "quantity", "unit_price", "total_price"}},
+        {QStringLiteral("cafe_settings"),
+         &kCreateCafeSettings,
+         {"id", "cafe_name", "cafe_address", "instagram_id", "phone_number", "logo_path",
+          "created_date"}},
+    }};
+    return tables;
+}
+
+struct IndexSchema {
+    QString name;
+    const QString* create;
+};
+
+const std::array<IndexSchema, 2>& indexes() {
+    static const std::array<IndexSchema, 2> all{{
+        {QStringLiteral("idx_invoices_created_date"), &kIndexInvoiceDates},
+        {QStringLiteral("idx_invoice_items_invoice_id"), &kIndexInvoiceItems},
+    }};
+    return all;
+}
+
+// What the file already holds of the program's schema and seed rows.
+struct Inventory {
+    QList<const TableSchema*> missing_tables;
+    QList<const IndexSchema*> missing_indexes;
+    bool has_admin = false;
+    bool has_settings_row = false;
+
+    bool has_everything_but_indexes() const {
+        return missing_tables.isEmpty() && has_admin && has_settings_row;
+    }
+};
+
+[[noreturn]] void refuse(const QString& reason) {
+    throw SqlError(QStringLiteral("the file is not a database of this program: ") + reason);
+}
+
+// A table the program shares must have every column the program uses; a column of its own is
+// welcome as long as the program's inserts, which do not name it, can leave it out.
+void check_columns(const QSqlDatabase& db, const TableSchema& table) {
+    QSqlQuery columns = run_query(db, kTableColumns, {table.name});
+    QStringList found;
+    QStringList needing_values;
+    while (columns.next()) {
+        const QString name = columns.value(0).toString();
+        found << name;
+        const bool not_null = columns.value(1).toInt() != 0;
+        const bool has_default = !columns.value(2).isNull();
+        const bool key = columns.value(3).toInt() != 0;
+        if (!table.columns.contains(name) && not_null && !has_default && !key) {
+            needing_values << name;
+        }
+    }
+    QStringList missing;
+    for (const QString& column : table.columns) {
+        if (!found.contains(column)) missing << column;
+    }
+    if (!missing.isEmpty()) {
+        refuse(QStringLiteral("the table %1 has no column %2")
+                   .arg(table.name, missing.join(QStringLiteral(", "))));
+    }
+    if (!needing_values.isEmpty()) {
+        refuse(QStringLiteral("the table %1 has a column %2 that needs a value and has no default")
+                   .arg(table.name, needing_values.join(QStringLiteral(", "))));
+    }
+}
+
+// Reads the file's schema and seed rows without writing anything; refuses a file that other
+// programs' tables fill, or whose shared tables lack the program's columns.
+Inventory take_inventory(const QSqlDatabase& db) {
+    QSqlQuery listed = run_query(db, kFileTables);
+    QStringList tables;
+    while (listed.next()) {
+        const QString name = listed.value(0).toString();
+        if (listed.value(1).toString() != QStringLiteral("table")) {
+            for (const TableSchema& table : schema()) {
+                if (table.name == name)
+                    refuse(QStringLiteral("%1 is a view, not a table").arg(name));
+            }
+            continue;
+        }
+        tables << name;
+    }
+    Inventory inventory;
+    bool shares_a_table = false;
+    for (const TableSchema& table : schema()) {
+        if (!tables.contains(table.name)) {
+            inventory.missing_tables << &table;
+            continue;
+        }
+        shares_a_table = true;
+        check_columns(db, table);
+    }
+    if (!tables.isEmpty() && !shares_a_table) {
+        refuse(QStringLiteral("it holds none of the tables users, products, invoices, "
+                              "invoice_items and cafe_settings, but %1")
+                   .arg(tables.join(QStringLiteral(", "))));
+    }
+    for (const IndexSchema& index : indexes()) {
+        if (query_value(db, kFindIndex, {index.name}).isNull()) inventory.missing_indexes << &index;
+    }
+    inventory.has_admin = tables.contains(QStringLiteral("users")) &&
+                          !query_value(db, kFindAdmin, {kAdminUsername}).isNull();
+    inventory.has_settings_row = tables.contains(QStringLiteral("cafe_settings")) &&
+                                 !query_value(db, kFindSettingsRow).isNull();
+    return inventory;
+}
 
 }  // namespace
 
@@ -99,22 +240,34 @@ QSqlDatabase open_database(const QString& connection_name, const QString& path) 
 }
 
 InitResult init_database(const QSqlDatabase& db, const SeedPasswordSource& seed_password) {
-    for (const QString* statement :
-         std::array{&kCreateUsers, &kCreateProducts, &kCreateInvoices, &kCreateInvoiceItems,
-                    &kCreateCafeSettings, &kIndexInvoiceDates, &kIndexInvoiceItems}) {
-        run_query(db, *statement);
+    // Everything is looked at before anything is written: a file that is not ours is refused
+    // untouched, and a complete file is only read, so a read-only copy opens.
+    const Inventory inventory = take_inventory(db);
+    if (inventory.has_everything_but_indexes()) {
+        // The indexes only make the lists and reports fast; a file that cannot take them (a
+        // read-only copy) is still opened without them.
+        for (const IndexSchema* index : inventory.missing_indexes) {
+            try {
+                run_query(db, *index->create);
+            } catch (const SqlError&) {
+            }
+        }
+        return InitResult::Ready;
     }
-    // Only a file without an "admin" account needs the seed password; asking for it on every
-    // start would be pointless, since INSERT OR IGNORE keeps the stored account.
+    // Only a file without an "admin" account needs the seed password.
     QString digest;
-    if (query_value(db, kFindAdmin, {kAdminUsername}).isNull()) {
+    if (!inventory.has_admin) {
         const std::optional<QString> password = seed_password();
         if (!password) return InitResult::Cancelled;
         digest = hash_password(*password);
     }
+    // The tables, indexes and seed rows come in one transaction: a failure anywhere leaves the
+    // file as it was found.
     Transaction transaction(db);
-    if (!digest.isEmpty()) run_query(db, kSeedAdmin, {kAdminUsername, digest});
-    run_query(db, kSeedSettings, {kDefaultCafeName});
+    for (const TableSchema* table : inventory.missing_tables) run_query(db, *table->create);
+    for (const IndexSchema* index : inventory.missing_indexes) run_query(db, *index->create);
+    if (!inventory.has_admin) run_query(db, kSeedAdmin, {kAdminUsername, digest});
+    if (!inventory.has_settings_row) run_query(db, kSeedSettings, {kDefaultCafeName});
     transaction.commit();
     return InitResult::Ready;
 }

@@ -21,9 +21,12 @@ using SeedPasswordSource = std::function<std::optional<QString>()>;
 
 enum class InitResult { Ready, Cancelled };
 
-// Creates the missing tables, then seeds the "admin" account (with the digest of the password
-// from `seed_password`) and cafe settings row 1, ignoring rows that already exist. Returns
-// Cancelled, with nothing seeded, when the password source gives nothing. Throws SqlError.
+// Creates the missing tables and indexes, then seeds the "admin" account (with the digest of the
+// password from `seed_password`) and cafe settings row 1 where they are missing, all in one
+// transaction; a file that already holds everything is only read. A file whose tables are not
+// the program's (a shared table without the program's columns, or none of the five tables but
+// others) is refused unchanged. Returns Cancelled, with nothing written, when the password
+// source gives nothing. Throws SqlError.
 InitResult init_database(const QSqlDatabase& db, const SeedPasswordSource& seed_password);
 
 }  // namespace store

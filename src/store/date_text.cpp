@@ -31,10 +31,13 @@ std::optional<QDate> typed_jalali_date(const QString& text) {
     const QStringList pieces = normalized.split(QLatin1Char('/'), Qt::KeepEmptyParts);
     if (pieces.size() < 3) return std::nullopt;
     std::optional<qint64> numbers[3];
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        const auto number = parse_typed_whole(pieces[i], Sign::Refused);
-        if (!number) return std::nullopt;
-        if (i < 3) numbers[i] = number;
+    for (qsizetype i = 0; i < 3; ++i) {
+        numbers[i] = parse_typed_whole(pieces[i], Sign::Refused);
+        if (!numbers[i]) return std::nullopt;
+    }
+    // Later pieces must be whole numbers too, but their values, however large, do not count.
+    for (qsizetype i = 3; i < pieces.size(); ++i) {
+        if (!is_typed_whole(pieces[i], Sign::Refused)) return std::nullopt;
     }
     if (*numbers[0] > 100000 || *numbers[1] > 12 || *numbers[2] > 31) return std::nullopt;
     const auto date =
@@ -57,8 +60,9 @@ QString to_shamsi(const QString& value) {
     if (!year || !month || !day || *year < 1) return value;
     const QDate date(*year, *month, *day);
     if (!date.isValid()) return value;
+    // Days before Jalali 1/01/01 lie outside the calendar, like any other date it cannot show.
+    if (date < *to_gregorian(JalaliDate{1, 1, 1})) return value;
     const JalaliDate jalali = to_jalali(date);
-    if (jalali.year < 1) return value;
     return jalali_date_text(jalali);
 }
 

@@ -8,7 +8,14 @@
 
 namespace store {
 
-std::optional<qint64> parse_typed_whole(const QString& text, Sign sign) {
+namespace {
+
+struct Reading {
+    bool well_formed = false;
+    std::optional<qint64> value;  // nothing when malformed or too large
+};
+
+Reading read_whole(const QString& text, Sign sign) {
     const QList<uint> points = text.toUcs4();
     qsizetype at = 0;
     qsizetype end = points.size();
@@ -19,15 +26,28 @@ std::optional<qint64> parse_typed_whole(const QString& text, Sign sign) {
         negative = points[at] == '-';
         ++at;
     }
-    if (at == end) return std::nullopt;
+    if (at == end) return {};
     qint64 value = 0;
+    bool overflow = false;
     for (; at < end; ++at) {
-        if (QChar::category(points[at]) != QChar::Number_DecimalDigit) return std::nullopt;
+        if (QChar::category(points[at]) != QChar::Number_DecimalDigit) return {};
         const int digit = QChar::digitValue(points[at]);
-        if (value > (std::numeric_limits<qint64>::max() - digit) / 10) return std::nullopt;
+        if (overflow || value > (std::numeric_limits<qint64>::max() - digit) / 10) {
+            overflow = true;
+            continue;
+        }
         value = value * 10 + digit;
     }
-    return negative ? -value : value;
+    if (overflow) return {true, std::nullopt};
+    return {true, negative ? -value : value};
 }
+
+}  // namespace
+
+std::optional<qint64> parse_typed_whole(const QString& text, Sign sign) {
+    return read_whole(text, sign).value;
+}
+
+bool is_typed_whole(const QString& text, Sign sign) { return read_whole(text, sign).well_formed; }
 
 }  // namespace store

@@ -14,4 +14,7 @@ enum class Sign { Refused, Allowed };
 // before the digits. Nothing for anything else and for a value too large for 64 bits.
 std::optional<qint64> parse_typed_whole(const QString& text, Sign sign);
 
+// Whether the text has the form parse_typed_whole reads, whatever the size of the number.
+bool is_typed_whole(const QString& text, Sign sign);
+
 }  // namespace store

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Left-to-right runs shown inside right-to-left text.
+// Left-to-right runs (a path, a signed number, a phone number, a date with its time, an English
+// error) shown inside right-to-left text.
 //
 // In a right-to-left paragraph the Unicode bidirectional algorithm moves the neutral
 // characters at the edges of a left-to-right run: -5000.0 shows as 5000.0-, /home/cafe/x.xlsx
@@ -22,17 +23,30 @@ inline constexpr QChar kFirstStrongIsolate = QChar(0x2068);
 inline constexpr QChar kPopDirectionalIsolate = QChar(0x2069);
 
 // A run that always reads left to right: a number with a sign or an exponent, a file path, a
-// phone number, an invoice number. An empty text stays empty.
-QString isolate_ltr(const QString& run);
+// phone number, a date with its time.
+inline QString left_to_right(const QString& run) {
+    return kLeftToRightIsolate + run + kPopDirectionalIsolate;
+}
 
 // A number text shown inside right-to-left text ("-5,000 تومان"): isolated when it carries a
 // sign or an exponent, the only characters of a number that the layout can move; digits with
 // group separators and a decimal point already keep their order and are returned unchanged.
-QString isolate_number(const QString& number);
+inline QString isolate_number(const QString& number) {
+    for (const QChar c : number) {
+        if (c == QLatin1Char('-') || c == QLatin1Char('+') || c == QLatin1Char('e') ||
+            c == QLatin1Char('E')) {
+            return left_to_right(number);
+        }
+    }
+    return number;
+}
 
 // A text whose direction is not known beforehand, such as the message of a failure from the
-// database, the file system or a library, English or Persian: its first strong letter decides.
-// An empty text stays empty.
-QString isolate_auto(const QString& text);
+// database, the file system or a library, English or Persian: its own first strong letter
+// decides. An empty text stays empty.
+inline QString isolate_auto(const QString& text) {
+    if (text.isEmpty()) return text;
+    return kFirstStrongIsolate + text + kPopDirectionalIsolate;
+}
 
 }  // namespace ui

@@ -26,6 +26,9 @@ constexpr int kTitleBarRoom = 160;
 
 void show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    // Every box speaks Persian; some are shown before the theme makes the whole program right
+    // to left (the start-up questions).
+    box.setLayoutDirection(Qt::RightToLeft);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("تأیید"));
     box.exec();
 }
@@ -48,6 +51,7 @@ bool QtDialogs::ask_yes_no(const QString& title, const QString& text,
                            DefaultAnswer default_answer) {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
                     m_parent);
+    box.setLayoutDirection(Qt::RightToLeft);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("بله"));
     box.button(QMessageBox::No)->setText(QStringLiteral("خیر"));
     const auto default_button =

@@ -29,9 +29,10 @@ inline const QString kWhite = QStringLiteral("#ffffff");
 inline const QString kThemeBackground = QStringLiteral("#dcdcdc");
 }  // namespace colors
 
-// Selects the Fusion style with a light-grey palette and right-to-left layout for the whole
-// application, once per run: later calls change nothing. Start-up calls it before the first
-// window or dialog is built, so every screen, the first included, is drawn in the theme.
+// Selects the Fusion style (masked entries showing "*") with a light-grey palette and right-to-left
+// layout for the whole application, once per run: later calls change nothing. Start-up calls it
+// before the first window or dialog is built, so every screen, the first included, is drawn in
+// the theme.
 void setup_styles();
 
 // Sets a widget's background colour (its own area, not its children's) through a style sheet.

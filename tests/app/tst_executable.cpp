@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real program, started as users start it: it creates its database, keeps running on the
-// login screen, and refuses a file it cannot open with a message on standard error.
+// login screen, and refuses a file it cannot open or that is not its own with a message box and
+// a line on standard error, ending with a non-zero code once the box is closed.
 #include "store/password.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +21,46 @@ QProcessEnvironment program_environment(const QString& password) {
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("CAFE_ADMIN_PASSWORD"), password);
     return environment;
+}
+
+// An X server of the test's own, on a display number it picks itself, so that the program's
+// message box can be seen and answered.
+class VirtualDisplay {
+  public:
+    VirtualDisplay() {
+        m_server.start(
+            QStringLiteral("Xvfb"),
+            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+             QStringLiteral("0"), QStringLiteral("1366x768x24"), QStringLiteral("-nolisten"),
+             QStringLiteral("tcp")});
+        if (!m_server.waitForStarted(5000)) return;
+        QByteArray number;
+        for (QDeadlineTimer deadline(10000); !number.endsWith('\n') && !deadline.hasExpired();) {
+            m_server.waitForReadyRead(200);
+            number += m_server.readAllStandardOutput();
+        }
+        if (!number.trimmed().isEmpty())
+            m_name = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    }
+    ~VirtualDisplay() {
+        m_server.terminate();
+        if (!m_server.waitForFinished(3000)) m_server.kill();
+    }
+    const QString& name() const { return m_name; }
+
+  private:
+    QProcess m_server;
+    QString m_name;
+};
+
+QString run_on(const QString& display, const QString& program, const QStringList& arguments) {
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    tool.setProcessEnvironment(environment);
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(10000)) return QString();
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
 }  // namespace
@@ -56,16 +100,72 @@ class TestExecutable : public QObject {
         QSqlDatabase::removeDatabase(QStringLiteral("check"));
     }
 
-    void unopenable_database_ends_the_program() {
+    void failed_start_up_is_shown_and_ends_the_program_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("foreign_schema");  // empty: no file is made
+        QTest::newRow("folder missing") << "missing/cafe.db" << QByteArray();
+        QTest::newRow("another program's file")
+            << "notes.db" << QByteArray("CREATE TABLE notes (body TEXT)");
+    }
+
+    void failed_start_up_is_shown_and_ends_the_program() {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, foreign_schema);
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+            QSKIP("Xvfb and xdotool are needed to see and close the message box");
+        }
         QTemporaryDir folder;
+        const QString path = folder.filePath(file);
+        if (!foreign_schema.isEmpty()) {
+            QProcess shell;
+            shell.start(QStringLiteral("sqlite3"), {path, QString::fromUtf8(foreign_schema)});
+            QVERIFY(shell.waitForFinished(10000) && shell.exitCode() == 0);
+        }
+        const VirtualDisplay display;
+        if (display.name().isEmpty()) QSKIP("Xvfb did not start");
+
         QProcess program;
-        program.setProcessEnvironment(program_environment(QStringLiteral("x")));
-        program.start(
-            QStringLiteral(CAFE_EXECUTABLE),
-            {QStringLiteral("--database"), folder.filePath(QStringLiteral("missing/cafe.db"))});
+        QProcessEnvironment environment = program_environment(QStringLiteral("x"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DISPLAY"), display.name());
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(CAFE_EXECUTABLE), {QStringLiteral("--database"), path});
+        QVERIFY(program.waitForStarted(10000));
+
+        // The box, titled "خطا", waits for the user before the program ends.
+        QString box;
+        for (QDeadlineTimer deadline(20000); box.isEmpty() && !deadline.hasExpired();
+             QTest::qWait(200)) {
+            box = run_on(
+                      display.name(), QStringLiteral("xdotool"),
+                      {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^خطا$")})
+                      .section(QLatin1Char('\n'), 0, 0);
+        }
+        QVERIFY2(!box.isEmpty(), "no message box titled خطا appeared");
+        QCOMPARE(program.state(), QProcess::Running);
+        const QString screenshots = qEnvironmentVariable(
+            "CAFE_SCREENSHOT_DIR", QDir::currentPath() + QStringLiteral("/screenshots"));
+        QDir().mkpath(screenshots);
+        run_on(display.name(), QStringLiteral("import"),
+               {QStringLiteral("-window"), QStringLiteral("root"),
+                screenshots +
+                    QStringLiteral("/start_up_failure_%1.png")
+                        .arg(QString::fromLatin1(QTest::currentDataTag()).section(' ', 0, 0))});
+
+        run_on(display.name(), QStringLiteral("xdotool"),
+               {QStringLiteral("windowfocus"), QStringLiteral("--sync"), box, QStringLiteral("key"),
+                QStringLiteral("Return")});
         QVERIFY(program.waitForFinished(15000));
         QCOMPARE(program.exitCode(), 1);
         QVERIFY(program.readAllStandardError().contains("Start-up failed"));
+        if (!foreign_schema.isEmpty()) {
+            QProcess shell;
+            shell.start(QStringLiteral("sqlite3"),
+                        {path, QStringLiteral("SELECT group_concat(name) FROM sqlite_master")});
+            QVERIFY(shell.waitForFinished(10000));
+            QCOMPARE(shell.readAllStandardOutput().trimmed(), QByteArray("notes"));
+        }
     }
 };
 

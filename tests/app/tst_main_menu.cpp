@@ -43,22 +43,22 @@ class TestMainMenu : public QObject {
         app.log_in(QStringLiteral("sara"), QStringLiteral("pw"));
         QCOMPARE(cascades(app.system.root()),
                  (QStringList{QStringLiteral("فاکتور"), QStringLiteral("محصولات"),
-                              QStringLiteral("گزارشها"), QStringLiteral("درباره برنامه"),
+                              QStringLiteral("گزارش‌ها"), QStringLiteral("درباره برنامه"),
                               QStringLiteral("خروج")}));
         app.system.logout();
         test_support::flush_deleted_widgets();
         app.log_in(QStringLiteral("admin"), test_support::kAdminPassword);
         QCOMPARE(cascades(app.system.root()),
                  (QStringList{QStringLiteral("فاکتور"), QStringLiteral("محصولات"),
-                              QStringLiteral("گزارشها"), QStringLiteral("مدیریت کاربران"),
+                              QStringLiteral("گزارش‌ها"), QStringLiteral("مدیریت کاربران"),
                               QStringLiteral("تنظیمات کافه"), QStringLiteral("درباره برنامه"),
                               QStringLiteral("خروج")}));
         QCOMPARE(
             entries(app.system.root(), QStringLiteral("فاکتور")),
             (QStringList{QStringLiteral("ثبت فاکتور سریع"), QStringLiteral("ایجاد فاکتور جدید"),
                          QStringLiteral("مشاهده فاکتورها")}));
-        QCOMPARE(entries(app.system.root(), QStringLiteral("گزارشها")).size(), 6);
-        QCOMPARE(entries(app.system.root(), QStringLiteral("گزارشها")).last(),
+        QCOMPARE(entries(app.system.root(), QStringLiteral("گزارش‌ها")).size(), 6);
+        QCOMPARE(entries(app.system.root(), QStringLiteral("گزارش‌ها")).last(),
                  QStringLiteral("گزارش فروش به تفکیک کاربر"));
         QCOMPARE(entries(app.system.root(), QStringLiteral("خروج")),
                  QStringList{QStringLiteral("خروج از سیستم")});
@@ -193,6 +193,8 @@ class TestMainMenu : public QObject {
                                      << "sales::InvoicePage";
         QTest::newRow("products") << "📦 مدیریت محصولات"
                                   << "catalog::ProductsPage";
+        QTest::newRow("invoice list") << "🧾 مشاهده فاکتورها"
+                                      << "records::InvoicesPage";
     }
     void quick_access_opens_its_screen() {
         QFETCH(QString, button);
@@ -219,6 +221,13 @@ class TestMainMenu : public QObject {
         test_support::flush_deleted_widgets();
         QCOMPARE(QString::fromLatin1(app.screen()->metaObject()->className()),
                  QStringLiteral("catalog::ProductsPage"));
+        QVERIFY(QMetaObject::invokeMethod(app.screen(), "main_menu_requested"));
+        test_support::flush_deleted_widgets();
+        bar = qobject_cast<QMenuBar*>(app.system.root()->menuWidget());
+        bar->actions().at(0)->menu()->actions().at(2)->trigger();  // فاکتور / مشاهده فاکتورها
+        test_support::flush_deleted_widgets();
+        QCOMPARE(QString::fromLatin1(app.screen()->metaObject()->className()),
+                 QStringLiteral("records::InvoicesPage"));
     }
 
     void screenshot() {

@@ -8,6 +8,7 @@
 #include "ui/window_placement.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -51,8 +52,9 @@ class TestStartup : public QObject {
         AppFixture first(std::nullopt);
         QVERIFY(!first.started);  // nothing queued: the prompt was cancelled
         QCOMPARE(first.dialogs.texts(Kind::Prompt).size(), 1);
+        // Nothing of the set-up was written, so the next start asks again.
         QCOMPARE(store::query_value(first.system.context().db,
-                                    QStringLiteral("SELECT count(*) FROM users"))
+                                    QStringLiteral("SELECT count(*) FROM sqlite_master"))
                      .toInt(),
                  0);
 
@@ -68,7 +70,7 @@ class TestStartup : public QObject {
         QVERIFY(system.start(std::nullopt));
         QCOMPARE(dialogs.texts(Kind::Prompt).size(), 5);
         QCOMPARE(dialogs.texts(Kind::Error),
-                 (QStringList{QStringLiteral("رمز عبور نمیتواند خالی باشد"),
+                 (QStringList{QStringLiteral("رمز عبور نمی‌تواند خالی باشد"),
                               QStringLiteral("دو رمز عبور وارد شده یکسان نیستند")}));
         QCOMPARE(store::query_value(
                      system.context().db,
@@ -115,6 +117,56 @@ class TestStartup : public QObject {
                                      dir.path());
         QVERIFY_THROWS_EXCEPTION(store::SqlError, system.start(QStringLiteral("x")));
         QVERIFY(!system.root()->centralWidget());
+        const QStringList errors = dialogs.texts(Kind::Error);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].startsWith(
+                     QStringLiteral("خطا در راه‌اندازی برنامه: ")),
+                 qPrintable(errors[0]));
+        QVERIFY2(errors[0].contains(dir.filePath(QStringLiteral("no/such/folder/cafe.db"))),
+                 qPrintable(errors[0]));
+        QCOMPARE(dialogs.shown()[0].title, QStringLiteral("خطا"));
+    }
+
+    // Someone else's file is refused whole: shown in a message box with its path, left as it was.
+    void foreign_file_stops_start_up_unchanged() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cafe_accounting.db"));
+        {
+            const QString name = QStringLiteral("foreign-file");
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            store::run_query(db, QStringLiteral("CREATE TABLE users (id INTEGER PRIMARY KEY, "
+                                                "username TEXT, password TEXT)"));
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        ui::ScriptedDialogs dialogs;
+        test_support::RecordingPrinters printers;
+        store::SystemClock clock;
+        ui::RecordingUrlOpener urls;
+        std::ostringstream out;
+        {
+            app::AccountingSystem system(app::Services{dialogs, printers, clock, urls, out}, path,
+                                         dir.path());
+            QVERIFY_THROWS_EXCEPTION(store::SqlError, system.start(QStringLiteral("x")));
+            QVERIFY(!system.root()->centralWidget());
+        }
+        QCOMPARE(dialogs.texts(Kind::Error),
+                 QStringList{
+                     QStringLiteral(
+                         "خطا در راه‌اندازی برنامه: \u2066the file is not a "
+                         "database of this program: the table users has no "
+                         "column is_admin, created_date\u2069\nفایل: \u2066") +
+                     path + QStringLiteral("\u2069")});
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
     }
 
     void icon_search_without_any_icon() {

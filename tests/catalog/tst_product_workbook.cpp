@@ -131,7 +131,7 @@ class TestProductWorkbook : public QObject {
         QCOMPARE(shown[1].kind, Kind::Question);
         QCOMPARE(shown[1].title, QStringLiteral("تأیید وارد کردن"));
         QCOMPARE(shown[1].text, QStringLiteral("تعداد 8 محصول از فایل اکسل خوانده شد.\n"
-                                               "آیا میخواهید این محصولات را اضافه کنید؟"));
+                                               "آیا می‌خواهید این محصولات را اضافه کنید؟"));
         QCOMPARE(shown[2].kind, Kind::Information);
         QCOMPARE(shown[2].title, kResultTitle);
         QCOMPARE(shown[2].text,
@@ -254,7 +254,7 @@ class TestProductWorkbook : public QObject {
             QCOMPARE(f.env.dialogs.shown().size(), 2);
             QCOMPARE(f.env.dialogs.last().kind, Kind::Warning);
             QCOMPARE(f.env.dialogs.last().title, QStringLiteral("هشدار"));
-            QCOMPARE(f.env.dialogs.last().text, QStringLiteral("هیچ دادهای در فایل اکسل پیدا نشد"));
+            QCOMPARE(f.env.dialogs.last().text, QStringLiteral("هیچ داده‌ای در فایل اکسل پیدا نشد"));
         }
         QCOMPARE(f.env.count(QStringLiteral("products")), 0);
     }
@@ -417,7 +417,7 @@ class TestProductWorkbook : public QObject {
         QCOMPARE(shown[1].kind, Kind::Information);
         QCOMPARE(shown[1].title, QStringLiteral("موفقیت"));
         QCOMPARE(shown[1].text,
-                 QStringLiteral("فایل Excel با موفقیت ذخیره شد:\n") + ui::isolate_ltr(path));
+                 QStringLiteral("فایل Excel با موفقیت ذخیره شد:\n") + ui::left_to_right(path));
 
         // A second reader: the archive's own XML.
         const QString book = unzip(path, QStringLiteral("xl/workbook.xml"));

@@ -58,9 +58,9 @@ class TestProductsPage : public QObject {
         f.open_page();
 
         const QList<QStringList> expected = {
-            {"1", QStringLiteral("قهوه"), ui::isolate_ltr("25000.0"), "admin", "1404/01/01"},
-            {"2", "Cake", ui::isolate_ltr("1234.5"), "cook", "1404/01/01"},
-            {"3", "Gold", ui::isolate_ltr("1e+16"), "", "1404/01/01"},
+            {"1", QStringLiteral("قهوه"), ui::left_to_right("25000.0"), "admin", "1404/01/01"},
+            {"2", "Cake", ui::left_to_right("1234.5"), "cook", "1404/01/01"},
+            {"3", "Gold", ui::left_to_right("1e+16"), "", "1404/01/01"},
         };
         QCOMPARE(f.rows(), expected);
 
@@ -99,7 +99,7 @@ class TestProductsPage : public QObject {
         // The table was refilled: the new product is its last row.
         QCOMPARE(f.rows().size(), 2);
         QCOMPARE(f.rows().last().mid(1, 3),
-                 QStringList({QStringLiteral("قهوه ترک"), ui::isolate_ltr("25000.0"), "admin"}));
+                 QStringList({QStringLiteral("قهوه ترک"), ui::left_to_right("25000.0"), "admin"}));
     }
 
     void keyboard_alone_adds_a_product() {
@@ -226,7 +226,7 @@ class TestProductsPage : public QObject {
         QCOMPARE(f.env.dialogs.last().kind, Kind::Information);
         QCOMPARE(f.env.dialogs.last().title, QStringLiteral("موفقیت"));
         QCOMPARE(f.env.dialogs.last().text, QStringLiteral("محصول با موفقیت ویرایش شد"));
-        QCOMPARE(f.rows().first().mid(1, 2), QStringList({"Tea", ui::isolate_ltr("30000.0")}));
+        QCOMPARE(f.rows().first().mid(1, 2), QStringList({"Tea", ui::left_to_right("30000.0")}));
         QCOMPARE(f.env.value(QStringLiteral("SELECT price FROM products WHERE id = ?"), {tea}),
                  QVariant(30000.0));
         QVERIFY(!open_dialog(f));
@@ -255,7 +255,7 @@ class TestProductsPage : public QObject {
             QCOMPARE(f.env.dialogs.shown().size(), 1);
             QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
             QCOMPARE(f.env.dialogs.last().text,
-                     QStringLiteral("شما فقط میتوانید محصولات خود را ویرایش کنید"));
+                     QStringLiteral("شما فقط می‌توانید محصولات خود را ویرایش کنید"));
             QVERIFY(!open_dialog(f));
         }
 
@@ -269,7 +269,7 @@ class TestProductsPage : public QObject {
             QCOMPARE(f.env.dialogs.shown().size(), 1);  // no question was asked
             QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
             QCOMPARE(f.env.dialogs.last().text,
-                     QStringLiteral("شما فقط میتوانید محصولات خود را حذف کنید"));
+                     QStringLiteral("شما فقط می‌توانید محصولات خود را حذف کنید"));
             QCOMPARE(f.env.count(QStringLiteral("products")), 1);
         }
     }
@@ -374,7 +374,7 @@ class TestProductsPage : public QObject {
             test_support::save_screenshot(&f.env.main_window(), QStringLiteral("products_page"));
         QCOMPARE(test_support::first_cut_text(f.page), QString());
         // The negative price reads -5000.0: its minus sign stands at the left of the digits.
-        QCOMPARE(f.tree()->topLevelItem(4)->text(2), ui::isolate_ltr(QStringLiteral("-5000.0")));
+        QCOMPARE(f.tree()->topLevelItem(4)->text(2), ui::left_to_right(QStringLiteral("-5000.0")));
         const QImage picture(path);
         const QRect cell = f.tree()->visualRect(f.tree()->model()->index(4, 2));
         const QRect on_picture(f.tree()->viewport()->mapTo(&f.env.main_window(), cell.topLeft()),

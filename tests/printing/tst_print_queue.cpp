@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A receipt printed through QtPrinters to the CUPS PDF queue that scripts/start-print-queue sets
-// up: the job completes under the invoice's document name and its PDF file appears.
+// up: the job completes under the invoice's document name, its PDF file appears and its letters
+// are 5 mm high; a queue of its own that refuses jobs or is stopped gives the failure message.
 #include "printing/invoice_printing.h"
 #include "printing/print_dialog.h"
+#include "printing/print_system.h"
 #include "printing/qt_printers.h"
 #include "printing_fixture.h"
 #include "support/test_environment.h"
@@ -21,6 +23,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -32,6 +35,8 @@ namespace {
 
 const QString kQueue = QStringLiteral("CafePDF");
 const QString kQueueUri = QStringLiteral("ipp://localhost/printers/CafePDF");
+// The printed page is looked at in pixels of this resolution.
+constexpr int kPictureDpi = 300;
 
 using printing_fixture::run_tool;
 
@@ -57,10 +62,10 @@ struct Job {
     QString name;
 };
 
-std::map<int, Job> queue_jobs(const QString& request_file) {
+std::map<int, Job> queue_jobs(const QString& request_file, const QString& uri = kQueueUri) {
     std::map<int, Job> jobs;
     const printing_fixture::ToolRun result =
-        run_tool(QStringLiteral("ipptool"), {QStringLiteral("-c"), kQueueUri, request_file});
+        run_tool(QStringLiteral("ipptool"), {QStringLiteral("-c"), uri, request_file});
     const QStringList rows = result.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (qsizetype i = 1; i < rows.size(); ++i) {
         const QString& row = rows[i];
@@ -108,6 +113,89 @@ QString find_pdf(int job_id) {
     return QString();
 }
 
+// The CUPS administration tools live in sbin, which an ordinary PATH leaves out.
+QString admin_tool(const QString& name) {
+    const QString found = QStandardPaths::findExecutable(name);
+    return found.isEmpty() ? QStandardPaths::findExecutable(
+                                 name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")})
+                           : found;
+}
+
+// A PDF queue of this test alone, on the same cups-pdf back end as CafePDF, removed again at the
+// end; the shared queue, which other test runs print to meanwhile, is never touched.
+class TemporaryQueue {
+  public:
+    explicit TemporaryQueue(const QString& tag)
+        : m_name(
+              QStringLiteral("CafeTest_%1_%2").arg(QCoreApplication::applicationPid()).arg(tag)) {
+        QStringList driver;
+        const QString ppd = QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd");
+        if (QFileInfo(ppd).isReadable()) {
+            driver = {QStringLiteral("-P"), ppd};
+        } else {
+            const QStringList models =
+                run_tool(QStringLiteral("lpinfo"), {QStringLiteral("-m")}, 60000)
+                    .output.split(QLatin1Char('\n'))
+                    .filter(QStringLiteral("cups-pdf"), Qt::CaseInsensitive);
+            if (models.isEmpty()) return;
+            driver = {QStringLiteral("-m"), models.first().section(QLatin1Char(' '), 0, 0)};
+        }
+        m_created = run_tool(admin_tool(QStringLiteral("lpadmin")),
+                             QStringList{QStringLiteral("-p"), m_name, QStringLiteral("-E"),
+                                         QStringLiteral("-v"), QStringLiteral("cups-pdf:/")} +
+                                 driver)
+                        .exit_code == 0;
+    }
+    ~TemporaryQueue() {
+        if (m_created)
+            run_tool(admin_tool(QStringLiteral("lpadmin")), {QStringLiteral("-x"), m_name});
+    }
+    TemporaryQueue(const TemporaryQueue&) = delete;
+    TemporaryQueue& operator=(const TemporaryQueue&) = delete;
+
+    bool created() const { return m_created; }
+    const QString& name() const { return m_name; }
+    QString uri() const { return QStringLiteral("ipp://localhost/printers/") + m_name; }
+
+  private:
+    QString m_name;
+    bool m_created = false;
+};
+
+QString write_request(const QTemporaryDir& dir) {
+    const QString request = dir.filePath(QStringLiteral("get-jobs.test"));
+    QFile file(request);
+    if (file.open(QIODevice::WriteOnly)) file.write(kGetJobsRequest);
+    return request;
+}
+
+// A number of this run and process, so that the job's name tells it from any other run.
+QString unique_number(const QString& tag) {
+    return QStringLiteral("QINV-%1-%2-%3")
+        .arg(QCoreApplication::applicationPid())
+        .arg(tag, QDateTime::currentDateTime().toString(QStringLiteral("HHmmss")));
+}
+
+// Opens the printer dialog for the stored invoice, picks the queue and presses "چاپ"; gives the
+// receipt's lines as the dialog showed them.
+QStringList print_from_dialog(TestEnvironment& env, ui::Context& context, qint64 invoice_id,
+                              const QString& queue) {
+    printing::print_invoice(context, invoice_id);
+    auto* dialog = env.main_window().findChild<printing::PrintDialog*>();
+    if (!dialog) return {};
+    const QStringList receipt_lines =
+        dialog->findChild<QPlainTextEdit*>(QStringLiteral("receipt_preview"))
+            ->toPlainText()
+            .split(QLatin1Char('\n'));
+    auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("printer_combo"));
+    combo->setCurrentIndex(combo->findText(queue));
+    if (combo->currentText() != queue) return {};
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("چاپ")) QTest::mouseClick(button, Qt::LeftButton);
+    }
+    return receipt_lines;
+}
+
 }  // namespace
 
 class TestPrintQueue : public QObject {
@@ -131,12 +219,7 @@ class TestPrintQueue : public QObject {
 
     void receipt_reaches_the_pdf_queue() {
         QTemporaryDir dir;
-        const QString request = dir.filePath(QStringLiteral("get-jobs.test"));
-        {
-            QFile file(request);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(kGetJobsRequest);
-        }
+        const QString request = write_request(dir);
         const std::map<int, Job> before = queue_jobs(request);
         const int last_before = before.empty() ? 0 : before.rbegin()->first;
 
@@ -146,28 +229,11 @@ class TestPrintQueue : public QObject {
                  qPrintable(printers.printer_names().join(", ")));
         ui::Context context = printing_fixture::context_with(env, printers);
 
-        // A number of this run and process, so that the job's name tells it from any other run.
-        const QString number =
-            QStringLiteral("QINV-%1-%2")
-                .arg(QCoreApplication::applicationPid())
-                .arg(QDateTime::currentDateTime().toString(QStringLiteral("HHmmss")));
+        const QString number = unique_number(QStringLiteral("ok"));
         const qint64 id =
             printing_fixture::store_invoice(env, number, {{QStringLiteral("چای"), 2, 50000.0}});
-
-        printing::print_invoice(context, id);
-        auto* dialog = env.main_window().findChild<printing::PrintDialog*>();
-        QVERIFY(dialog);
-        const QStringList receipt_lines =
-            dialog->findChild<QPlainTextEdit*>(QStringLiteral("receipt_preview"))
-                ->toPlainText()
-                .split(QLatin1Char('\n'));
+        const QStringList receipt_lines = print_from_dialog(env, context, id, kQueue);
         QCOMPARE(receipt_lines.size(), 24);
-        auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("printer_combo"));
-        combo->setCurrentIndex(combo->findText(kQueue));
-        QCOMPARE(combo->currentText(), kQueue);
-        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-            if (button->text() == QStringLiteral("چاپ")) QTest::mouseClick(button, Qt::LeftButton);
-        }
         QCOMPARE(env.dialogs.texts(ui::ScriptedDialogs::Kind::Error), QStringList());
         QCOMPARE(env.dialogs.texts(ui::ScriptedDialogs::Kind::Information),
                  QStringList{QStringLiteral("فاکتور با موفقیت به صف چاپ اضافه شد")});
@@ -217,7 +283,7 @@ class TestPrintQueue : public QObject {
         QCOMPARE(state, QStringLiteral("completed"));
 
         const QString picture = printing_fixture::render_pdf(
-            pdf, QStringLiteral("print_queue_receipt"), 600, 700, 1000);
+            pdf, QStringLiteral("print_queue_receipt"), kPictureDpi, 1400, 2600);
         if (picture.isEmpty())
             QSKIP("pdftoppm (poppler-utils) is not installed to look at the PDF");
 
@@ -226,13 +292,13 @@ class TestPrintQueue : public QObject {
         QVERIFY(run_tool(QStringLiteral("pdfinfo"), {pdf})
                     .output.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
         // Ink lies on the rows of the lines that are not blank, and only there: each band of
-        // inked pixel rows is placed on the line grid (60 device pixels a line, seen at 600 dpi).
+        // inked pixel rows is placed on the line grid, 7.5 mm a line (60 pixels of a 203-dpi
+        // receipt printer) whatever the queue's own resolution.
         const QImage page(picture + QStringLiteral("_corner.png"));
         QVERIFY(!page.isNull());
-        const qreal step =
-            60.0 * 600.0 /
-            QPrinter(QPrinterInfo::printerInfo(kQueue), QPrinter::HighResolution).resolution();
+        const qreal step = 60.0 * kPictureDpi / 203.0;
         QList<qreal> band_centres;
+        QList<int> band_heights;
         int band_start = -1;
         for (int y = 0; y <= page.height(); ++y) {
             bool inked = false;
@@ -242,6 +308,7 @@ class TestPrintQueue : public QObject {
             if (inked && band_start < 0) band_start = y;
             if (!inked && band_start >= 0) {
                 band_centres << (band_start + y - 1) / 2.0;
+                band_heights << y - band_start;
                 band_start = -1;
             }
         }
@@ -259,6 +326,86 @@ class TestPrintQueue : public QObject {
             if (!inked_rows.contains(qRound(row))) inked_rows << qRound(row);
         }
         QCOMPARE(inked_rows, expected_rows);
+
+        // The letters are about 5 mm high on paper (40 pixels of a 203-dpi receipt printer): a
+        // line of letters, from the top of its highest to the foot of its lowest, spans about
+        // one em; the rules of "=" and "-" are only thin strokes. Drawn in the queue's own device
+        // pixels the letters would be under 1 mm.
+        QList<qreal> letter_mm;
+        for (const int height : band_heights) {
+            if (height > step / 4) letter_mm << height * 25.4 / kPictureDpi;
+        }
+        QVERIFY(letter_mm.size() >= 10);
+        std::sort(letter_mm.begin(), letter_mm.end());
+        const qreal median_mm = letter_mm[letter_mm.size() / 2];
+        QVERIFY2(median_mm > 4.0 && median_mm < 6.0,
+                 qPrintable(QStringLiteral("lines of letters are %1 mm high").arg(median_mm)));
+        const qreal pitch_mm = (band_centres.last() - band_centres.first()) /
+                               (inked_rows.last() - inked_rows.first()) * 25.4 / kPictureDpi;
+        QVERIFY2(qAbs(pitch_mm - 7.5) < 0.2,
+                 qPrintable(QStringLiteral("lines stand %1 mm apart").arg(pitch_mm)));
+    }
+
+    void refusing_queue_reports_failure_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("rejecting jobs")
+            << QStringLiteral("cupsreject") << QStringLiteral("Closed for the test")
+            << QStringLiteral("is not accepting jobs");
+        QTest::newRow("stopped") << QStringLiteral("cupsdisable")
+                                 << QStringLiteral("Out of paper for the test")
+                                 << QStringLiteral("is stopped");
+    }
+
+    void refusing_queue_reports_failure() {
+        QFETCH(QString, tool);
+        QFETCH(QString, reason);
+        QFETCH(QString, state);
+        const TemporaryQueue queue(QString::fromLatin1(QTest::currentDataTag()).left(4));
+        if (!queue.created()) QSKIP("a queue of the test's own could not be added (lpadmin)");
+        QCOMPARE(run_tool(admin_tool(tool), {QStringLiteral("-r"), reason, queue.name()}).exit_code,
+                 0);
+
+        TestEnvironment env;
+        printing::QtPrinters printers;
+        ui::Context context = printing_fixture::context_with(env, printers);
+        const QString number = unique_number(QStringLiteral("refused"));
+        const qint64 id =
+            printing_fixture::store_invoice(env, number, {{QStringLiteral("چای"), 2, 50000.0}});
+        QCOMPARE(print_from_dialog(env, context, id, queue.name()).size(), 24);
+
+        const QStringList errors = env.dialogs.texts(ui::ScriptedDialogs::Kind::Error);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().startsWith(QStringLiteral("خطا در ارسال به پرینتر: ")),
+                 qPrintable(errors.first()));
+        QVERIFY2(errors.first().contains(state) && errors.first().contains(reason) &&
+                     errors.first().contains(queue.name()),
+                 qPrintable(errors.first()));
+        QCOMPARE(env.dialogs.texts(ui::ScriptedDialogs::Kind::Information), QStringList());
+        QVERIFY(!env.main_window().findChild<printing::PrintDialog*>() ||
+                !env.main_window().findChild<printing::PrintDialog*>()->isVisible());
+
+        // Should the queue start refusing between that question and the hand-over, Qt's painter
+        // still ends well; the print system's answer to the hand-over tells instead.
+        if (tool == QStringLiteral("cupsreject")) {
+            const QString document = QStringLiteral("فاکتور ") + number + QStringLiteral("-b");
+            const int last_job = printing::last_job_id(queue.name());
+            QPrinter printer(QPrinterInfo::printerInfo(queue.name()), QPrinter::HighResolution);
+            QCOMPARE(printing::print_on(printer, document, {QStringLiteral("x")}), std::nullopt);
+            const std::optional<QString> refusal =
+                printing::job_refusal(queue.name(), document, last_job);
+            QVERIFY(refusal);
+            QVERIFY2(refusal->contains(QStringLiteral("did not take the job")),
+                     qPrintable(*refusal));
+        }
+
+        // Nothing waits in the queue to come out later.
+        QTemporaryDir dir;
+        for (const auto& [job, attributes] : queue_jobs(write_request(dir), queue.uri())) {
+            QVERIFY2(attributes.name != QStringLiteral("فاکتور ") + number,
+                     qPrintable(QStringLiteral("job %1 is %2").arg(job).arg(attributes.state)));
+        }
     }
 };
 

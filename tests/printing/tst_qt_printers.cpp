@@ -42,17 +42,18 @@ class RecordingEngine final : public QPaintEngine {
 
 class RecordingPage final : public QPaintDevice {
   public:
+    explicit RecordingPage(int dpi) : m_dpi(dpi) {}
     QPaintEngine* paintEngine() const override { return &m_engine; }
     QList<DrawnRun> runs() const { return m_engine.runs; }
 
   protected:
-    // An A4 sheet at 600 dots per inch, like a high-resolution printer.
+    // An A4 sheet at the page's resolution.
     int metric(PaintDeviceMetric metric) const override {
         switch (metric) {
             case PdmWidth:
-                return 4960;
+                return qRound(210 / 25.4 * m_dpi);
             case PdmHeight:
-                return 7016;
+                return qRound(297 / 25.4 * m_dpi);
             case PdmWidthMM:
                 return 210;
             case PdmHeightMM:
@@ -65,7 +66,7 @@ class RecordingPage final : public QPaintDevice {
             case PdmDpiY:
             case PdmPhysicalDpiX:
             case PdmPhysicalDpiY:
-                return 600;
+                return m_dpi;
             case PdmDevicePixelRatio:
                 return 1;
             case PdmDevicePixelRatioScaled:
@@ -76,6 +77,7 @@ class RecordingPage final : public QPaintDevice {
     }
 
   private:
+    int m_dpi;
     mutable RecordingEngine m_engine;
 };
 
@@ -104,10 +106,23 @@ class TestQtPrinters : public QObject {
   private Q_SLOTS:
     void initTestCase() { ui::setup_fonts(); }
 
+    void lines_are_drawn_from_the_top_left_at_their_rows_data() {
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<int>("font_pixels");
+        // A 203-dpi receipt printer gets the very pixels of the layout; other printers the same
+        // sizes on paper: letters 5 mm, lines 7.5 mm apart, a 6 mm margin.
+        QTest::newRow("80 mm thermal, 203 dpi") << 203 << 40;
+        QTest::newRow("office printer, 600 dpi") << 600 << 118;
+        QTest::newRow("PDF queue, 1200 dpi") << 1200 << 236;
+    }
+
     void lines_are_drawn_from_the_top_left_at_their_rows() {
+        QFETCH(int, dpi);
+        QFETCH(int, font_pixels);
+        const qreal scale = dpi / 203.0;
         const QStringList lines = worked_example_lines();
         QCOMPARE(lines.size(), 25);
-        RecordingPage page;
+        RecordingPage page(dpi);
         QPainter painter(&page);
         printing::draw_lines(painter, lines);
         const qreal ascent = QFontMetricsF(painter.font(), &page).ascent();
@@ -117,10 +132,11 @@ class TestQtPrinters : public QObject {
         std::map<int, QList<DrawnRun>> rows;
         for (const DrawnRun& run : page.runs()) {
             const qreal top = run.baseline.y() - ascent;
-            const int row = qRound((top - 100) / 60);
-            QVERIFY2(qAbs(top - (100 + 60 * row)) < 0.01,
+            const int row = qRound((top / scale - 100) / 60);
+            // Glyph positions are kept in 1/64 pixel.
+            QVERIFY2(qAbs(top - (100 + 60 * row) * scale) < 0.05,
                      qPrintable(QStringLiteral("a run with its top at %1").arg(top)));
-            QCOMPARE(run.font.pixelSize(), 40);
+            QCOMPARE(run.font.pixelSize(), font_pixels);
             QCOMPARE(run.font.family(), QStringLiteral("Tahoma"));
             rows[row].append(run);
         }
@@ -147,7 +163,7 @@ class TestQtPrinters : public QObject {
                 return text;
             };
             QCOMPARE(sorted(drawn), sorted(line));
-            if (!line.startsWith(QLatin1Char(' '))) QCOMPARE(left, 50.0);
+            if (!line.startsWith(QLatin1Char(' '))) QVERIFY(qAbs(left - 50.0 * scale) < 0.05);
         }
         QCOMPARE(rows.rbegin()->first, 24);  // the last line at y = 1540
 

@@ -247,6 +247,35 @@ class TestInvoicePage : public QObject {
         QVERIFY(page.invoice_items().isEmpty());
     }
 
+    void amounts_too_large_are_refused() {
+        Screen s;
+        s.env.add_product("طلا", 1e308, s.env.admin_id());
+        s.open();
+        QString gold;
+        for (int i = 0; i < s.combo->count(); ++i) {
+            if (s.combo->itemText(i).startsWith("طلا")) gold = s.combo->itemText(i);
+        }
+        QVERIFY(!gold.isEmpty());
+        // 1e308 is a finite price, but two of it are not a finite total.
+        s.add(gold, "2");
+        QCOMPARE(s.env.dialogs.last().kind, Kind::Error);
+        QCOMPARE(s.env.dialogs.last().title, QString("خطا"));
+        QCOMPARE(s.env.dialogs.last().text, QString("مبلغ خیلی بزرگ است"));
+        QCOMPARE(s.tree->topLevelItemCount(), 0);
+        QVERIFY(s.page->invoice_items().isEmpty());
+        QCOMPARE(s.total->text(), QString("جمع کل: 0 تومان"));
+        // Each line finite, their sum not.
+        s.add(gold, "1");
+        QCOMPARE(s.tree->topLevelItemCount(), 1);
+        s.add(gold, "1");
+        QCOMPARE(s.env.dialogs.last().text, QString("مبلغ خیلی بزرگ است"));
+        QCOMPARE(s.tree->topLevelItemCount(), 1);
+        QCOMPARE(s.page->invoice_items().size(), 1);
+        s.env.dialogs.queue_answer(false);
+        click(s.page, "ثبت فاکتور");
+        QCOMPARE(s.env.value("SELECT total_amount FROM invoices").toDouble(), 1e308);
+    }
+
     void total_texts() {
         Screen s;
         s.add(kTea, "1");
@@ -307,7 +336,7 @@ class TestInvoicePage : public QObject {
                                         "مشتری: مشتری ناشناس"));
         QCOMPARE(shown[1].kind, Kind::Question);
         QCOMPARE(shown[1].title, QString("چاپ فاکتور"));
-        QCOMPARE(shown[1].text, QString("آیا میخواهید فاکتور را چاپ کنید؟"));
+        QCOMPARE(shown[1].text, QString("آیا می‌خواهید فاکتور را چاپ کنید؟"));
         QCOMPARE(behind_question, QString("main_menu_stand_in"));
         QVERIFY(s.main_menu_shown);
         QVERIFY(!printer_dialog(&s.env.main_window()));

@@ -5,9 +5,13 @@
 #include "support/test_environment.h"
 
 #include <QTest>
+#include <cmath>
+#include <limits>
 
 using sales::InvoiceLine;
 using test_support::TestEnvironment;
+
+Q_DECLARE_METATYPE(QList<InvoiceLine>)
 
 class TestInvoiceStore : public QObject {
     Q_OBJECT
@@ -110,6 +114,34 @@ class TestInvoiceStore : public QObject {
                                  sales::store_invoice(env.context(), "INV-", "a", QString(),
                                                       {{1, "x", 1, 5.0, 5.0}}, 5.0));
         QCOMPARE(env.count("invoices"), qint64(0));
+    }
+
+    void amounts_that_are_not_finite_store_nothing_data() {
+        QTest::addColumn<QList<InvoiceLine>>("lines");
+        QTest::addColumn<double>("total");
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("infinite line") << QList<InvoiceLine>{{1, "x", 2, 1e308, inf}} << inf;
+        QTest::newRow("finite lines, infinite sum")
+            << QList<InvoiceLine>{{1, "x", 1, 1e308, 1e308}, {2, "y", 1, 1e308, 1e308}} << inf;
+        QTest::newRow("not a number")
+            << QList<InvoiceLine>{{1, "x", 1, std::nan(""), std::nan("")}} << std::nan("");
+        QTest::newRow("finite lines, infinite total given")
+            << QList<InvoiceLine>{{1, "x", 1, 5.0, 5.0}} << inf;
+    }
+
+    void amounts_that_are_not_finite_store_nothing() {
+        QFETCH(QList<InvoiceLine>, lines);
+        QFETCH(double, total);
+        TestEnvironment env;
+        env.log_in_admin();
+        try {
+            sales::store_invoice(env.context(), "QINV-", "a", std::nullopt, lines, total);
+            QFAIL("an amount that is not finite was stored");
+        } catch (const std::exception& error) {
+            QCOMPARE(QString::fromUtf8(error.what()), QString("مبلغ خیلی بزرگ است"));
+        }
+        QCOMPARE(env.count("invoices"), qint64(0));
+        QCOMPARE(env.count("invoice_items"), qint64(0));
     }
 
     void lines_total_keeps_the_kind() {

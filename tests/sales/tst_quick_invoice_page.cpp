@@ -356,21 +356,28 @@ class TestQuickInvoicePage : public QObject {
                          "مبلغ کل: 75,001 تومان\n"
                          "مشتری: ") +
                      stored);
-        QCOMPARE(s.env.dialogs.shown()[1].text, QString("آیا میخواهید فاکتور را چاپ کنید؟"));
+        QCOMPARE(s.env.dialogs.shown()[1].text, QString("آیا می‌خواهید فاکتور را چاپ کنید؟"));
         QVERIFY(!s.main_menu_shown);
     }
 
     void cleared_after_the_print_question_data() {
         QTest::addColumn<bool>("yes");
         QTest::addColumn<bool>("printer");
+        QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("last_message");
-        QTest::newRow("yes, printed") << true << true << "فاکتور با موفقیت به صف چاپ اضافه شد";
-        QTest::newRow("no") << false << true << "آیا میخواهید فاکتور را چاپ کنید؟";
-        QTest::newRow("yes, printing failed") << true << false << "هیچ پرینتری پیدا نشد";
+        QTest::newRow("yes, printed") << true << true << "چاپ"
+                                      << "فاکتور با موفقیت به صف چاپ اضافه شد";
+        QTest::newRow("yes, cancelled") << true << true << "انصراف"
+                                        << "آیا می‌خواهید فاکتور را چاپ کنید؟";
+        QTest::newRow("no") << false << true << ""
+                            << "آیا می‌خواهید فاکتور را چاپ کنید؟";
+        QTest::newRow("yes, printing failed") << true << false << ""
+                                              << "هیچ پرینتری پیدا نشد";
     }
     void cleared_after_the_print_question() {
         QFETCH(bool, yes);
         QFETCH(bool, printer);
+        QFETCH(QString, button);
         QFETCH(QString, last_message);
         Screen s;
         if (!printer) s.env.printers.set_printer_names({});
@@ -381,10 +388,16 @@ class TestQuickInvoicePage : public QObject {
         click(s.page, "✅ ثبت فاکتور");
         if (QDialog* dialog = printer_dialog(&s.env.main_window())) {
             QVERIFY(yes && printer);
-            click(dialog, "چاپ");
-            QCOMPARE(s.env.printers.jobs().size(), 1);
-            QCOMPARE(s.env.printers.jobs()[0].document_name,
-                     QString("فاکتور QINV-14040801-153045"));
+            // The printer dialog does not wait; the invoice stays on show until it is answered.
+            QCOMPARE(s.tree->topLevelItemCount(), 1);
+            QCOMPARE(s.page->quick_invoice_items().size(), 1);
+            QCOMPARE(s.customer->text(), QString("مینا"));
+            click(dialog, button);
+            QCOMPARE(s.env.printers.jobs().size(), button == "چاپ" ? 1 : 0);
+            if (button == "چاپ") {
+                QCOMPARE(s.env.printers.jobs()[0].document_name,
+                         QString("فاکتور QINV-14040801-153045"));
+            }
         } else {
             QVERIFY(!(yes && printer));
         }
@@ -443,6 +456,27 @@ class TestQuickInvoicePage : public QObject {
         click(s.page, "✅ ثبت فاکتور");
         QCOMPARE(s.env.count("invoices"), qint64(2));
         QCOMPARE(s.tree->topLevelItemCount(), 0);
+    }
+
+    void amounts_too_large_are_refused() {
+        Screen s({{"طلا", 1e308}, {"نقره", 1e308}});
+        s.press("طلا", "➕");
+        QCOMPARE(s.env.dialogs.shown().size(), 0);
+        // Two of a finite 1e308 make an infinite line; a second such line an infinite sum.
+        s.press("طلا", "➕");
+        s.press("نقره", "➕");
+        QCOMPARE(s.env.dialogs.shown().size(), 2);
+        for (const auto& shown : s.env.dialogs.shown()) {
+            QCOMPARE(shown.kind, Kind::Error);
+            QCOMPARE(shown.title, QString("خطا"));
+            QCOMPARE(shown.text, QString("مبلغ خیلی بزرگ است"));
+        }
+        QCOMPARE(s.page->quick_invoice_items().size(), 1);
+        QCOMPARE(s.page->quick_invoice_items()[0].quantity, qint64(1));
+        QCOMPARE(s.tree->topLevelItemCount(), 1);
+        s.env.dialogs.queue_answer(false);
+        click(s.page, "✅ ثبت فاکتور");
+        QCOMPARE(s.env.value("SELECT total_amount FROM invoices").toDouble(), 1e308);
     }
 
     void empty_save_and_clear_button() {

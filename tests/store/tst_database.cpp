@@ -30,6 +30,29 @@ QString shell(const QString& path, const QString& statement) {
 
 std::optional<QString> password(const QString& text) { return text; }
 
+QByteArray file_bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Writes a file with the given statements through the sqlite3 shell, as another program would.
+void make_file(const QString& path, const QString& statements) {
+    QCOMPARE(shell(path, statements + QStringLiteral("; SELECT 'ok';")), QStringLiteral("ok"));
+}
+
+// The program's own complete file, as the first start leaves it.
+void make_cafe_file(const QString& path) {
+    QSqlDatabase db;
+    const QString name = QUuid::createUuid().toString();
+    {
+        db = store::open_database(name, path);
+        store::init_database(db, [] { return password(QStringLiteral("x")); });
+        db.close();
+        db = QSqlDatabase();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 struct OpenFile {
     explicit OpenFile(const QString& path) : name(QUuid::createUuid().toString()) {
         db = store::open_database(name, path);
@@ -154,8 +177,142 @@ class TestDatabase : public QObject {
         OpenFile file(dir.filePath(QStringLiteral("cafe.db")));
         QCOMPARE(store::init_database(file.db, [] { return std::optional<QString>(); }),
                  store::InitResult::Cancelled);
-        QCOMPARE(store::query_value(file.db, QStringLiteral("SELECT count(*) FROM users")).toInt(),
+        // Nothing of the set-up is written: the next start begins it again.
+        QCOMPARE(store::query_value(file.db, QStringLiteral("SELECT count(*) FROM sqlite_master"))
+                     .toInt(),
                  0);
+    }
+
+    void foreign_file_is_refused_unchanged_data() {
+        QTest::addColumn<QString>("statements");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("users without is_admin")
+            << "CREATE TABLE users (id INTEGER PRIMARY KEY, username TEXT, password TEXT, "
+               "created_date TEXT); INSERT INTO users (username, password) VALUES ('sara', 'x')"
+            << "the table users has no column is_admin";
+        QTest::newRow("unrelated file")
+            << "CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT); "
+               "INSERT INTO notes (body) VALUES ('shopping')"
+            << "it holds none of the tables users, products, invoices, invoice_items and "
+               "cafe_settings, but notes";
+        QTest::newRow("extra column that needs a value")
+            << "CREATE TABLE products (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, "
+               "price REAL NOT NULL, created_by INTEGER, created_date TIMESTAMP, "
+               "sku TEXT NOT NULL)"
+            << "the table products has a column sku that needs a value and has no default";
+        QTest::newRow("view in a table's place")
+            << "CREATE TABLE people (id INTEGER); CREATE VIEW users AS SELECT * FROM people"
+            << "users is a view, not a table";
+    }
+
+    void foreign_file_is_refused_unchanged() {
+        QFETCH(QString, statements);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("other.db"));
+        make_file(path, statements);
+        const QByteArray before = file_bytes(path);
+        bool asked = false;
+        {
+            OpenFile file(path);
+            try {
+                store::init_database(file.db, [&] {
+                    asked = true;
+                    return password(QStringLiteral("x"));
+                });
+                QFAIL("a foreign file was accepted");
+            } catch (const store::SqlError& error) {
+                QCOMPARE(error.text(),
+                         QStringLiteral("the file is not a database of this program: ") + reason);
+            }
+        }
+        QVERIFY(!asked);
+        QCOMPARE(file_bytes(path), before);
+    }
+
+    void failed_seeding_leaves_the_file_as_it_was() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cafe.db"));
+        make_file(path,
+                  "CREATE TABLE users (id INTEGER PRIMARY KEY AUTOINCREMENT, username TEXT UNIQUE "
+                  "NOT NULL, password TEXT NOT NULL, is_admin INTEGER DEFAULT 0, created_date "
+                  "TIMESTAMP DEFAULT CURRENT_TIMESTAMP); CREATE TRIGGER no_users BEFORE INSERT ON "
+                  "users BEGIN SELECT RAISE(ABORT, 'no new users'); END");
+        const QByteArray before = file_bytes(path);
+        {
+            OpenFile file(path);
+            QVERIFY_THROWS_EXCEPTION(store::SqlError, store::init_database(file.db, [] {
+                                         return password(QStringLiteral("x"));
+                                     }));
+        }
+        QCOMPARE(file_bytes(path), before);
+        QCOMPARE(shell(path, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = "
+                                            "'table' AND name <> 'sqlite_sequence'")),
+                 QStringLiteral("1"));
+    }
+
+    void extra_columns_and_tables_are_accepted() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cafe.db"));
+        make_file(path,
+                  "CREATE TABLE users (id INTEGER PRIMARY KEY AUTOINCREMENT, username TEXT UNIQUE "
+                  "NOT NULL, password TEXT NOT NULL, is_admin INTEGER DEFAULT 0, created_date "
+                  "TIMESTAMP DEFAULT CURRENT_TIMESTAMP, email TEXT NOT NULL DEFAULT '', "
+                  "nickname TEXT); CREATE TABLE notes (body TEXT); "
+                  "INSERT INTO notes VALUES ('kept')");
+        {
+            OpenFile file(path);
+            QCOMPARE(store::init_database(file.db, [] { return password(QStringLiteral("x")); }),
+                     store::InitResult::Ready);
+        }
+        QCOMPARE(shell(path, QStringLiteral("SELECT username, email FROM users")),
+                 QStringLiteral("admin|"));
+        QCOMPARE(shell(path, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = "
+                                            "'table' AND name IN ('products', 'invoices', "
+                                            "'invoice_items', 'cafe_settings')")),
+                 QStringLiteral("4"));
+        QCOMPARE(shell(path, QStringLiteral("SELECT body FROM notes")), QStringLiteral("kept"));
+    }
+
+    void read_only_file_opens_data() {
+        QTest::addColumn<bool>("without_indexes");
+        QTest::newRow("complete file") << false;
+        QTest::newRow("older file without the indexes") << true;
+    }
+
+    // Nothing is missing, so nothing is written: a file that can only be read still opens.
+    void read_only_file_opens() {
+        QFETCH(bool, without_indexes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cafe.db"));
+        make_cafe_file(path);
+        if (without_indexes) {
+            make_file(path, QStringLiteral("DROP INDEX idx_invoices_created_date; "
+                                           "DROP INDEX idx_invoice_items_invoice_id"));
+        }
+        const QByteArray before = file_bytes(path);
+        const QString name = QUuid::createUuid().toString();
+        {
+            // Read-only by the connection itself, which also holds for root, who may write to
+            // any file whatever its mode.
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            QVERIFY(db.open());
+            QCOMPARE(store::init_database(db,
+                                          [] {
+                                              qWarning("the seed password was asked for");
+                                              return std::optional<QString>();
+                                          }),
+                     store::InitResult::Ready);
+            QCOMPARE(store::load_cafe_settings(db).cafe_name, QStringLiteral("نام کافه شما"));
+            QVERIFY_THROWS_EXCEPTION(
+                store::SqlError,
+                store::run_query(db, QStringLiteral("UPDATE cafe_settings SET cafe_name = 'x'")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        QCOMPARE(file_bytes(path), before);
     }
 
     void settings_record() {

@@ -38,6 +38,14 @@ class TestDateText : public QObject {
                                                               << "۲۰۲۵-۰۳-۲۱";
         QTest::newRow("T separator is not a blank") << "2025-03-21T10:00:00"
                                                     << "2025-03-21T10:00:00";
+        QTest::newRow("first day of the calendar") << "0622-03-21 00:00:00"
+                                                   << "0001/01/01";
+        QTest::newRow("day before the calendar") << "0622-03-20"
+                                                 << "0622-03-20";
+        QTest::newRow("months before the calendar") << "0621-06-01"
+                                                    << "0621-06-01";
+        QTest::newRow("year 1") << "0001-01-01 00:00:00"
+                                << "0001-01-01 00:00:00";
     }
     void shamsi() {
         QFETCH(QString, value);
@@ -146,6 +154,18 @@ class TestDateText : public QObject {
                                  << "1404/08/32"
                                  << ""
                                  << "";
+        QTest::newRow("overflowing extra piece") << "1404/1/1/99999999999999999999"
+                                                 << "1404/08/01/۹۹۹۹۹۹۹۹۹۹۹۹۹۹۹۹۹۹۹۹۹/1"
+                                                 << "2025-03-21 00:00:00"
+                                                 << "2025-10-23 23:59:59.999999";
+        QTest::newRow("overflowing date piece") << "1404/1/99999999999999999999"
+                                                << "1404/08/01"
+                                                << ""
+                                                << "";
+        QTest::newRow("empty extra piece") << "1404/08/01/"
+                                           << "1404/08/01"
+                                           << ""
+                                           << "";
         QTest::newRow("extra piece not a number") << "1404/08/01/x"
                                                   << "1404/08/01"
                                                   << ""

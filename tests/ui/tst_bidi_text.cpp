@@ -42,9 +42,9 @@ class TestBidiText : public QObject {
     Q_OBJECT
   private Q_SLOTS:
     void wrapping() {
-        QCOMPARE(ui::isolate_ltr(QStringLiteral("-5")), QStringLiteral("\u2066-5\u2069"));
+        QCOMPARE(ui::left_to_right(QStringLiteral("-5")), QStringLiteral("\u2066-5\u2069"));
         QCOMPARE(ui::isolate_auto(QStringLiteral("x")), QStringLiteral("\u2068x\u2069"));
-        QCOMPARE(ui::isolate_ltr(QString()), QString());
+        QCOMPARE(ui::left_to_right(QString()), QStringLiteral("\u2066\u2069"));
         QCOMPARE(ui::isolate_number(QStringLiteral("-5,000")),
                  QStringLiteral("\u2066-5,000\u2069"));
         QCOMPARE(ui::isolate_number(QStringLiteral("1e+16")), QStringLiteral("\u20661e+16\u2069"));
@@ -68,7 +68,7 @@ class TestBidiText : public QObject {
         QFETCH(QString, run);
         // Without an isolate the right-to-left line moves the run's edges.
         QVERIFY(!reads_left_to_right(positions(lead + run, run)));
-        QVERIFY(reads_left_to_right(positions(lead + ui::isolate_ltr(run), run)));
+        QVERIFY(reads_left_to_right(positions(lead + ui::left_to_right(run), run)));
         QVERIFY(reads_left_to_right(positions(lead + ui::isolate_auto(run), run)));
     }
 };

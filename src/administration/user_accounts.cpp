@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The user account rules.
+#include "administration/user_accounts.h"
+
+#include "store/database.h"
+#include "store/password.h"
+#include "store/sql.h"
+#include "store/transaction.h"
+
+namespace administration {
+namespace {
+
+const QString kSelectUsers =
+    QStringLiteral("SELECT id, username, is_admin, created_date FROM users ORDER BY id");
+const QString kInsertUser =
+    QStringLiteral("INSERT INTO users (username, password, is_admin) VALUES (?, ?, ?)");
+const QString kUpdatePassword = QStringLiteral("UPDATE users SET password = ? WHERE id = ?");
+const QString kFindUsername = QStringLiteral("SELECT username FROM users WHERE id = ?");
+const QString kCountInvoices = QStringLiteral("SELECT COUNT(*) FROM invoices WHERE created_by = ?");
+const QString kDeleteUser = QStringLiteral("DELETE FROM users WHERE id = ?");
+
+// The engine's text when an insert meets the uniqueness of users.username.
+const QString kUsernameTaken = QStringLiteral("UNIQUE constraint failed: users.username");
+
+bool is_self(qint64 user_id, const std::optional<store::CurrentUser>& acting) {
+    return acting && acting->id == user_id;
+}
+
+}  // namespace
+
+QList<UserRow> UserAccounts::list() const {
+    QSqlQuery query = store::run_query(m_db, kSelectUsers);
+    QList<UserRow> rows;
+    while (query.next()) {
+        rows.append(UserRow{query.value(0).toLongLong(), query.value(1).toString(),
+                            query.value(2).toLongLong() != 0, query.value(3).toString()});
+    }
+    return rows;
+}
+
+Refusal UserAccounts::add(const QString& username, const QString& password, bool is_admin,
+                          const std::optional<store::CurrentUser>& acting) const {
+    if (Refusal refusal = require_admin(acting)) return refusal;
+    if (username.isEmpty() || password.isEmpty()) return kMissingCredentials;
+    try {
+        store::run_query(m_db, kInsertUser,
+                         {username, store::hash_password(password), is_admin ? 1 : 0});
+    } catch (const store::SqlError& failure) {
+        if (failure.text().startsWith(kUsernameTaken)) return kDuplicateUsername;
+        throw;
+    }
+    return std::nullopt;
+}
+
+Refusal UserAccounts::check_can_set_password(
+    qint64 user_id, const std::optional<store::CurrentUser>& acting) const {
+    if (Refusal refusal = require_admin(acting)) return refusal;
+    if (is_self(user_id, acting)) return kOwnPassword;
+    return std::nullopt;
+}
+
+Refusal UserAccounts::set_password(qint64 user_id, const QString& password,
+                                   const std::optional<store::CurrentUser>& acting) const {
+    if (Refusal refusal = check_can_set_password(user_id, acting)) return refusal;
+    if (password.isEmpty()) return kEmptyPassword;
+    QSqlQuery query =
+        store::run_query(m_db, kUpdatePassword, {store::hash_password(password), user_id});
+    if (query.numRowsAffected() == 0) return kNoSuchUser;
+    return std::nullopt;
+}
+
+Refusal UserAccounts::check_can_delete(qint64 user_id, const QString& username,
+                                       const std::optional<store::CurrentUser>& acting) const {
+    if (Refusal refusal = require_admin(acting)) return refusal;
+    if (is_self(user_id, acting)) return kSelfDelete;
+    if (username == store::kAdminUsername) return kSeededAdmin;
+    return std::nullopt;
+}
+
+Refusal UserAccounts::remove(qint64 user_id,
+                             const std::optional<store::CurrentUser>& acting) const {
+    // The count and the deletion see the same rows: no invoice can come in between.
+    store::Transaction transaction(m_db);
+    const QVariant username = store::query_value(m_db, kFindUsername, {user_id});
+    if (username.isNull()) return kNoSuchUser;
+    if (Refusal refusal = check_can_delete(user_id, username.toString(), acting)) return refusal;
+    if (store::query_value(m_db, kCountInvoices, {user_id}).toLongLong() > 0) return kHasInvoices;
+    store::run_query(m_db, kDeleteUser, {user_id});
+    transaction.commit();
+    return std::nullopt;
+}
+
+}  // namespace administration

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// When the program backs up its database: the first start of each day and the close of a run
+// that saved something; a failure is reported once per run and never stops the program.
+#pragma once
+
+#include "store/clock.h"
+#include "ui/dialogs.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <ostream>
+
+namespace app {
+
+// "پشتیبان‌گیری انجام نشد: {error}"
+QString backup_failed_text(const QString& error);
+
+// A backup's moment as the Jalali date and the time, "1404/08/01 15:30:45".
+QString backup_moment_text(const store::LocalDateTime& moment);
+
+class BackupSchedule {
+  public:
+    BackupSchedule(ui::Dialogs& dialogs, const store::Clock& clock, std::ostream& errors);
+
+    // The folder of the backups; when none is set, the folder `backups` beside the database.
+    void set_folder(const QString& folder) { m_folder = folder; }
+    QString folder_for(const QString& database_path) const;
+
+    // After start-up has set the database up: the day's first backup when there is none of
+    // today yet, and the count of changes so far, against which the close compares.
+    void at_start(const QSqlDatabase& db, const QString& database_path);
+    // At the end of the run: a backup when this run changed any row.
+    void at_close(const QSqlDatabase& db);
+
+  private:
+    void back_up(const QSqlDatabase& db);
+
+    ui::Dialogs& m_dialogs;
+    const store::Clock& m_clock;
+    std::ostream& m_errors;
+    QString m_folder;
+    QString m_active_folder;
+    QString m_stem;
+    qint64 m_changes_at_start = -1;
+    bool m_failure_reported = false;
+};
+
+}  // namespace app

@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The invoice details dialog.
+#include "records/invoice_details_dialog.h"
+
+#include "printing/invoice_printing.h"
+#include "records/invoice_records.h"
+#include "records/invoice_workbook.h"
+#include "sales/table_columns.h"
+#include "ui/window_placement.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace records {
+namespace {
+
+const QString kPrintText = QStringLiteral("🖨️ چاپ فاکتور");
+
+// A label of the information box: left-aligned in its column, right to left or not.
+QLabel* info_label(const QString& text, const QFont& font) {
+    auto* label = new QLabel(text);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    label->setContentsMargins(0, 5, 0, 5);
+    return label;
+}
+
+}  // namespace
+
+InvoiceDetailsDialog::InvoiceDetailsDialog(ui::Context& context, const QStringList& row)
+    : QDialog(context.main_window), m_context(context), m_invoice_id(row.at(0).toLongLong()) {
+    setObjectName(QStringLiteral("invoice_details_dialog"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    const QString invoice_number = row.at(1);
+    setWindowTitle(QStringLiteral("جزئیات فاکتور ") + invoice_number);
+    m_items = InvoiceRecords(context.db, context.session).read_detail_lines(m_invoice_id);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 10, 20, 10);
+    layout->setSpacing(20);
+    layout->addWidget(create_title_row(invoice_number));
+    layout->addWidget(create_info_box(row));
+    layout->addWidget(create_items_box(), 1);
+    auto* total = new QLabel(sales::lines_total_text(m_items));
+    total->setObjectName(QStringLiteral("details_total_label"));
+    total->setFont(context.fonts.farsi_font_bold);
+    layout->addWidget(total, 0, Qt::AlignRight | Qt::AlignAbsolute);
+    layout->addWidget(create_button_row());
+
+    ui::center_on_screen(this, kWidth, kHeight);
+}
+
+QWidget* InvoiceDetailsDialog::create_title_row(const QString& invoice_number) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // Right to left: the first item is at the right end.
+    auto* title = new QLabel(QStringLiteral("جزئیات فاکتور: ") + invoice_number);
+    title->setObjectName(QStringLiteral("title_label"));
+    title->setFont(m_context.fonts.farsi_font_large);
+    layout->addWidget(title);
+    layout->addStretch(1);
+    auto* print = new QPushButton(kPrintText);
+    print->setAutoDefault(false);
+    connect(print, &QPushButton::clicked, this, &InvoiceDetailsDialog::print_invoice);
+    layout->addWidget(print);
+    return row;
+}
+
+QWidget* InvoiceDetailsDialog::create_info_box(const QStringList& row) {
+    auto* box = new QGroupBox(QStringLiteral("اطلاعات فاکتور"));
+    auto* columns = new QHBoxLayout(box);
+    columns->setContentsMargins(10, 10, 10, 10);
+    const QFont& font = m_context.fonts.farsi_font;
+    const auto column = [&](const QStringList& texts) {
+        auto* layout = new QVBoxLayout;
+        layout->setSpacing(0);
+        for (const QString& text : texts) layout->addWidget(info_label(text, font));
+        columns->addLayout(layout, 1);
+    };
+    // Right to left: the first column added stands at the right.
+    column({QStringLiteral("شماره فاکتور: ") + row.at(1), QStringLiteral("نام مشتری: ") + row.at(2),
+            QStringLiteral("تلفن مشتری: ") + row.at(3)});
+    column({QStringLiteral("مبلغ کل: ") + row.at(4), QStringLiteral("ایجاد کننده: ") + row.at(5),
+            QStringLiteral("تاریخ ایجاد: ") + row.at(6)});
+    return box;
+}
+
+QWidget* InvoiceDetailsDialog::create_items_box() {
+    auto* box = new QGroupBox(QStringLiteral("آیتم‌های فاکتور"));
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(10, 10, 10, 10);
+    auto* tree = new QTreeWidget;
+    tree->setObjectName(QStringLiteral("details_items_tree"));
+    sales::set_line_columns(tree, {{QStringLiteral("محصول"), 300},
+                                   {QStringLiteral("تعداد"), 80},
+                                   {QStringLiteral("قیمت واحد"), 120},
+                                   {QStringLiteral("قیمت کل"), 120}});
+    sales::fill_line_rows(tree, m_items);
+    layout->addWidget(tree);
+    return box;
+}
+
+QWidget* InvoiceDetailsDialog::create_button_row() {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(5);
+    layout->addStretch(1);
+    const auto add_button = [&](const QString& text, auto slot) {
+        auto* button = new QPushButton(text);
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, slot);
+        layout->addWidget(button);
+    };
+    add_button(kPrintText, &InvoiceDetailsDialog::print_invoice);
+    add_button(QStringLiteral("بستن"), &InvoiceDetailsDialog::close);
+    add_button(QStringLiteral("📊 خروجی Excel"), &InvoiceDetailsDialog::export_invoice_to_excel);
+    layout->addStretch(1);
+    return row;
+}
+
+void InvoiceDetailsDialog::print_invoice() { printing::print_invoice(m_context, m_invoice_id); }
+
+void InvoiceDetailsDialog::export_invoice_to_excel() {
+    records::export_invoice_to_excel(m_context, m_invoice_id, m_items);
+}
+
+}  // namespace records

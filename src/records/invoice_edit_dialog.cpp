@@ -1,0 +1,174 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The invoice editing dialog.
+#include "records/invoice_edit_dialog.h"
+
+#include "sales/after_save.h"
+#include "sales/invoice_form.h"
+#include "sales/table_columns.h"
+#include "store/number_text.h"
+#include "ui/handler_guard.h"
+#include "ui/window_placement.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace records {
+namespace {
+
+const QString kEditErrorLead = QStringLiteral("خطا در ویرایش فاکتور: ");
+
+QString whole_total_text(double total) {
+    return QStringLiteral("جمع کل: %1 تومان").arg(store::group_whole(total));
+}
+
+}  // namespace
+
+InvoiceEditDialog::InvoiceEditDialog(ui::Context& context, qint64 invoice_id,
+                                     const QString& invoice_number, const EditableInvoice& invoice)
+    : QDialog(context.main_window),
+      m_context(context),
+      m_records(context.db, context.session),
+      m_invoice_id(invoice_id),
+      m_invoice_number(invoice_number),
+      m_lines(invoice.lines) {
+    setObjectName(QStringLiteral("invoice_edit_dialog"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("ویرایش فاکتور ") + invoice_number);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 10, 20, 10);
+    layout->setSpacing(20);
+    auto* title = new QLabel(QStringLiteral("ویرایش فاکتور: ") + invoice_number);
+    title->setObjectName(QStringLiteral("title_label"));
+    title->setFont(context.fonts.farsi_font_large);
+    layout->addWidget(title, 0, Qt::AlignRight | Qt::AlignAbsolute);
+
+    const sales::CustomerFields customer = sales::create_customer_box(context.fonts.farsi_font);
+    m_customer_name = customer.name;
+    m_customer_phone = customer.phone;
+    m_customer_name->setText(invoice.customer_name);
+    m_customer_phone->setText(invoice.customer_phone);
+    layout->addWidget(customer.box);
+
+    const sales::ProductFields product = sales::create_product_box(
+        QStringLiteral("افزودن محصول جدید به فاکتور"), context.fonts.farsi_font);
+    m_product_combo = product.combo;
+    m_quantity_entry = product.quantity;
+    product.add->setAutoDefault(false);
+    connect(product.add, &QPushButton::clicked, this, &InvoiceEditDialog::add_to_invoice);
+    layout->addWidget(product.box);
+
+    layout->addWidget(create_items_box(), 1);
+    m_total_label = sales::create_total_label(whole_total_text(0));
+    layout->addWidget(m_total_label);
+    layout->addWidget(create_button_row());
+
+    m_entries = sales::load_product_entries(context.db, m_product_combo, "edit_invoice");
+    load_invoice_items();
+    ui::center_on_screen(this, kWidth, kHeight);
+}
+
+QWidget* InvoiceEditDialog::create_items_box() {
+    auto* box = new QGroupBox(QStringLiteral("آیتم‌های فاکتور"));
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(10, 10, 10, 10);
+    m_items_tree = sales::create_lines_tree();
+    layout->addWidget(m_items_tree);
+    return box;
+}
+
+QWidget* InvoiceEditDialog::create_button_row() {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(5);
+    layout->addStretch(1);
+    const auto add_button = [&](const QString& text, auto slot) {
+        auto* button = new QPushButton(text);
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, slot);
+        layout->addWidget(button);
+    };
+    add_button(QStringLiteral("ذخیره تغییرات"), &InvoiceEditDialog::save_edited_invoice);
+    add_button(QStringLiteral("حذف آیتم انتخاب شده"), &InvoiceEditDialog::remove_invoice_item);
+    add_button(QStringLiteral("انصراف"), &InvoiceEditDialog::close);
+    layout->addStretch(1);
+    return row;
+}
+
+QList<sales::InvoiceLine> InvoiceEditDialog::invoice_lines() const {
+    QList<sales::InvoiceLine> lines;
+    lines.reserve(m_lines.size());
+    for (const EditedLine& edited : m_lines) lines.append(edited.line);
+    return lines;
+}
+
+void InvoiceEditDialog::load_invoice_items() {
+    sales::fill_line_rows(m_items_tree, invoice_lines());
+    update_total();
+}
+
+double InvoiceEditDialog::update_total() {
+    double total = 0.0;
+    for (const EditedLine& edited : m_lines) total += edited.line.total_price;
+    m_total_label->setText(whole_total_text(total));
+    return total;
+}
+
+void InvoiceEditDialog::add_to_invoice() {
+    ui::run_unguarded("add_to_invoice", [&] {
+        const std::variant<sales::InvoiceLine, QString> added = sales::line_to_add(
+            *m_entries, m_product_combo->currentText(), m_quantity_entry->text(), invoice_lines());
+        if (const auto* refusal = std::get_if<QString>(&added)) {
+            m_context.dialogs.error(ui::kErrorTitle, *refusal);
+            return;
+        }
+        m_lines.append({std::get<sales::InvoiceLine>(added), std::nullopt, false});
+        load_invoice_items();
+        sales::reset_product_choice(m_product_combo, m_quantity_entry);
+    });
+}
+
+void InvoiceEditDialog::remove_invoice_item() {
+    ui::run_unguarded("remove_invoice_item", [&] {
+        const int first = sales::first_selected_row(m_items_tree);
+        if (first < 0) {
+            m_context.dialogs.error(ui::kErrorTitle, sales::kNoLineSelected);
+            return;
+        }
+        m_lines.removeAt(first);
+        load_invoice_items();
+    });
+}
+
+void InvoiceEditDialog::save_edited_invoice() {
+    try {
+        update_total();
+        const std::variant<QString, SavedEdit> outcome = m_records.save_edited_invoice(
+            m_invoice_id, m_customer_name->text(), m_customer_phone->text(), m_lines);
+        if (const auto* refusal = std::get_if<QString>(&outcome)) {
+            m_context.dialogs.error(ui::kErrorTitle, *refusal);
+            return;
+        }
+        const SavedEdit& saved = std::get<SavedEdit>(outcome);
+        const QStringList message{
+            QStringLiteral("فاکتور با شماره %1 با موفقیت ویرایش شد").arg(m_invoice_number),
+            QStringLiteral("مبلغ کل: %1 تومان").arg(store::group_whole(saved.total_amount)),
+            QStringLiteral("مشتری: %1").arg(saved.customer_name)};
+        m_context.dialogs.information(ui::kSuccessTitle, message.join(QLatin1Char('\n')));
+        close();
+        Q_EMIT invoice_saved();
+    } catch (const std::exception& failure) {
+        // Before the commit the transaction was rolled back and the dialog keeps its fields and
+        // lines; after it the changes stay saved.
+        m_context.dialogs.error(ui::kErrorTitle, kEditErrorLead + sales::failure_text(failure));
+    }
+}
+
+}  // namespace records

@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Reading and rewriting stored invoices.
+#include "records/invoice_records.h"
+
+#include "sales/after_save.h"
+#include "store/sql.h"
+#include "store/transaction.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace records {
+namespace {
+
+// The list reads in batches, each continuing after the last invoice of the one before, so a
+// batch far down a million invoices costs no more than the first: the order is that of the
+// created_date index, whose entries end in the id. The position is written as a range on the
+// date and a test of the id rather than as a row value, which SQLite checks more slowly on
+// every row it walks. An invoice whose creator row is gone is not listed.
+const QString kFirstBatch = QStringLiteral(R"(
+SELECT i.id, i.invoice_number, i.customer_name, i.customer_phone, i.total_amount, u.username,
+       i.created_date
+FROM invoices i
+JOIN users u ON u.id = i.created_by
+ORDER BY i.created_date DESC, i.id DESC
+LIMIT ?)");
+
+const QString kNextBatch = QStringLiteral(R"(
+SELECT i.id, i.invoice_number, i.customer_name, i.customer_phone, i.total_amount, u.username,
+       i.created_date
+FROM invoices i
+JOIN users u ON u.id = i.created_by
+WHERE i.created_date <= ? AND (i.created_date < ? OR i.id < ?)
+ORDER BY i.created_date DESC, i.id DESC
+LIMIT ?)");
+
+const QString kFirstSearchBatch = QStringLiteral(R"(
+SELECT i.id, i.invoice_number, i.customer_name, i.customer_phone, i.total_amount, u.username,
+       i.created_date
+FROM invoices i
+JOIN users u ON u.id = i.created_by
+WHERE (i.invoice_number LIKE ? OR i.customer_name LIKE ? OR i.customer_phone LIKE ?)
+ORDER BY i.created_date DESC, i.id DESC
+LIMIT ?)");
+
+const QString kNextSearchBatch = QStringLiteral(R"(
+SELECT i.id, i.invoice_number, i.customer_name, i.customer_phone, i.total_amount, u.username,
+       i.created_date
+FROM invoices i
+JOIN users u ON u.id = i.created_by
+WHERE (i.invoice_number LIKE ? OR i.customer_name LIKE ? OR i.customer_phone LIKE ?)
+  AND i.created_date <= ? AND (i.created_date < ? OR i.id < ?)
+ORDER BY i.created_date DESC, i.id DESC
+LIMIT ?)");
+
+const QString kDetailLines = QStringLiteral(R"(
+SELECT p.name, ii.quantity, ii.unit_price, ii.total_price, ii.product_id
+FROM invoice_items ii
+JOIN products p ON p.id = ii.product_id
+WHERE ii.invoice_id = ?
+ORDER BY ii.id)");
+
+const QString kHeader = QStringLiteral(R"(
+SELECT i.invoice_number, i.customer_name, i.customer_phone, i.created_date, u.username
+FROM invoices i
+JOIN users u ON u.id = i.created_by
+WHERE i.id = ?)");
+
+const QString kCreator = QStringLiteral("SELECT created_by FROM invoices WHERE id = ?");
+
+const QString kCustomer =
+    QStringLiteral("SELECT customer_name, customer_phone FROM invoices WHERE id = ?");
+
+// Every stored line, a line whose product is gone too: the editor must not drop a sale it
+// cannot name.
+const QString kEditLines = QStringLiteral(R"(
+SELECT ii.id, p.name, ii.quantity, ii.unit_price, ii.total_price, ii.product_id, p.id
+FROM invoice_items ii
+LEFT JOIN products p ON p.id = ii.product_id
+WHERE ii.invoice_id = ?
+ORDER BY ii.id)");
+
+const QString kUpdateHeader = QStringLiteral(R"(
+UPDATE invoices SET customer_name = ?, customer_phone = ?, total_amount = ? WHERE id = ?)");
+
+const QString kDeleteLines = QStringLiteral("DELETE FROM invoice_items WHERE invoice_id = ?");
+
+const QString kInsertLine = QStringLiteral(R"(
+INSERT INTO invoice_items (invoice_id, product_id, quantity, unit_price, total_price)
+VALUES (?, ?, ?, ?, ?))");
+
+ListedInvoice listed_from(const QSqlQuery& query) {
+    return {query.value(0).toLongLong(),
+            query.value(1).toString(),
+            query.value(2),
+            query.value(3),
+            query.value(4),
+            query.value(5).toString(),
+            query.value(6)};
+}
+
+QString engine_text(const QSqlQuery& query) {
+    const QSqlError error = query.lastError();
+    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+
+}  // namespace
+
+InvoiceRecords::InvoiceRecords(QSqlDatabase db, const store::Session& session)
+    : m_db(std::move(db)), m_session(session) {}
+
+QList<ListedInvoice> InvoiceRecords::read_batch(const std::optional<QString>& search,
+                                                const std::optional<ListPosition>& after,
+                                                int limit) const {
+    QVariantList values;
+    if (search) {
+        const QString pattern = QLatin1Char('%') + *search + QLatin1Char('%');
+        values << pattern << pattern << pattern;
+    }
+    if (after) values << after->created_date << after->created_date << after->id;
+    values << limit;
+    const QString& sql = search ? (after ? kNextSearchBatch : kFirstSearchBatch)
+                                : (after ? kNextBatch : kFirstBatch);
+    QSqlQuery query = store::run_query(m_db, sql, values);
+    QList<ListedInvoice> batch;
+    batch.reserve(limit);
+    while (query.next()) batch.append(listed_from(query));
+    return batch;
+}
+
+QList<sales::InvoiceLine> InvoiceRecords::read_detail_lines(qint64 invoice_id) const {
+    QSqlQuery query = store::run_query(m_db, kDetailLines, {invoice_id});
+    QList<sales::InvoiceLine> lines;
+    while (query.next()) {
+        lines.append({query.value(4).toLongLong(), query.value(0).toString(),
+                      query.value(1).toLongLong(), query.value(2).toDouble(),
+                      query.value(3).toDouble()});
+    }
+    return lines;
+}
+
+std::optional<InvoiceHeader> InvoiceRecords::read_header(qint64 invoice_id) const {
+    QSqlQuery query = store::run_query(m_db, kHeader, {invoice_id});
+    if (!query.next()) return std::nullopt;
+    return InvoiceHeader{query.value(0).toString(), query.value(1), query.value(2), query.value(3),
+                         query.value(4).toString()};
+}
+
+QString InvoiceRecords::edit_refusal(qint64 invoice_id) const {
+    const std::optional<store::CurrentUser>& user = m_session.current_user;
+    if (!user) return kOwnershipRefusal;
+    if (user->admin()) return {};
+    const QVariant created_by = store::query_value(m_db, kCreator, {invoice_id});
+    if (created_by.isNull() || created_by.toLongLong() != user->id) return kOwnershipRefusal;
+    return {};
+}
+
+EditableInvoice InvoiceRecords::read_for_edit(qint64 invoice_id) const {
+    EditableInvoice invoice;
+    QSqlQuery customer = store::run_query(m_db, kCustomer, {invoice_id});
+    if (customer.next()) {
+        invoice.customer_name = customer.value(0).toString();
+        invoice.customer_phone = customer.value(1).toString();
+    }
+    QSqlQuery query = store::run_query(m_db, kEditLines, {invoice_id});
+    while (query.next()) {
+        EditedLine edited;
+        edited.item_id = query.value(0).toLongLong();
+        edited.product_missing = query.value(6).isNull();
+        edited.line = {query.value(5).toLongLong(),
+                       edited.product_missing ? kDeletedProductName : query.value(1).toString(),
+                       query.value(2).toLongLong(), query.value(3).toDouble(),
+                       query.value(4).toDouble()};
+        invoice.lines.append(edited);
+    }
+    return invoice;
+}
+
+std::variant<QString, SavedEdit> InvoiceRecords::save_edited_invoice(
+    qint64 invoice_id, const QString& typed_name, const QString& typed_phone,
+    const QList<EditedLine>& lines) const {
+    if (lines.isEmpty()) return sales::kEmptyInvoice;
+    const QString refusal = edit_refusal(invoice_id);
+    if (!refusal.isEmpty()) return refusal;
+
+    QList<sales::InvoiceLine> plain;
+    for (const EditedLine& edited : lines) plain.append(edited.line);
+    // A total that overflowed would be stored as a figure no screen can show or sum.
+    if (!sales::amounts_finite(plain)) return sales::kAmountTooLarge;
+
+    SavedEdit saved;
+    for (const EditedLine& edited : lines) saved.total_amount += edited.line.total_price;
+    saved.customer_name = typed_name.isEmpty() ? sales::kAnonymousCustomer : typed_name;
+    // An empty phone is stored as an empty text, never as a missing value.
+    const QString phone = typed_phone.isNull() ? QStringLiteral("") : typed_phone;
+
+    store::Transaction transaction(m_db);
+    const QSqlQuery header = store::run_query(
+        m_db, kUpdateHeader, {saved.customer_name, phone, saved.total_amount, invoice_id});
+    // Lines written for an invoice that is gone would belong to nobody.
+    if (header.numRowsAffected() != 1) throw store::SqlError(QStringLiteral("فاکتور پیدا نشد"));
+    store::run_query(m_db, kDeleteLines, {invoice_id});
+    QSqlQuery insert(m_db);
+    if (!insert.prepare(kInsertLine)) throw store::SqlError(engine_text(insert));
+    for (const EditedLine& edited : lines) {
+        insert.bindValue(0, invoice_id);
+        insert.bindValue(1, edited.line.product_id);
+        insert.bindValue(2, edited.line.quantity);
+        insert.bindValue(3, edited.line.unit_price);
+        insert.bindValue(4, edited.line.total_price);
+        if (!insert.exec()) throw store::SqlError(engine_text(insert));
+    }
+    insert.finish();
+    transaction.commit();
+    return saved;
+}
+
+}  // namespace records

@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The rules of the invoice records: reading the list in batches, an invoice's lines and header,
+// who may edit an invoice, and writing an edited invoice in one transaction.
+#pragma once
+
+#include "sales/invoice_store.h"
+#include "store/cafe_settings.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <optional>
+#include <variant>
+
+namespace records {
+
+inline const QString kOwnershipRefusal = QStringLiteral(
+    "شما فقط می‌توانید فاکتورهای خود را ویرایش کنید");
+// The name an edited line shows when its product has been deleted since the sale.
+inline const QString kDeletedProductName = QStringLiteral("(محصول حذف شده)");
+
+// One invoice of the list, as stored, with its creator's username.
+struct ListedInvoice {
+    qint64 id = 0;
+    QString invoice_number;
+    QVariant customer_name;
+    QVariant customer_phone;
+    QVariant total_amount;
+    QString creator;
+    QVariant created_date;
+};
+
+// Where a batch of the list continues: after this invoice in the list's order (newest first;
+// among invoices of the same second, the later id first).
+struct ListPosition {
+    QVariant created_date;
+    qint64 id = 0;
+};
+
+// The header cells of the single-invoice workbook.
+struct InvoiceHeader {
+    QString invoice_number;
+    QVariant customer_name;
+    QVariant customer_phone;
+    QVariant created_date;
+    QString creator;
+};
+
+// A line of the editing dialog: a stored line keeps its id, a line added in the dialog has
+// none. `product_missing` marks a stored line whose product row is gone.
+struct EditedLine {
+    sales::InvoiceLine line;
+    std::optional<qint64> item_id;
+    bool product_missing = false;
+};
+
+struct EditableInvoice {
+    QString customer_name;  // empty when the stored value is missing
+    QString customer_phone;
+    QList<EditedLine> lines;
+};
+
+// What a successful save wrote.
+struct SavedEdit {
+    QString customer_name;  // the default applied
+    double total_amount = 0.0;
+};
+
+class InvoiceRecords {
+  public:
+    InvoiceRecords(QSqlDatabase db, const store::Session& session);
+
+    // Up to `limit` invoices after `after` (from the newest when nothing), every one or those
+    // whose number, customer name or phone contains `search` by the database's LIKE (the text
+    // is bound, with "%" before and after, never put into the statement). Throws SqlError.
+    QList<ListedInvoice> read_batch(const std::optional<QString>& search,
+                                    const std::optional<ListPosition>& after, int limit) const;
+
+    // The invoice's lines whose products still exist, in stored order, with the products'
+    // current names. Throws SqlError.
+    QList<sales::InvoiceLine> read_detail_lines(qint64 invoice_id) const;
+
+    // The invoice with its creator, or nothing when either row is missing. Throws SqlError.
+    std::optional<InvoiceHeader> read_header(qint64 invoice_id) const;
+
+    // The refusal shown when the logged-in user may not edit the invoice, or an empty text:
+    // administrators edit every invoice, anybody else only the invoices they created.
+    QString edit_refusal(qint64 invoice_id) const;
+
+    // The customer fields and every stored line, those of deleted products included (shown
+    // with a placeholder name and kept on save). Throws SqlError.
+    EditableInvoice read_for_edit(qint64 invoice_id) const;
+
+    // Writes the customer fields and replaces every line of the invoice, in one transaction.
+    // Returns the refusal (no lines, not the user's invoice) or what was written; any failure
+    // reaches the caller as SqlError with the transaction rolled back.
+    std::variant<QString, SavedEdit> save_edited_invoice(qint64 invoice_id,
+                                                         const QString& typed_name,
+                                                         const QString& typed_phone,
+                                                         const QList<EditedLine>& lines) const;
+
+  private:
+    QSqlDatabase m_db;
+    const store::Session& m_session;
+};
+
+}  // namespace records

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Building and saving the single-invoice workbook.
+#include "records/invoice_workbook.h"
+
+#include "sales/after_save.h"
+#include "store/local_time.h"
+#include "store/sql.h"
+
+namespace records {
+namespace {
+
+const QString kExportErrorLead = QStringLiteral("خطا در ایجاد فایل Excel: ");
+
+// A header text cell; a missing or empty value shows the fallback.
+QVariant text_or(const QVariant& value, const QString& fallback) {
+    const QString text = value.toString();
+    return text.isEmpty() ? fallback : text;
+}
+
+}  // namespace
+
+workbook::WorkbookWriter invoice_workbook(const InvoiceHeader& header,
+                                          const QList<sales::InvoiceLine>& lines,
+                                          const std::optional<double>& total,
+                                          const QString& cafe_name) {
+    workbook::WorkbookWriter book(QStringLiteral("فاکتور ") + header.invoice_number);
+    book.append_row({QStringLiteral("سیستم حسابداری کافه و رستوران")});
+    book.append_row({cafe_name});
+    book.append_row({});
+    book.append_row({QStringLiteral("جزئیات فاکتور")});
+    book.append_row({QStringLiteral("شماره فاکتور"), header.invoice_number});
+    book.append_row(
+        {QStringLiteral("مشتری"), text_or(header.customer_name, sales::kAnonymousCustomer)});
+    book.append_row({QStringLiteral("تلفن"), text_or(header.customer_phone, QStringLiteral("-"))});
+    book.append_row(
+        {QStringLiteral("تاریخ"), store::to_local_shamsi(header.created_date).toString()});
+    book.append_row({QStringLiteral("صندوقدار"), header.creator});
+    book.append_row({});
+    book.append_row({QStringLiteral("محصول"), QStringLiteral("تعداد"), QStringLiteral("قیمت واحد"),
+                     QStringLiteral("قیمت کل")});
+    for (const sales::InvoiceLine& line : lines) {
+        book.append_row({line.product_name, line.quantity, line.unit_price, line.total_price});
+    }
+    book.append_row({});
+    const QVariant sum = total ? QVariant(*total) : QVariant(qint64(0));
+    book.append_row({QStringLiteral("جمع کل"), QStringLiteral(""), QStringLiteral(""), sum});
+    return book;
+}
+
+QString suggested_workbook_name(const QString& invoice_number, const store::LocalDateTime& now) {
+    const QString stamp = QStringLiteral("%1_%2%3%4")
+                              .arg(now.date.toString(QStringLiteral("yyyyMMdd")))
+                              .arg(now.hour, 2, 10, QLatin1Char('0'))
+                              .arg(now.minute, 2, 10, QLatin1Char('0'))
+                              .arg(now.second, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("فاکتور_%1_%2").arg(invoice_number, stamp);
+}
+
+void export_invoice_to_excel(ui::Context& context, qint64 invoice_id,
+                             const QList<sales::InvoiceLine>& lines) {
+    try {
+        const InvoiceRecords records(context.db, context.session);
+        const std::optional<InvoiceHeader> header = records.read_header(invoice_id);
+        if (!header) throw store::SqlError(QStringLiteral("فاکتور پیدا نشد"));
+        const workbook::WorkbookWriter book = invoice_workbook(
+            *header, lines, sales::lines_total(lines), context.session.cafe_settings.cafe_name);
+        const std::optional<QString> path = context.dialogs.save_file(
+            {QStringLiteral("ذخیره فایل Excel"),
+             {{QStringLiteral("Excel files"), QStringLiteral("*.xlsx")},
+              {QStringLiteral("All files"), QStringLiteral("*.*")}},
+             QStringLiteral("xlsx"),
+             suggested_workbook_name(header->invoice_number, context.clock.now())});
+        if (!path || path->isEmpty()) return;
+        book.save(*path);
+        context.dialogs.information(ui::kSuccessTitle,
+                                    QStringLiteral("فایل Excel با موفقیت ذخیره شد:\n") + *path);
+    } catch (const workbook::WorkbookError& failure) {
+        context.dialogs.error(ui::kErrorTitle, kExportErrorLead + failure.text());
+    } catch (const std::exception& failure) {
+        context.dialogs.error(ui::kErrorTitle, kExportErrorLead + sales::failure_text(failure));
+    }
+}
+
+}  // namespace records

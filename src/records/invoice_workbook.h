@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The workbook of one invoice: its header, its lines and their sum on one sheet.
+#pragma once
+
+#include "records/invoice_records.h"
+#include "store/clock.h"
+#include "ui/context.h"
+#include "workbook/workbook_writer.h"
+
+#include <QList>
+#include <optional>
+
+namespace records {
+
+// The sheet "فاکتور {invoice_number}": title rows, the header cells, the line rows (name as
+// text, the figures as numbers) and the total row. `total` is the sum of the lines; nothing
+// stands for the sum over no lines, the whole number 0.
+workbook::WorkbookWriter invoice_workbook(const InvoiceHeader& header,
+                                          const QList<sales::InvoiceLine>& lines,
+                                          const std::optional<double>& total,
+                                          const QString& cafe_name);
+
+// "فاکتور_{invoice_number}_{YYYYMMDD_HHMMSS}" at the local moment.
+QString suggested_workbook_name(const QString& invoice_number, const store::LocalDateTime& now);
+
+// Reads the header again, asks for a path and writes the workbook of the given lines and sum;
+// says where it went, or shows the failure. A cancelled save dialog writes nothing.
+void export_invoice_to_excel(ui::Context& context, qint64 invoice_id,
+                             const QList<sales::InvoiceLine>& lines);
+
+}  // namespace records

@@ -1,0 +1,191 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The invoice list screen.
+#include "records/invoices_page.h"
+
+#include "records/invoice_details_dialog.h"
+#include "records/invoice_edit_dialog.h"
+#include "records/invoice_list_model.h"
+#include "sales/after_save.h"
+#include "sales/table_columns.h"
+#include "ui/handler_guard.h"
+#include "ui/screen_layout.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace records {
+namespace {
+
+const QString kNoInvoiceSelected = QStringLiteral("لطفا یک فاکتور را انتخاب کنید");
+
+}  // namespace
+
+InvoicesPage::InvoicesPage(ui::Context& context, QWidget* parent)
+    : QWidget(parent), m_context(context) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 10, 20, 10);
+    layout->setSpacing(20);
+    layout->addWidget(ui::create_title_row(QStringLiteral("لیست فاکتورها"),
+                                           context.fonts.farsi_font_large,
+                                           [this] { Q_EMIT main_menu_requested(); }));
+    layout->addWidget(create_search_box());
+
+    m_model = new InvoiceListModel(InvoiceRecords(context.db, context.session), this);
+    m_invoices_tree = new QTreeView;
+    m_invoices_tree->setObjectName(QStringLiteral("invoices_tree"));
+    // Every row has one line of text: the view then lays out only the rows in sight.
+    m_invoices_tree->setUniformRowHeights(true);
+    m_invoices_tree->setModel(m_model);
+    sales::set_view_columns(m_invoices_tree, {{QString(), 50},
+                                              {QString(), 150},
+                                              {QString(), 150},
+                                              {QString(), 120},
+                                              {QString(), 120},
+                                              {QString(), 150},
+                                              {QString(), 150}});
+    // The room the columns leave goes to the customer's name, not to the narrow id column.
+    m_invoices_tree->header()->setStretchLastSection(false);
+    m_invoices_tree->header()->setSectionResizeMode(2, QHeaderView::Stretch);
+    layout->addWidget(m_invoices_tree, 1);
+    layout->addWidget(create_button_row());
+    // The search box takes the keys first: typing a number and Enter searches at once.
+    setFocusProxy(m_search_entry);
+
+    load_invoices();
+}
+
+void InvoicesPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_search_entry->setFocus();
+}
+
+QWidget* InvoicesPage::create_search_box() {
+    auto* box = new QGroupBox(QStringLiteral("جستجو"));
+    QHBoxLayout* row = ui::left_to_right_row(box);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->setSpacing(5);
+    auto* label = new QLabel(QStringLiteral("جستجو (شماره فاکتور):"));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(label);
+    m_search_entry =
+        ui::create_entry(QStringLiteral("search_entry"), m_context.fonts.farsi_font, 20);
+    connect(m_search_entry, &QLineEdit::returnPressed, this, &InvoicesPage::search_invoices);
+    row->addWidget(m_search_entry);
+    auto* search = new QPushButton(QStringLiteral("جستجو"));
+    connect(search, &QPushButton::clicked, this, &InvoicesPage::search_invoices);
+    row->addWidget(search);
+    auto* all = new QPushButton(QStringLiteral("نمایش همه"));
+    connect(all, &QPushButton::clicked, this, &InvoicesPage::load_invoices);
+    row->addWidget(all);
+    row->addStretch(1);
+    return box;
+}
+
+QWidget* InvoicesPage::create_button_row() {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(5);
+    layout->addStretch(1);
+    const auto add_button = [&](const QString& text, auto slot) {
+        auto* button = new QPushButton(text);
+        connect(button, &QPushButton::clicked, this, slot);
+        layout->addWidget(button);
+    };
+    add_button(QStringLiteral("مشاهده جزئیات فاکتور انتخاب شده"),
+               &InvoicesPage::show_invoice_details);
+    add_button(QStringLiteral("ویرایش فاکتور انتخاب شده"), &InvoicesPage::edit_invoice);
+    layout->addStretch(1);
+    return row;
+}
+
+void InvoicesPage::report_list_failure(const std::exception& failure) {
+    m_context.dialogs.error(ui::kErrorTitle, QStringLiteral("خطا در بارگذاری فاکتورها: ") +
+                                                 sales::failure_text(failure));
+}
+
+void InvoicesPage::fit_id_column() {
+    // Ids grow to seven digits over the years; the column widens rather than cut them short.
+    if (m_model->rowCount() == 0) return;
+    const QString widest(m_model->row_texts(0).at(0).size() + 1, QLatin1Char('0'));
+    const int needed = m_invoices_tree->fontMetrics().horizontalAdvance(widest) + 12;
+    sales::widen_column(m_invoices_tree, 0, needed);
+}
+
+void InvoicesPage::load_invoices() {
+    try {
+        m_model->show_all();
+        fit_id_column();
+    } catch (const std::exception& failure) {
+        report_list_failure(failure);
+    }
+}
+
+void InvoicesPage::search_invoices() {
+    const QString search = m_search_entry->text();
+    if (search.isEmpty()) {
+        load_invoices();
+        return;
+    }
+    try {
+        m_model->show_search(search);
+        fit_id_column();
+    } catch (const std::exception& failure) {
+        report_list_failure(failure);
+    }
+}
+
+std::optional<QStringList> InvoicesPage::selected_row() {
+    int first = -1;
+    for (const QModelIndex& index : m_invoices_tree->selectionModel()->selectedRows()) {
+        if (first < 0 || index.row() < first) first = index.row();
+    }
+    if (first < 0) {
+        m_context.dialogs.error(ui::kErrorTitle, kNoInvoiceSelected);
+        return std::nullopt;
+    }
+    return m_model->row_texts(first);
+}
+
+void InvoicesPage::show_invoice_details() {
+    ui::run_unguarded("show_invoice_details", [&] {
+        const std::optional<QStringList> row = selected_row();
+        if (!row) return;
+        auto* dialog = new InvoiceDetailsDialog(m_context, *row);
+        dialog->open();
+    });
+}
+
+void InvoicesPage::edit_invoice() {
+    ui::run_unguarded("edit_invoice", [&] {
+        const std::optional<QStringList> row = selected_row();
+        if (!row) return;
+        const qint64 invoice_id = row->at(0).toLongLong();
+        const InvoiceRecords records(m_context.db, m_context.session);
+        const QString refusal = records.edit_refusal(invoice_id);
+        if (!refusal.isEmpty()) {
+            m_context.dialogs.error(ui::kErrorTitle, refusal);
+            return;
+        }
+        auto* dialog = new InvoiceEditDialog(m_context, invoice_id, row->at(1),
+                                             records.read_for_edit(invoice_id));
+        connect(dialog, &InvoiceEditDialog::invoice_saved, this, [this] {
+            try {
+                m_model->show_all();
+            } catch (const std::exception& failure) {
+                // The changes are saved; only the reload failed.
+                m_context.dialogs.error(ui::kErrorTitle, QStringLiteral("خطا در ویرایش فاکتور: ") +
+                                                             sales::failure_text(failure));
+            }
+        });
+        dialog->open();
+    });
+}
+
+}  // namespace records

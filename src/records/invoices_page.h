@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The invoice list screen: every invoice newest first, the search, and the details and editing
+// dialogs of the selected invoice.
+#pragma once
+
+#include "ui/context.h"
+
+#include <QStringList>
+#include <QWidget>
+#include <optional>
+
+class QLineEdit;
+class QTreeView;
+
+namespace records {
+
+class InvoiceListModel;
+
+class InvoicesPage : public QWidget {
+    Q_OBJECT
+  public:
+    explicit InvoicesPage(ui::Context& context, QWidget* parent = nullptr);
+
+    InvoiceListModel* model() const { return m_model; }
+
+  public Q_SLOTS:
+    void load_invoices();
+    void search_invoices();
+    void show_invoice_details();
+    void edit_invoice();
+
+  Q_SIGNALS:
+    void main_menu_requested();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    QWidget* create_search_box();
+    void fit_id_column();
+    QWidget* create_button_row();
+    // The cell texts of the first selected row, or nothing after telling the user to select.
+    std::optional<QStringList> selected_row();
+    // Reports a failed read of the list; the table is left empty.
+    void report_list_failure(const std::exception& failure);
+
+    ui::Context& m_context;
+    InvoiceListModel* m_model = nullptr;
+    QLineEdit* m_search_entry = nullptr;
+    QTreeView* m_invoices_tree = nullptr;
+};
+
+}  // namespace records

@@ -1,0 +1,237 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The real program's command line: backing up, listing and restoring with no display to open, a
+// backup that meets a full disk, the per-user data folder, --version and --help.
+#include "store/backup.h"
+#include "store/database.h"
+#include "store/sql.h"
+#include "store/transaction.h"
+#include "support/file_digest.h"
+
+#include <sys/resource.h>
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+#include <csignal>
+
+namespace {
+
+// The backups of cafe_accounting.db, the database file of every test here.
+const QString kStem = QStringLiteral("cafe_accounting");
+
+struct Result {
+    int exit_code = -1;
+    QString out;
+    QString err;
+};
+
+// An environment in which a program that needs a display fails: the platform is the X server's,
+// and there is none.
+QProcessEnvironment console_environment() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return environment;
+}
+
+Result run_cafe(const QStringList& arguments, const std::function<void()>& in_child = {},
+                const QProcessEnvironment& environment = console_environment()) {
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    if (in_child) program.setChildProcessModifier(in_child);
+    program.start(QStringLiteral(CAFE_EXECUTABLE), arguments);
+    Result result;
+    if (!program.waitForFinished(60000)) {
+        program.kill();
+        program.waitForFinished();
+        return result;
+    }
+    result.exit_code = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    result.out = QString::fromUtf8(program.readAllStandardOutput());
+    result.err = QString::fromUtf8(program.readAllStandardError());
+    return result;
+}
+
+// A seeded database with `invoices` invoices, each with a long customer name to give it size.
+void make_database(const QString& path, int invoices) {
+    const QString name = QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = store::open_database(name, path);
+        store::init_database(db, [] { return std::optional<QString>(QStringLiteral("x")); });
+        store::Transaction transaction(db);
+        for (int i = 0; i < invoices; ++i) {
+            store::run_query(db,
+                             QStringLiteral("INSERT INTO invoices (invoice_number, customer_name, "
+                                            "total_amount) VALUES (?, ?, 1)"),
+                             {QStringLiteral("INV-%1").arg(i), QString(300, QChar(u'ک'))});
+        }
+        transaction.commit();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+qint64 invoice_count(const QString& path) {
+    const QString name = QUuid::createUuid().toString();
+    qint64 count = -1;
+    {
+        QSqlDatabase db = store::open_database(name, path);
+        count =
+            store::query_value(db, QStringLiteral("SELECT count(*) FROM invoices")).toLongLong();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return count;
+}
+
+const QString kBackupFailed = QStringLiteral("پشتیبان‌گیری انجام نشد: ");
+
+}  // namespace
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void backup_list_and_restore() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cafe_accounting.db"));
+        const QString folder = dir.filePath(QStringLiteral("elsewhere"));
+        make_database(path, 3);
+
+        const Result backup =
+            run_cafe({"--backup-now", "--database", path, "--backup-dir", folder});
+        QCOMPARE(backup.exit_code, 0);
+        const QList<store::BackupFile> made = store::list_backups(folder, kStem);
+        QCOMPARE(made.size(), 1);
+        QVERIFY(backup.out.startsWith(made[0].path));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("backups"))));
+
+        const Result list =
+            run_cafe({"--list-backups", "--database", path, "--backup-dir", folder});
+        QCOMPARE(list.exit_code, 0);
+        const QStringList columns = list.out.trimmed().split(QLatin1Char('\t'));
+        QCOMPARE(columns.size(), 4);
+        QVERIFY(QRegularExpression(QStringLiteral("^14\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
+                    .match(columns[0])
+                    .hasMatch());
+        QCOMPARE(columns[1], QString::number(made[0].size));
+        QCOMPARE(columns[2], QStringLiteral("ok"));
+        QCOMPARE(columns[3], made[0].path);
+
+        make_database(path, 0);  // seeding again changes nothing; add two more invoices
+        {
+            const QString name = QUuid::createUuid().toString();
+            {
+                QSqlDatabase db = store::open_database(name, path);
+                store::run_query(db, QStringLiteral("DELETE FROM invoices WHERE id > 1"));
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
+        QCOMPARE(invoice_count(path), 1);
+        const QByteArray before = test_support::file_digest(path);
+        const Result restore = run_cafe({"--restore", made[0].path, "--database", path});
+        QCOMPARE(restore.exit_code, 0);
+        QCOMPARE(invoice_count(path), 3);
+        const QStringList kept =
+            QDir(dir.path()).entryList({QStringLiteral("cafe_accounting.db.replaced-*")});
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(test_support::file_digest(dir.filePath(kept[0])), before);
+    }
+
+    void refusals_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exit_code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no database") << QStringList{"--backup-now", "--database", "missing.db"} << 1
+                                     << kBackupFailed + "no database file at missing.db";
+        QTest::newRow("unreadable backup")
+            << QStringList{"--restore", "missing-backup.db", "--database", "cafe.db"} << 1
+            << QStringLiteral("بازیابی انجام نشد: ");
+        QTest::newRow("two actions") << QStringList{"--backup-now", "--list-backups"} << 2
+                                     << QStringLiteral("Choose one of");
+        QTest::newRow("two databases")
+            << QStringList{"--backup-now", "--user-data", "--database", "a.db"} << 2
+            << QStringLiteral("Choose either");
+    }
+    void refusals() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exit_code);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QProcessEnvironment environment = console_environment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+        QProcess program;
+        program.setWorkingDirectory(dir.path());
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(CAFE_EXECUTABLE), arguments);
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitCode(), exit_code);
+        QVERIFY2(QString::fromUtf8(program.readAllStandardError()).contains(message),
+                 qPrintable(message));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
+    }
+
+    // The file-size limit stands for a full disk: writes past it fail as they do on a full disk.
+    void full_disk_leaves_the_database_and_no_backup() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cafe_accounting.db"));
+        const QString folder = dir.filePath(QStringLiteral("backups"));
+        make_database(path, 400);
+        QVERIFY(QFileInfo(path).size() > 256 * 1024);
+        const QByteArray before = test_support::file_digest(path);
+        const Result result = run_cafe({"--backup-now", "--database", path}, [] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{128 * 1024, 128 * 1024};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        QCOMPARE(result.exit_code, 1);
+        QVERIFY2(result.err.startsWith(kBackupFailed), qPrintable(result.err));
+        QVERIFY2(result.err.contains(QStringLiteral("File too large")), qPrintable(result.err));
+        QCOMPARE(test_support::file_digest(path), before);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+        // The same without the limit succeeds.
+        QCOMPARE(run_cafe({"--backup-now", "--database", path}).exit_code, 0);
+        QCOMPARE(store::list_backups(folder, kStem).size(), 1);
+    }
+
+    void version_and_help() {
+        const Result version = run_cafe({"--version"});
+        QCOMPARE(version.exit_code, 0);
+        QCOMPARE(version.out.trimmed(), QStringLiteral("cafe-accounting " CAFE_VERSION));
+        const Result help = run_cafe({"--help"});
+        QCOMPARE(help.exit_code, 0);
+        for (const char* option : {"--database", "--user-data", "--backup-dir", "--backup-now",
+                                   "--list-backups", "--restore", "--version", "--help"})
+            QVERIFY2(help.out.contains(QLatin1String(option)), option);
+    }
+
+    // A menu launch: the database and its backups in the per-user data folder, nothing in the
+    // working directory.
+    void user_data_folder() {
+        QTemporaryDir dir;
+        const QString home = dir.filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(home));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("CAFE_ADMIN_PASSWORD"), QStringLiteral("p"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+        QProcess program;
+        program.setWorkingDirectory(home);
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(CAFE_EXECUTABLE), {QStringLiteral("--user-data")});
+        QVERIFY(program.waitForStarted(10000));
+        QByteArray output;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (output += program.readAllStandardOutput()).contains("\xf0\x9f\x8e\x89"), 20000);
+        program.kill();
+        program.waitForFinished(5000);
+        const QDir data(dir.filePath(QStringLiteral("data/cafe-accounting")));
+        QVERIFY(QFileInfo::exists(data.filePath(QStringLiteral("cafe_accounting.db"))));
+        QCOMPARE(store::list_backups(data.filePath(QStringLiteral("backups")), kStem).size(), 1);
+        QCOMPARE(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_command_line.moc"

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Stored invoices for the invoice records tests, written with the values a test needs.
+#pragma once
+
+#include "support/test_environment.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+#include <QVariant>
+
+namespace records_test {
+
+struct StoredLine {
+    qint64 product_id;
+    qint64 quantity;
+    double unit_price;
+    double total_price;
+};
+
+// Writes an invoice row as given (a null phone stays NULL) and its lines; returns its id.
+inline qint64 add_invoice(test_support::TestEnvironment& env, const QString& number,
+                          const QVariant& name, const QVariant& phone, double total,
+                          qint64 created_by, const QString& created_date,
+                          const QList<StoredLine>& lines = {}) {
+    const qint64 id =
+        env.sql(QStringLiteral("INSERT INTO invoices (invoice_number, customer_name, "
+                               "customer_phone, total_amount, created_by, created_date) "
+                               "VALUES (?, ?, ?, ?, ?, ?)"),
+                {number, name, phone, total, created_by, created_date})
+            .lastInsertId()
+            .toLongLong();
+    for (const StoredLine& line : lines) {
+        env.sql(QStringLiteral("INSERT INTO invoice_items (invoice_id, product_id, quantity, "
+                               "unit_price, total_price) VALUES (?, ?, ?, ?, ?)"),
+                {id, line.product_id, line.quantity, line.unit_price, line.total_price});
+    }
+    return id;
+}
+
+// The rows of an invoice's lines as text, "product_id|quantity|unit_price|total_price", in
+// stored order; and their ids.
+inline QStringList stored_lines(test_support::TestEnvironment& env, qint64 invoice_id) {
+    QSqlQuery query = env.sql(QStringLiteral("SELECT product_id, quantity, unit_price, "
+                                             "total_price, typeof(unit_price), typeof(total_price) "
+                                             "FROM invoice_items WHERE invoice_id = ? ORDER BY id"),
+                              {invoice_id});
+    QStringList rows;
+    while (query.next()) {
+        QStringList cells;
+        for (int c = 0; c < 6; ++c) cells << query.value(c).toString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+inline QList<qint64> line_ids(test_support::TestEnvironment& env, qint64 invoice_id) {
+    QSqlQuery query =
+        env.sql(QStringLiteral("SELECT id FROM invoice_items WHERE invoice_id = ? ORDER BY id"),
+                {invoice_id});
+    QList<qint64> ids;
+    while (query.next()) ids << query.value(0).toLongLong();
+    return ids;
+}
+
+// "name|phone (typeof)|total|created_by|created_date|number" of the stored header.
+inline QString stored_header(test_support::TestEnvironment& env, qint64 invoice_id) {
+    QSqlQuery query = env.sql(
+        QStringLiteral("SELECT customer_name, customer_phone, typeof(customer_phone), "
+                       "total_amount, created_by, created_date, invoice_number FROM invoices "
+                       "WHERE id = ?"),
+        {invoice_id});
+    if (!query.next()) return QStringLiteral("(none)");
+    QStringList cells;
+    for (int c = 0; c < 7; ++c) cells << query.value(c).toString();
+    return cells.join(QLatin1Char('|'));
+}
+
+inline QPushButton* button(QWidget* root, const QString& text) {
+    for (QPushButton* candidate : root->findChildren<QPushButton*>()) {
+        if (candidate->text() == text) return candidate;
+    }
+    return nullptr;
+}
+
+inline void click(QWidget* root, const QString& text) {
+    QPushButton* found = button(root, text);
+    if (!found) qFatal("no button %s", qPrintable(text));
+    QTest::mouseClick(found, Qt::LeftButton);
+}
+
+// The visible dialog of the given object name over the main window, if any.
+template <typename Dialog>
+Dialog* open_dialog(QWidget* main_window) {
+    for (auto* dialog : main_window->findChildren<Dialog*>()) {
+        if (dialog->isVisible()) return dialog;
+    }
+    return nullptr;
+}
+
+}  // namespace records_test

@@ -1,0 +1,251 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The editing dialog driven from the invoice list: who may open it, the lines it shows, adding
+// and removing, and saving or failing to save.
+#include "records/invoice_edit_dialog.h"
+#include "records/invoice_list_model.h"
+#include "records/invoices_page.h"
+#include "records_fixture.h"
+#include "ui/theme.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTreeView>
+#include <QTreeWidget>
+
+using namespace records_test;
+using test_support::TestEnvironment;
+using Kind = ui::ScriptedDialogs::Kind;
+
+namespace {
+
+struct Screen {
+    Screen() {
+        env.log_in_admin();
+        cashier = env.add_user("cashier", "pw");
+        tea = env.add_product("چای", 12500.5, env.admin_id());
+        cake = env.add_product("کیک", 80000, env.admin_id());
+    }
+    void open_list() {
+        page = new records::InvoicesPage(env.context());
+        env.main_window().setCentralWidget(page);
+        env.main_window().show();
+    }
+    // Opens the editing dialog of list row `row`; the dialog, or null when none opened.
+    records::InvoiceEditDialog* edit(int row = 0) {
+        auto* tree = page->findChild<QTreeView*>("invoices_tree");
+        tree->selectionModel()->select(
+            page->model()->index(row, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        click(page, "ویرایش فاکتور انتخاب شده");
+        dialog = open_dialog<records::InvoiceEditDialog>(&env.main_window());
+        return dialog;
+    }
+    QTreeWidget* lines() const { return dialog->findChild<QTreeWidget*>("invoice_tree"); }
+    QString total() const { return dialog->findChild<QLabel*>("total_label")->text(); }
+    QLineEdit* entry(const char* name) const { return dialog->findChild<QLineEdit*>(name); }
+    QStringList row(int i) const {
+        QStringList cells;
+        for (int c = 0; c < 4; ++c) cells << lines()->topLevelItem(i)->text(c);
+        return cells;
+    }
+
+    TestEnvironment env;
+    qint64 cashier = 0;
+    qint64 tea = 0;
+    qint64 cake = 0;
+    QPointer<records::InvoicesPage> page;
+    QPointer<records::InvoiceEditDialog> dialog;
+};
+
+}  // namespace
+
+class TestInvoiceEditDialog : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void initTestCase() { ui::setup_styles(); }
+    void cleanup() { test_support::flush_deleted_widgets(); }
+
+    void ownership_in_the_dialog_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("own_invoice");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("cashier, own") << "cashier" << true << true;
+        QTest::newRow("cashier, another's") << "cashier" << false << false;
+        QTest::newRow("admin, another's") << "admin" << false << true;
+    }
+    void ownership_in_the_dialog() {
+        QFETCH(QString, user);
+        QFETCH(bool, own_invoice);
+        QFETCH(bool, opens);
+        Screen s;
+        s.env.log_in(user);
+        const qint64 creator =
+            own_invoice ? s.env.session.current_user->id : s.env.add_user("other", "pw");
+        add_invoice(s.env, "INV-1", "علی", "0912", 25001.0, creator, "2025-10-21 10:00:00",
+                    {{s.tea, 2, 12500.5, 25001.0}});
+        s.open_list();
+        QCOMPARE(s.edit() != nullptr, opens);
+        if (!opens) {
+            QCOMPARE(s.env.dialogs.texts(Kind::Error),
+                     QStringList{"شما فقط می‌توانید فاکتورهای "
+                                 "خود را ویرایش کنید"});
+        }
+    }
+
+    void stored_line_shows_whole_tomans_and_is_stored_again_unchanged() {
+        Screen s;
+        // A quick invoice: its phone is missing.
+        const qint64 id =
+            add_invoice(s.env, "QINV-1", "مشتری عمومی", QVariant(), 25001.0, s.env.admin_id(),
+                        "2025-10-21 10:00:00", {{s.tea, 2, 12500.5, 25001.0}});
+        const QList<qint64> old_ids = line_ids(s.env, id);
+        s.open_list();
+        QVERIFY(s.edit());
+        QCOMPARE(s.dialog->windowTitle(), QStringLiteral("ویرایش فاکتور QINV-1"));
+        QCOMPARE(s.dialog->size(), QSize(900, 700));
+        QCOMPARE(s.row(0), (QStringList{"چای", "2", "12,500 تومان", "25,001 تومان"}));
+        QCOMPARE(s.total(), QStringLiteral("جمع کل: 25,001 تومان"));
+        QCOMPARE(s.entry("customer_name_entry")->text(), QStringLiteral("مشتری عمومی"));
+        QCOMPARE(s.entry("customer_phone_entry")->text(), QString());
+
+        click(s.dialog, "ذخیره تغییرات");
+        QCOMPARE(s.env.dialogs.last().title, QStringLiteral("موفقیت"));
+        QCOMPARE(s.env.dialogs.last().text,
+                 QStringLiteral("فاکتور با شماره QINV-1 با موفقیت ویرایش شد\nمبلغ کل: 25,001 "
+                                "تومان\nمشتری: مشتری عمومی"));
+        QVERIFY(!s.dialog || !s.dialog->isVisible());
+        QCOMPARE(stored_lines(s.env, id),
+                 QStringList{QStringLiteral("%1|2|12500.5|25001|real|real").arg(s.tea)});
+        QVERIFY(line_ids(s.env, id).first() > old_ids.first());
+        QVERIFY(stored_header(s.env, id).startsWith("مشتری عمومی||text|25001|"));
+    }
+
+    void adding_and_removing_follow_the_invoice_rules() {
+        Screen s;
+        const qint64 id = add_invoice(s.env, "INV-1", "علی", "0912", 25001.0, s.env.admin_id(),
+                                      "2025-10-21 10:00:00", {{s.tea, 2, 12500.5, 25001.0}});
+        s.open_list();
+        QVERIFY(s.edit());
+        auto* combo = s.dialog->findChild<QComboBox*>("product_combo");
+        QCOMPARE(combo->count(), 2);
+        QCOMPARE(combo->itemText(1), QStringLiteral("کیک - 80,000.0 تومان"));
+        const auto add = [&](const QString& product, const QString& quantity) {
+            combo->setEditText(product);
+            s.entry("quantity_entry")->setText(quantity);
+            click(s.dialog, "افزودن به فاکتور");
+        };
+        add("کیک - 80,000.0 تومان", "0");
+        add("کیک", "1");
+        add("", "1");
+        QCOMPARE(s.env.dialogs.texts(Kind::Error),
+                 (QStringList{"تعداد باید عدد صحیح مثبت باشد", "محصول انتخاب شده معتبر نیست",
+                              "لطفا محصول و تعداد را انتخاب کنید"}));
+        add("کیک - 80,000.0 تومان", "3");
+        QCOMPARE(s.lines()->topLevelItemCount(), 2);
+        QCOMPARE(s.total(), QStringLiteral("جمع کل: 265,001 تومان"));
+        QCOMPARE(s.entry("quantity_entry")->text(), QStringLiteral("1"));
+        QCOMPARE(combo->currentText(), QString());
+
+        s.env.dialogs.clear();
+        click(s.dialog, "حذف آیتم انتخاب شده");
+        QCOMPARE(s.env.dialogs.texts(Kind::Error), QStringList{"لطفا یک آیتم را انتخاب کنید"});
+        s.lines()->topLevelItem(0)->setSelected(true);
+        click(s.dialog, "حذف آیتم انتخاب شده");
+        QCOMPARE(s.row(0)[0], QStringLiteral("کیک"));
+        QCOMPARE(s.total(), QStringLiteral("جمع کل: 240,000 تومان"));
+
+        // Everything removed: the save refuses and writes nothing.
+        s.lines()->topLevelItem(0)->setSelected(true);
+        click(s.dialog, "حذف آیتم انتخاب شده");
+        const QString header = stored_header(s.env, id);
+        click(s.dialog, "ذخیره تغییرات");
+        QCOMPARE(s.env.dialogs.last().text, QStringLiteral("فاکتور خالی است"));
+        QCOMPARE(stored_header(s.env, id), header);
+        QCOMPARE(stored_lines(s.env, id).size(), 1);
+        QVERIFY(s.dialog->isVisible());
+    }
+
+    void empty_name_is_stored_as_the_anonymous_customer_and_the_list_reloads() {
+        Screen s;
+        const qint64 id = add_invoice(s.env, "INV-1", "علی", "0912", 1.0, s.env.admin_id(),
+                                      "2025-10-21 10:00:00", {{s.cake, 1, 80000.0, 80000.0}});
+        add_invoice(s.env, "INV-2", "سارا", "0935", 1.0, s.env.admin_id(), "2025-10-22 10:00:00");
+        s.open_list();
+        s.page->findChild<QLineEdit*>("search_entry")->setText("INV-1");
+        click(s.page, "جستجو");
+        QCOMPARE(s.page->model()->rowCount(), 1);
+        QVERIFY(s.edit(0));
+        s.entry("customer_name_entry")->clear();
+        click(s.dialog, "ذخیره تغییرات");
+        QVERIFY(s.env.dialogs.last().text.endsWith("\nمشتری: مشتری ناشناس"));
+        QVERIFY(stored_header(s.env, id).startsWith("مشتری ناشناس|0912|text|80000|"));
+        // The full list, whatever the search was, with the invoice at its old place.
+        QCOMPARE(s.page->model()->rowCount(), 2);
+        QCOMPARE(s.page->model()->row_texts(1)[2], QStringLiteral("مشتری ناشناس"));
+        QCOMPARE(s.page->model()->row_texts(1)[4], QStringLiteral("80,000 تومان"));
+    }
+
+    void failing_save_keeps_the_invoice_and_the_dialog() {
+        Screen s;
+        const qint64 id = add_invoice(s.env, "INV-1", "علی", "0912", 25001.0, s.env.admin_id(),
+                                      "2025-10-21 10:00:00", {{s.tea, 2, 12500.5, 25001.0}});
+        const QString header = stored_header(s.env, id);
+        const QList<qint64> ids = line_ids(s.env, id);
+        s.open_list();
+        QVERIFY(s.edit());
+        s.env.sql(
+            "CREATE TRIGGER refuse BEFORE INSERT ON invoice_items "
+            "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+        s.entry("customer_name_entry")->setText("حسن");
+        click(s.dialog, "ذخیره تغییرات");
+        QCOMPARE(s.env.dialogs.last().text, QStringLiteral("خطا در ویرایش فاکتور: disk full"));
+        QCOMPARE(stored_header(s.env, id), header);
+        QCOMPARE(line_ids(s.env, id), ids);
+        QVERIFY(s.dialog && s.dialog->isVisible());
+        QCOMPARE(s.entry("customer_name_entry")->text(), QStringLiteral("حسن"));
+        QCOMPARE(s.lines()->topLevelItemCount(), 1);
+    }
+
+    void line_of_a_deleted_product_is_shown_and_kept() {
+        Screen s;
+        const qint64 gone = s.env.add_product("قهوه", 50000, s.env.admin_id());
+        const qint64 id = add_invoice(s.env, "INV-1", "علی", "0912", 130000.0, s.env.admin_id(),
+                                      "2025-10-21 10:00:00",
+                                      {{gone, 1, 50000.0, 50000.0}, {s.cake, 1, 80000.0, 80000.0}});
+        s.env.sql("DELETE FROM products WHERE id = ?", {gone});
+        s.open_list();
+        QVERIFY(s.edit());
+        QCOMPARE(s.row(0), (QStringList{"(محصول حذف شده)", "1", "50,000 تومان", "50,000 تومان"}));
+        QCOMPARE(s.total(), QStringLiteral("جمع کل: 130,000 تومان"));
+        QTest::qWait(50);
+        const QString path = test_support::save_screenshot(s.dialog, "invoice_edit_dialog");
+        QVERIFY(QFile::exists(path));
+        auto* save = button(s.dialog, "ذخیره تغییرات");
+        QVERIFY(s.dialog->rect().contains(
+            save->geometry().translated(save->parentWidget()->mapTo(s.dialog, QPoint(0, 0)))));
+        click(s.dialog, "ذخیره تغییرات");
+        QCOMPARE(stored_lines(s.env, id).size(), 2);
+        QVERIFY(stored_lines(s.env, id).first().startsWith(QString::number(gone) + "|1|50000"));
+        QVERIFY(stored_header(s.env, id).contains("|130000|"));
+    }
+
+    void cancel_writes_nothing() {
+        Screen s;
+        const qint64 id = add_invoice(s.env, "INV-1", "علی", "0912", 25001.0, s.env.admin_id(),
+                                      "2025-10-21 10:00:00", {{s.tea, 2, 12500.5, 25001.0}});
+        const QString header = stored_header(s.env, id);
+        const QList<qint64> ids = line_ids(s.env, id);
+        s.open_list();
+        QVERIFY(s.edit());
+        s.entry("customer_name_entry")->setText("حسن");
+        click(s.dialog, "انصراف");
+        QVERIFY(!s.dialog || !s.dialog->isVisible());
+        QCOMPARE(stored_header(s.env, id), header);
+        QCOMPARE(line_ids(s.env, id), ids);
+    }
+};
+
+QTEST_MAIN(TestInvoiceEditDialog)
+#include "tst_invoice_edit_dialog.moc"

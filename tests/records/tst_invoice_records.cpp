@@ -1,0 +1,283 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The invoice records rules: the list read in batches, the search, who may edit, and the
+// rewriting of an edited invoice in one transaction.
+#include "records/invoice_list_model.h"
+#include "records/invoice_records.h"
+#include "records_fixture.h"
+#include "store/sql.h"
+
+#include <QTest>
+
+using namespace records_test;
+using records::EditedLine;
+using records::InvoiceRecords;
+using records::SavedEdit;
+using test_support::TestEnvironment;
+
+namespace {
+
+QList<qint64> ids_of(const QList<records::ListedInvoice>& invoices) {
+    QList<qint64> ids;
+    for (const auto& invoice : invoices) ids << invoice.id;
+    return ids;
+}
+
+// Every id the model lists once the view has asked for every batch.
+QList<qint64> listed_ids(records::InvoiceListModel& model) {
+    while (model.canFetchMore({})) model.fetchMore({});
+    QList<qint64> ids;
+    for (int row = 0; row < model.rowCount(); ++row) ids << model.row_texts(row)[0].toLongLong();
+    return ids;
+}
+
+struct Invoices {
+    Invoices() {
+        env.log_in_admin();
+        cashier = env.add_user("cashier", "pw");
+        other = env.add_user("other", "pw");
+        tea = env.add_product("چای", 12500.5, env.admin_id());
+        cake = env.add_product("کیک", 80000, env.admin_id());
+    }
+    InvoiceRecords records() { return InvoiceRecords(env.db, env.session); }
+
+    TestEnvironment env;
+    qint64 cashier = 0;
+    qint64 other = 0;
+    qint64 tea = 0;
+    qint64 cake = 0;
+};
+
+}  // namespace
+
+class TestInvoiceRecords : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void batches_list_every_invoice_newest_first_across_equal_times() {
+        Invoices f;
+        const qint64 admin = f.env.admin_id();
+        // Five invoices in one second straddle the batches of two; the later id comes first.
+        const qint64 a = add_invoice(f.env, "INV-A", "x", "1", 1, admin, "2025-10-20 10:00:00");
+        const qint64 b = add_invoice(f.env, "INV-B", "x", "1", 1, admin, "2025-10-22 10:00:00");
+        QList<qint64> same;
+        for (int i = 0; i < 5; ++i) {
+            same << add_invoice(f.env, QStringLiteral("INV-S%1").arg(i), "x", "1", 1, admin,
+                                "2025-10-21 10:00:00");
+        }
+        const qint64 c = add_invoice(f.env, "INV-C", "x", "1", 1, admin, "2025-10-23 09:00:00");
+        // A creator row that is gone: the invoice is not listed.
+        add_invoice(f.env, "INV-GONE", "x", "1", 1, 999, "2025-10-23 11:00:00");
+        const QList<qint64> expected{c, b, same[4], same[3], same[2], same[1], same[0], a};
+
+        records::InvoiceListModel model(f.records(), nullptr, 2);
+        model.show_all();
+        QCOMPARE(model.rowCount(), 2);
+        QVERIFY(model.canFetchMore({}));
+        QCOMPARE(listed_ids(model), expected);
+        QVERIFY(!model.canFetchMore({}));
+
+        // One batch larger than the list ends it at once.
+        QCOMPARE(ids_of(f.records().read_batch(std::nullopt, std::nullopt, 100)), expected);
+        model.show_search(QStringLiteral("INV-"));
+        QCOMPARE(listed_ids(model), expected);
+    }
+
+    void failed_batch_ends_the_list_where_it_is() {
+        Invoices f;
+        for (int i = 0; i < 5; ++i) {
+            add_invoice(f.env, QStringLiteral("INV-%1").arg(i), "x", "1", 1, f.env.admin_id(),
+                        QStringLiteral("2025-10-2%1 10:00:00").arg(i));
+        }
+        records::InvoiceListModel model(f.records(), nullptr, 2);
+        model.show_all();
+        f.env.sql("ALTER TABLE invoices RENAME TO invoices_moved");
+        model.fetchMore({});
+        QCOMPARE(model.rowCount(), 2);
+        QVERIFY(!model.canFetchMore({}));
+        // A list that cannot be read at all is left empty and says why.
+        QVERIFY_THROWS_EXCEPTION(store::SqlError, model.show_all());
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+    void search_matches_by_like_with_the_text_bound_data() {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("numbers");
+        const QStringList all{"QINV-3", "INV-2", "INV-1"};
+        QTest::newRow("inv, any case") << "inv" << all;
+        QTest::newRow("underscore") << "_" << all;
+        QTest::newRow("percent") << "%" << all;
+        QTest::newRow("quick only") << "QINV" << QStringList{"QINV-3"};
+        QTest::newRow("Persian letter, exactly") << "ك" << QStringList{"INV-2"};
+        QTest::newRow("Persian letter, other form") << "ک" << QStringList{"INV-1"};
+        QTest::newRow("blanks") << "  " << QStringList{"INV-1"};
+        QTest::newRow("phone digits") << "0912" << QStringList{"INV-2"};
+        QTest::newRow("quote") << "' OR 1=1 --" << QStringList{};
+        QTest::newRow("no match") << "zzz" << QStringList{};
+    }
+    void search_matches_by_like_with_the_text_bound() {
+        QFETCH(QString, search);
+        QFETCH(QStringList, numbers);
+        Invoices f;
+        const qint64 admin = f.env.admin_id();
+        add_invoice(f.env, "INV-1", "کیک  و چای", "", 1, admin, "2025-10-21 10:00:00");
+        add_invoice(f.env, "INV-2", "كاظم", "09121234567", 1, admin, "2025-10-22 10:00:00");
+        add_invoice(f.env, "QINV-3", "مشتری عمومی", QVariant(), 1, admin, "2025-10-23 10:00:00");
+        QStringList found;
+        for (const auto& invoice : f.records().read_batch(search, std::nullopt, 100))
+            found << invoice.invoice_number;
+        QCOMPARE(found, numbers);
+        QCOMPARE(f.env.count("invoices"), 3);
+    }
+
+    void ownership_decides_who_edits_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("own_invoice");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("cashier, own") << "cashier" << true << true;
+        QTest::newRow("cashier, another's") << "cashier" << false << false;
+        QTest::newRow("admin, another's") << "admin" << false << true;
+    }
+    void ownership_decides_who_edits() {
+        QFETCH(QString, user);
+        QFETCH(bool, own_invoice);
+        QFETCH(bool, allowed);
+        Invoices f;
+        f.env.log_in(user);
+        const qint64 creator = own_invoice ? f.env.session.current_user->id : f.other;
+        const qint64 id = add_invoice(f.env, "INV-1", "علی", "0912", 25001.0, creator,
+                                      "2025-10-21 10:00:00", {{f.tea, 2, 12500.5, 25001.0}});
+        const QString before = stored_header(f.env, id);
+        QCOMPARE(f.records().edit_refusal(id).isEmpty(), allowed);
+
+        // The save refuses by itself, whoever calls it.
+        const auto outcome = f.records().save_edited_invoice(id, "حسن", "", {});
+        QCOMPARE(std::get<QString>(outcome), QStringLiteral("فاکتور خالی است"));
+        const auto saved = f.records().save_edited_invoice(
+            id, "حسن", "", {{{f.cake, "کیک", 1, 80000.0, 80000.0}, std::nullopt, false}});
+        if (allowed) {
+            QCOMPARE(std::get<SavedEdit>(saved).total_amount, 80000.0);
+            QVERIFY(stored_header(f.env, id).startsWith("حسن|"));
+        } else {
+            QCOMPARE(std::get<QString>(saved),
+                     QStringLiteral("شما فقط می‌توانید فاکتورهای خود "
+                                    "را ویرایش کنید"));
+            QCOMPARE(stored_header(f.env, id), before);
+            QCOMPARE(stored_lines(f.env, id).size(), 1);
+        }
+    }
+
+    void unchanged_save_rewrites_the_same_values_under_new_ids() {
+        Invoices f;
+        // A quick invoice: no phone stored.
+        const qint64 id = add_invoice(
+            f.env, "QINV-1", "مشتری عمومی", QVariant(), 1.0, f.env.admin_id(),
+            "2025-10-21 10:00:00", {{f.tea, 2, 12500.5, 25001.0}, {f.cake, 1, 80000.0, 80000.0}});
+        const QStringList lines_before = stored_lines(f.env, id);
+        const QList<qint64> ids_before = line_ids(f.env, id);
+        const records::EditableInvoice invoice = f.records().read_for_edit(id);
+        QCOMPARE(invoice.customer_phone, QString());
+        QCOMPARE(invoice.lines.size(), 2);
+        QCOMPARE(invoice.lines[0].item_id, ids_before[0]);
+        QCOMPARE(invoice.lines[0].line.unit_price, 12500.5);
+
+        const auto outcome = f.records().save_edited_invoice(id, invoice.customer_name,
+                                                             invoice.customer_phone, invoice.lines);
+        QCOMPARE(std::get<SavedEdit>(outcome).customer_name, QStringLiteral("مشتری عمومی"));
+        QCOMPARE(stored_lines(f.env, id), lines_before);
+        QCOMPARE(lines_before[0], QStringLiteral("%1|2|12500.5|25001|real|real").arg(f.tea));
+        const QList<qint64> ids_after = line_ids(f.env, id);
+        QCOMPARE(ids_after.size(), 2);
+        QVERIFY(ids_after[0] > ids_before[1]);
+        // Number, creator and time stay; the phone becomes an empty text; the total is the
+        // lines' sum.
+        QCOMPARE(stored_header(f.env, id),
+                 QStringLiteral("مشتری عمومی||text|105001|%1|2025-10-21 10:00:00|QINV-1")
+                     .arg(f.env.admin_id()));
+    }
+
+    void empty_name_stores_the_default() {
+        Invoices f;
+        const qint64 id = add_invoice(f.env, "INV-1", "علی", "0912", 80000, f.env.admin_id(),
+                                      "2025-10-21 10:00:00", {{f.cake, 1, 80000.0, 80000.0}});
+        const auto invoice = f.records().read_for_edit(id);
+        const auto outcome = f.records().save_edited_invoice(id, "", "0912", invoice.lines);
+        QCOMPARE(std::get<SavedEdit>(outcome).customer_name, QStringLiteral("مشتری ناشناس"));
+        QVERIFY(stored_header(f.env, id).startsWith("مشتری ناشناس|0912|text|80000|"));
+    }
+
+    void failing_insert_leaves_the_invoice_as_it_was() {
+        Invoices f;
+        const qint64 id = add_invoice(f.env, "INV-1", "علی", "0912", 25001.0, f.env.admin_id(),
+                                      "2025-10-21 10:00:00", {{f.tea, 2, 12500.5, 25001.0}});
+        const QString header = stored_header(f.env, id);
+        const QStringList lines = stored_lines(f.env, id);
+        const QList<qint64> ids = line_ids(f.env, id);
+        f.env.sql(
+            "CREATE TRIGGER refuse BEFORE INSERT ON invoice_items "
+            "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+        auto invoice = f.records().read_for_edit(id);
+        invoice.lines.append({{f.cake, "کیک", 1, 80000.0, 80000.0}, std::nullopt, false});
+        try {
+            f.records().save_edited_invoice(id, "حسن", "", invoice.lines);
+            QFAIL("the save went through");
+        } catch (const store::SqlError& failure) {
+            QCOMPARE(failure.text(), QStringLiteral("disk full"));
+        }
+        QCOMPARE(stored_header(f.env, id), header);
+        QCOMPARE(stored_lines(f.env, id), lines);
+        QCOMPARE(line_ids(f.env, id), ids);
+    }
+
+    void line_of_a_deleted_product_is_kept_on_save() {
+        Invoices f;
+        const qint64 gone = f.env.add_product("قهوه", 50000, f.env.admin_id());
+        const qint64 id = add_invoice(f.env, "INV-1", "علی", "0912", 130000, f.env.admin_id(),
+                                      "2025-10-21 10:00:00",
+                                      {{gone, 1, 50000.0, 50000.0}, {f.cake, 1, 80000.0, 80000.0}});
+        f.env.sql("DELETE FROM products WHERE id = ?", {gone});
+
+        // The details read only what they can name.
+        QCOMPARE(f.records().read_detail_lines(id).size(), 1);
+        const auto invoice = f.records().read_for_edit(id);
+        QCOMPARE(invoice.lines.size(), 2);
+        QCOMPARE(invoice.lines[0].line.product_name, QStringLiteral("(محصول حذف شده)"));
+        QVERIFY(invoice.lines[0].product_missing);
+        QCOMPARE(invoice.lines[0].line.product_id, gone);
+
+        const auto outcome = f.records().save_edited_invoice(id, "علی", "0912", invoice.lines);
+        QCOMPARE(std::get<SavedEdit>(outcome).total_amount, 130000.0);
+        QCOMPARE(stored_lines(f.env, id),
+                 (QStringList{QStringLiteral("%1|1|50000|50000|real|real").arg(gone),
+                              QStringLiteral("%1|1|80000|80000|real|real").arg(f.cake)}));
+    }
+
+    void overflowing_total_is_refused_with_nothing_written() {
+        Invoices f;
+        const qint64 id = add_invoice(f.env, "INV-1", "علی", "0912", 1e308, f.env.admin_id(),
+                                      "2025-10-21 10:00:00", {{f.cake, 1, 1e308, 1e308}});
+        const QStringList lines = stored_lines(f.env, id);
+        auto invoice = f.records().read_for_edit(id);
+        invoice.lines.append(invoice.lines.first());
+        const auto outcome = f.records().save_edited_invoice(id, "حسن", "", invoice.lines);
+        QCOMPARE(std::get<QString>(outcome), QStringLiteral("مبلغ خیلی بزرگ است"));
+        QCOMPARE(stored_lines(f.env, id), lines);
+        QVERIFY(stored_header(f.env, id).startsWith("علی|"));
+    }
+
+    void save_of_a_vanished_invoice_writes_no_lines() {
+        Invoices f;
+        const auto outcome = [&] {
+            try {
+                f.records().save_edited_invoice(
+                    4242, "x", "", {{{f.cake, "کیک", 1, 80000.0, 80000.0}, std::nullopt, false}});
+                return QString();
+            } catch (const store::SqlError& failure) {
+                return failure.text();
+            }
+        }();
+        QCOMPARE(outcome, QStringLiteral("فاکتور پیدا نشد"));
+        QCOMPARE(f.env.count("invoice_items"), 0);
+    }
+};
+
+QTEST_MAIN(TestInvoiceRecords)
+#include "tst_invoice_records.moc"

@@ -1,0 +1,366 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The invoice list screen driven as a user would: the two cell forms, the search, the details
+// dialog, the single-invoice workbook read back, and what a missing selection shows.
+#include "records/invoice_details_dialog.h"
+#include "records/invoice_list_model.h"
+#include "records/invoice_workbook.h"
+#include "records/invoices_page.h"
+#include "records_fixture.h"
+#include "ui/theme.h"
+#include "workbook/sheet_reader.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTreeView>
+#include <QTreeWidget>
+
+using namespace records_test;
+using test_support::TestEnvironment;
+using Kind = ui::ScriptedDialogs::Kind;
+using CellKind = workbook::Cell::Kind;
+
+namespace {
+
+// 2025-10-23 20:40:00 UTC is 2025-10-24 00:10 at UTC+3:30: the Jalali day 1404/08/02.
+const QString kLateEvening = QStringLiteral("2025-10-23 20:40:00");
+
+struct Screen {
+    Screen() {
+        env.log_in_admin();
+        tea = env.add_product("چای", 150000.0, env.admin_id());
+        cake = env.add_product("کیک", 12500.5, env.admin_id());
+    }
+    void open() {
+        page = new records::InvoicesPage(env.context());
+        env.main_window().setCentralWidget(page);
+        env.main_window().show();
+        tree = page->findChild<QTreeView*>("invoices_tree");
+        search = page->findChild<QLineEdit*>("search_entry");
+    }
+    int rows() const { return page->model()->rowCount(); }
+    QStringList row(int i) const { return page->model()->row_texts(i); }
+    void select(int i) {
+        tree->selectionModel()->select(
+            page->model()->index(i, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    void search_for(const QString& text) {
+        search->setText(text);
+        click(page, "جستجو");
+    }
+    records::InvoiceDetailsDialog* details() {
+        return open_dialog<records::InvoiceDetailsDialog>(&env.main_window());
+    }
+    QStringList details_labels() {
+        QStringList texts;
+        for (QLabel* label : details()->findChildren<QLabel*>()) texts << label->text();
+        return texts;
+    }
+
+    TestEnvironment env;
+    qint64 tea = 0;
+    qint64 cake = 0;
+    QPointer<records::InvoicesPage> page;
+    QTreeView* tree = nullptr;
+    QLineEdit* search = nullptr;
+};
+
+QStringList tree_row(const QTreeWidget* tree, int row) {
+    QStringList cells;
+    for (int c = 0; c < tree->columnCount(); ++c) cells << tree->topLevelItem(row)->text(c);
+    return cells;
+}
+
+}  // namespace
+
+class TestInvoicesPage : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void initTestCase() { ui::setup_styles(); }
+    void cleanup() { test_support::flush_deleted_widgets(); }
+
+    void empty_database_gives_empty_tables() {
+        Screen s;
+        s.open();
+        QCOMPARE(s.rows(), 0);
+        s.search_for("INV");
+        QCOMPARE(s.rows(), 0);
+        QVERIFY(s.env.dialogs.shown().isEmpty());
+        const QHeaderView* header = s.tree->header();
+        QCOMPARE(s.page->model()->headerData(6, Qt::Horizontal).toString(),
+                 QStringLiteral("تاریخ ایجاد"));
+        QCOMPARE(header->sectionSize(0), 50);
+        QCOMPARE(header->sectionSize(6), 150);
+        QVERIFY(header->sectionSize(2) >= 150);
+        // The first column stands at the left end.
+        QVERIFY(header->sectionViewportPosition(0) < header->sectionViewportPosition(1));
+    }
+
+    void full_list_and_search_show_their_two_forms() {
+        Screen s;
+        add_invoice(s.env, "INV-14040802-001000", "علی", "0912", 150000.0, s.env.admin_id(),
+                    kLateEvening, {{s.tea, 1, 150000.0, 150000.0}});
+        s.open();
+        QCOMPARE(s.row(0), (QStringList{"1", "INV-14040802-001000", "علی", "0912", "150,000 تومان",
+                                        "admin", "1404/08/02"}));
+        s.search_for("INV");
+        QCOMPARE(s.row(0), (QStringList{"1", "INV-14040802-001000", "علی", "0912",
+                                        "150,000.0 تومان", "admin", kLateEvening}));
+        // After a search, the details show the row as the search showed it.
+        s.select(0);
+        click(s.page, "مشاهده جزئیات فاکتور انتخاب شده");
+        QVERIFY(s.details());
+        QVERIFY(s.details_labels().contains("مبلغ کل: 150,000.0 تومان"));
+        QVERIFY(s.details_labels().contains("تاریخ ایجاد: " + kLateEvening));
+        s.details()->close();
+        // An empty search box shows the full list again, in its forms.
+        s.search_for("");
+        QCOMPARE(s.row(0)[4], QStringLiteral("150,000 تومان"));
+        s.select(0);
+        click(s.page, "مشاهده جزئیات فاکتور انتخاب شده");
+        QVERIFY(s.details_labels().contains("مبلغ کل: 150,000 تومان"));
+        QVERIFY(s.details_labels().contains("تاریخ ایجاد: 1404/08/02"));
+        QCOMPARE(s.details()->windowTitle(), QStringLiteral("جزئیات فاکتور INV-14040802-001000"));
+        QCOMPARE(s.details()->size(), QSize(800, 600));
+    }
+
+    void quick_invoice_has_an_empty_phone_everywhere() {
+        Screen s;
+        add_invoice(s.env, "QINV-1", "مشتری عمومی", QVariant(), 150000.0, s.env.admin_id(),
+                    kLateEvening, {{s.tea, 1, 150000.0, 150000.0}});
+        s.open();
+        QCOMPARE(s.row(0)[3], QString(""));
+        s.select(0);
+        click(s.page, "مشاهده جزئیات فاکتور انتخاب شده");
+        QVERIFY(s.details_labels().contains("تلفن مشتری: "));
+
+        const QString path = s.env.temp_path("quick.xlsx");
+        s.env.dialogs.queue_path(path);
+        click(s.details(), "📊 خروجی Excel");
+        const workbook::SheetReader sheet(path);
+        QCOMPARE(sheet.row(6)[1].text, QStringLiteral("-"));
+        QCOMPARE(sheet.row(5)[1].text, QStringLiteral("مشتری عمومی"));
+    }
+
+    void seven_digit_ids_are_not_cut_short() {
+        Screen s;
+        s.env.sql("INSERT INTO sqlite_sequence (name, seq) VALUES ('invoices', 999999)");
+        add_invoice(s.env, "INV-1", "علی", "0912", 1, s.env.admin_id(), kLateEvening);
+        s.open();
+        QTest::qWait(20);
+        QCOMPARE(s.row(0)[0], QStringLiteral("1000000"));
+        const QRect cell = s.tree->visualRect(s.page->model()->index(0, 0));
+        QVERIFY(cell.width() >= s.tree->fontMetrics().horizontalAdvance("1000000") + 8);
+        // Typing goes to the search box first; Enter searches.
+        QCOMPARE(QApplication::focusWidget(), s.search);
+        QTest::keyClicks(s.search, "inv");
+        QTest::keyClick(s.search, Qt::Key_Return);
+        QCOMPARE(s.rows(), 1);
+        QCOMPARE(s.row(0)[6], kLateEvening);
+    }
+
+    void searches_from_the_box_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("inv") << "inv" << 2;
+        QTest::newRow("underscore") << "_" << 2;
+        QTest::newRow("percent") << "%" << 2;
+        QTest::newRow("Persian letter") << "ی" << 1;
+        QTest::newRow("blanks only") << "   " << 0;
+    }
+    void searches_from_the_box() {
+        QFETCH(QString, text);
+        QFETCH(int, rows);
+        Screen s;
+        add_invoice(s.env, "INV-1", "مریم", "0912", 1, s.env.admin_id(), "2025-10-21 10:00:00");
+        add_invoice(s.env, "QINV-2", "Sara", QVariant(), 1, s.env.admin_id(),
+                    "2025-10-22 10:00:00");
+        s.open();
+        s.search_for(text);
+        QCOMPARE(s.rows(), rows);
+        QCOMPARE(s.search->text(), text);
+    }
+
+    void details_leave_out_a_deleted_product_and_sum_the_rest() {
+        Screen s;
+        const qint64 gone = s.env.add_product("قهوه", 50000, s.env.admin_id());
+        add_invoice(s.env, "INV-1", "علی", "0912", 75001.0, s.env.admin_id(), kLateEvening,
+                    {{s.cake, 2, 12500.5, 25001.0}, {gone, 1, 50000.0, 50000.0}});
+        s.env.sql("DELETE FROM products WHERE id = ?", {gone});
+        s.open();
+        s.select(0);
+        click(s.page, "مشاهده جزئیات فاکتور انتخاب شده");
+        auto* items = s.details()->findChild<QTreeWidget*>("details_items_tree");
+        QCOMPARE(items->topLevelItemCount(), 1);
+        QCOMPARE(tree_row(items, 0), (QStringList{"کیک", "2", "12,500 تومان", "25,001 تومان"}));
+        QCOMPARE(s.details()->findChild<QLabel*>("details_total_label")->text(),
+                 QStringLiteral("جمع کل: 25,001.0 تومان"));
+        QVERIFY(s.details_labels().contains("مبلغ کل: 75,001 تومان"));
+
+        QWidget* shot = s.details();
+        QTest::qWait(50);
+        const QImage picture = shot->grab().toImage();
+        test_support::save_screenshot(shot, "invoice_details_dialog");
+        // The items box reaches the total row, which is inside the dialog.
+        QLabel* total = s.details()->findChild<QLabel*>("details_total_label");
+        QVERIFY(shot->rect().contains(total->geometry()));
+        QVERIFY(total->width() >= total->sizeHint().width());
+        QCOMPARE(picture.size(), QSize(800, 600) * picture.devicePixelRatio());
+
+        // Printing goes through the printer dialog of the stored invoice; the details stay open.
+        QPointer<QDialog> details = s.details();
+        click(details, "🖨️ چاپ فاکتور");
+        QDialog* printer = nullptr;
+        for (QDialog* dialog : s.env.main_window().findChildren<QDialog*>()) {
+            if (dialog->isVisible() && dialog->windowTitle() == QStringLiteral("انتخاب پرینتر"))
+                printer = dialog;
+        }
+        QVERIFY(printer);
+        QVERIFY(s.env.dialogs.shown().isEmpty());
+        QVERIFY(details && details->isVisible());
+    }
+
+    void workbook_is_read_back_cell_by_cell() {
+        Screen s;
+        s.env.session.cafe_settings.cafe_name = QStringLiteral("کافه نمونه");
+        const qint64 gone = s.env.add_product("قهوه", 50000, s.env.admin_id());
+        add_invoice(s.env, "INV-7", "علی", "0912", 1, s.env.admin_id(), kLateEvening,
+                    {{s.cake, 2, 12500.5, 25001.0},
+                     {gone, 1, 50000.0, 50000.0},
+                     {s.tea, 1, 150000.0, 150000.0}});
+        s.env.sql("DELETE FROM products WHERE id = ?", {gone});
+        s.open();
+        s.select(0);
+        click(s.page, "مشاهده جزئیات فاکتور انتخاب شده");
+        const QString path = s.env.temp_path("one.xlsx");
+        s.env.dialogs.queue_path(path);
+        click(s.details(), "📊 خروجی Excel");
+
+        const auto& asked = s.env.dialogs.shown().at(0).save_request;
+        QCOMPARE(asked.title, QStringLiteral("ذخیره فایل Excel"));
+        QCOMPARE(asked.suggested_name, QStringLiteral("فاکتور_INV-7_20251023_153045"));
+        QCOMPARE(asked.default_suffix, QStringLiteral("xlsx"));
+        QCOMPARE(s.env.dialogs.last().text, "فایل Excel با موفقیت ذخیره شد:\n" + path);
+        QVERIFY(s.details());
+
+        const workbook::SheetReader sheet(path);
+        QCOMPARE(sheet.sheet_title(), QStringLiteral("فاکتور INV-7"));
+        QCOMPARE(sheet.row_count(), 15);
+        const auto text = [&](int row, int column) {
+            const workbook::Cell cell = sheet.row(row - 1).value(column);
+            return cell.kind == CellKind::Text ? cell.text : QStringLiteral("<not text>");
+        };
+        const auto number = [&](int row, int column) {
+            const workbook::Cell cell = sheet.row(row - 1).value(column);
+            return cell.kind == CellKind::Number ? cell.number : -1.0;
+        };
+        QCOMPARE(text(1, 0), QStringLiteral("سیستم حسابداری کافه و رستوران"));
+        QCOMPARE(text(2, 0), QStringLiteral("کافه نمونه"));
+        QCOMPARE(sheet.row(2).value(0).kind, CellKind::Empty);
+        QCOMPARE(text(4, 0), QStringLiteral("جزئیات فاکتور"));
+        QCOMPARE(text(5, 1), QStringLiteral("INV-7"));
+        QCOMPARE(text(6, 1), QStringLiteral("علی"));
+        QCOMPARE(text(7, 1), QStringLiteral("0912"));
+        QCOMPARE(text(8, 0), QStringLiteral("تاریخ"));
+        QCOMPARE(text(8, 1), QStringLiteral("1404/08/02"));
+        QCOMPARE(text(9, 1), QStringLiteral("admin"));
+        QCOMPARE(text(11, 3), QStringLiteral("قیمت کل"));
+        QCOMPARE(text(12, 0), QStringLiteral("کیک"));
+        QCOMPARE(number(12, 1), 2.0);
+        QCOMPARE(number(12, 2), 12500.5);
+        QCOMPARE(number(12, 3), 25001.0);
+        QCOMPARE(text(13, 0), QStringLiteral("چای"));
+        QCOMPARE(sheet.row(13).value(0).kind, CellKind::Empty);
+        QCOMPARE(text(15, 0), QStringLiteral("جمع کل"));
+        QCOMPARE(number(15, 3), 175001.0);
+    }
+
+    void workbook_of_an_invoice_without_readable_lines() {
+        records::InvoiceHeader header{"INV-9", QVariant(), QString(""), kLateEvening, "admin"};
+        TestEnvironment env;
+        const QString path = env.temp_path("empty.xlsx");
+        records::invoice_workbook(header, {}, std::nullopt, "کافه").save(path);
+        const workbook::SheetReader sheet(path);
+        QCOMPARE(sheet.row_count(), 13);
+        QCOMPARE(sheet.row(5)[1].text, QStringLiteral("مشتری ناشناس"));
+        QCOMPARE(sheet.row(6)[1].text, QStringLiteral("-"));
+        QCOMPARE(sheet.row(12)[3].kind, CellKind::Number);
+        QCOMPARE(sheet.row(12)[3].number, 0.0);
+    }
+
+    void failed_or_cancelled_export_writes_nothing() {
+        Screen s;
+        add_invoice(s.env, "INV-1", "علی", "0912", 1, s.env.admin_id(), kLateEvening);
+        s.open();
+        s.select(0);
+        click(s.page, "مشاهده جزئیات فاکتور انتخاب شده");
+        QCOMPARE(s.details()->findChild<QLabel*>("details_total_label")->text(),
+                 QStringLiteral("جمع کل: 0 تومان"));
+        s.env.dialogs.queue_path(std::nullopt);
+        click(s.details(), "📊 خروجی Excel");
+        QCOMPARE(s.env.dialogs.shown().size(), 1);  // the save dialog only
+        const QString path = s.env.temp_path("no/such/folder/x.xlsx");
+        s.env.dialogs.queue_path(path);
+        click(s.details(), "📊 خروجی Excel");
+        QCOMPARE(s.env.dialogs.last().kind, Kind::Error);
+        QVERIFY(s.env.dialogs.last().text.startsWith("خطا در ایجاد فایل Excel: "));
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(s.details());
+    }
+
+    void no_selection_opens_nothing_data() {
+        QTest::addColumn<QString>("button_text");
+        QTest::newRow("details") << "مشاهده جزئیات فاکتور انتخاب شده";
+        QTest::newRow("editing") << "ویرایش فاکتور انتخاب شده";
+    }
+    void no_selection_opens_nothing() {
+        QFETCH(QString, button_text);
+        Screen s;
+        add_invoice(s.env, "INV-1", "علی", "0912", 1, s.env.admin_id(), kLateEvening);
+        s.open();
+        click(s.page, button_text);
+        QCOMPARE(s.env.dialogs.texts(Kind::Error),
+                 QStringList{QStringLiteral("لطفا یک فاکتور را انتخاب کنید")});
+        QVERIFY(!open_dialog<QDialog>(&s.env.main_window()));
+    }
+
+    void list_screen_looks_right() {
+        Screen s;
+        const QStringList names{"علی رضایی", "مشتری عمومی", "سارا", "مشتری ناشناس"};
+        for (int i = 0; i < 40; ++i) {
+            add_invoice(s.env,
+                        QStringLiteral("INV-140408%1-1200%2")
+                            .arg(i % 28 + 1, 2, 10, QChar('0'))
+                            .arg(i % 60, 2, 10, QChar('0')),
+                        names[i % 4], i % 2 ? QVariant() : QVariant("09121234567"),
+                        150000.0 + i * 2500, s.env.admin_id(),
+                        QStringLiteral("2025-10-%1 08:00:00").arg(i % 23 + 1, 2, 10, QChar('0')));
+        }
+        s.open();
+        s.env.main_window().resize(1366, 768);
+        QTest::qWait(50);
+        QCOMPARE(s.rows(), 40);
+        const QString path = test_support::save_screenshot(&s.env.main_window(), "invoices_list");
+        const QImage picture(path);
+        QVERIFY(!picture.isNull());
+        // The table's white rows stand out from the grey screen behind them.
+        const QPoint row_area = s.tree->viewport()->mapTo(&s.env.main_window(), QPoint(5, 5));
+        const QColor cell = picture.pixelColor(row_area * picture.devicePixelRatio());
+        const QColor screen = picture.pixelColor(QPoint(5, 300) * picture.devicePixelRatio());
+        QVERIFY2(cell != screen, qPrintable(cell.name() + " " + screen.name()));
+        // The rows are drawn: the first row's rectangle sits inside the view, the total column
+        // is wide enough for its text.
+        const QRect first = s.tree->visualRect(s.page->model()->index(0, 4));
+        QVERIFY(s.tree->viewport()->rect().contains(first));
+        QVERIFY(first.width() >= s.tree->fontMetrics().horizontalAdvance(s.row(0)[4]));
+        s.env.main_window().resize(1024, 768);
+        QTest::qWait(50);
+        test_support::save_screenshot(&s.env.main_window(), "invoices_list_1024");
+        QVERIFY(s.tree->width() < 1024);
+    }
+};
+
+QTEST_MAIN(TestInvoicesPage)
+#include "tst_invoices_page.moc"
