@@ -60,6 +60,11 @@ std::optional<QString> ScriptedDialogs::save_file(const SaveFileRequest& request
 
 std::optional<QString> ScriptedDialogs::masked_prompt(const QString& title, const QString& label) {
     m_shown.append({Kind::Prompt, title, label, {}, {}});
+    if (m_prompt_probe) {
+        auto probe = std::move(m_prompt_probe);
+        m_prompt_probe = nullptr;
+        probe();
+    }
     return take_front(m_texts);
 }
 

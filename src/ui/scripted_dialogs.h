@@ -35,6 +35,9 @@ class ScriptedDialogs final : public Dialogs {
         m_question_probe = std::move(probe);
     }
 
+    // Runs when the next masked prompt is shown, before it is answered.
+    void on_next_prompt(std::function<void()> probe) { m_prompt_probe = std::move(probe); }
+
     const QList<Shown>& shown() const { return m_shown; }
     const Shown& last() const { return m_shown.back(); }
     // The shown boxes of one kind, as their texts.
@@ -58,6 +61,7 @@ class ScriptedDialogs final : public Dialogs {
     QList<std::optional<QString>> m_paths;
     QList<std::optional<QString>> m_texts;
     std::function<void(const QString&)> m_question_probe;
+    std::function<void()> m_prompt_probe;
 };
 
 }  // namespace ui
