@@ -57,9 +57,7 @@ class ColumnFitter : public QObject {
             wanted += width;
         }
         const int room = m_tree->viewport()->width();
-        if (room < wanted && !widths.isEmpty() && m_columns.size() > 1 &&
-            std::any_of(m_columns.begin(), m_columns.end(),
-                        [](const LineColumn& c) { return c.fit_contents; })) {
+        if (room < wanted && m_columns.size() > 1 && fits_contents()) {
             const int first_least = std::min(widths[0], m_columns[0].width / 2);
             const int give = std::min(wanted - room, widths[0] - first_least);
             widths[0] -= give;
@@ -69,6 +67,11 @@ class ColumnFitter : public QObject {
         for (int i = 0; i < widths.size(); ++i) {
             m_tree->setColumnWidth(i, static_cast<int>(widths[i] * scale));
         }
+    }
+
+    bool fits_contents() const {
+        return std::any_of(m_columns.begin(), m_columns.end(),
+                           [](const LineColumn& c) { return c.fit_contents; });
     }
 
   protected:
@@ -97,8 +100,11 @@ ColumnFitter* fitter_of(const QTreeView* tree) {
         tree->findChild<QObject*>(QLatin1String(ColumnFitter::kName), Qt::FindDirectChildrenOnly));
 }
 
+// After the rows changed: only tables whose columns follow their contents are laid out again,
+// so columns the user widened by hand elsewhere keep their width.
 void refit(QTreeView* tree) {
-    if (ColumnFitter* fitter = fitter_of(tree)) fitter->fit();
+    ColumnFitter* fitter = fitter_of(tree);
+    if (fitter && fitter->fits_contents()) fitter->fit();
 }
 
 }  // namespace
