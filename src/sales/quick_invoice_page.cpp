@@ -159,7 +159,6 @@ QuickInvoicePage::QuickInvoicePage(ui::Context& context, QWidget* parent)
     for (QWidget* panel : {invoice_panel, products_panel}) {
         panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
-
     columns->addWidget(invoice_panel, 1);
     columns->addWidget(products_panel, 3);
     layout->addWidget(body, 1);
