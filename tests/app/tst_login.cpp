@@ -225,6 +225,12 @@ class TestLogin : public QObject {
         QCoreApplication::processEvents();
         test_support::save_screenshot(app.system.root(), QStringLiteral("login"));
         QCOMPARE(test_support::first_cut_text(app.system.root()), QString());
+        app.system.root()->resize(1024, 768);
+        QCoreApplication::processEvents();
+        test_support::save_screenshot(app.system.root(), QStringLiteral("login_1024"));
+        QCOMPARE(test_support::first_cut_text(app.system.root()), QString());
+        QVERIFY(test_support::inside_parents(app.find<QFrame>(QStringLiteral("login_outer_frame")),
+                                             app.system.root()));
     }
 };
 

@@ -253,6 +253,10 @@ class TestMainMenu : public QObject {
         QVERIFY(logo_label && test_support::inside_parents(logo_label, app.system.root()));
         QCOMPARE(picture.pixelColor(test_support::rect_in(logo_label, app.system.root()).center()),
                  QColor(0xe6, 0x7e, 0x22));
+        app.system.root()->resize(1024, 768);
+        QCoreApplication::processEvents();
+        test_support::save_screenshot(app.system.root(), QStringLiteral("main_menu_1024"));
+        QCOMPARE(test_support::first_cut_text(app.system.root()), QString());
     }
 };
 

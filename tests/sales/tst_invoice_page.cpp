@@ -4,6 +4,7 @@
 #include "sales/invoice_page.h"
 #include "sales_fixture.h"
 #include "support/keyboard.h"
+#include "support/picture_checks.h"
 #include "support/test_environment.h"
 #include "ui/theme.h"
 
@@ -336,7 +337,8 @@ class TestInvoicePage : public QObject {
                                         "مشتری: مشتری ناشناس"));
         QCOMPARE(shown[1].kind, Kind::Question);
         QCOMPARE(shown[1].title, QString("چاپ فاکتور"));
-        QCOMPARE(shown[1].text, QString("آیا می‌خواهید فاکتور را چاپ کنید؟"));
+        QCOMPARE(shown[1].text,
+                 QString("آیا می‌خواهید فاکتور را چاپ کنید؟"));
         QCOMPARE(behind_question, QString("main_menu_stand_in"));
         QVERIFY(s.main_menu_shown);
         QVERIFY(!printer_dialog(&s.env.main_window()));
@@ -460,7 +462,13 @@ class TestInvoicePage : public QObject {
         QWidget* product_box = box("افزودن محصول به فاکتور");
         QVERIFY(customer_box && product_box);
         QCOMPARE(product_box->y() - (customer_box->y() + customer_box->height()), 20);
-        QVERIFY(!test_support::save_screenshot(&s.env.main_window(), "invoice_page").isEmpty());
+        test_support::save_screenshot(&s.env.main_window(), "invoice_page");
+        QCOMPARE(test_support::first_cut_text(s.page), QString());
+        s.env.main_window().resize(1024, 768);
+        QTest::qWait(50);
+        test_support::save_screenshot(&s.env.main_window(), "invoice_page_1024");
+        QCOMPARE(test_support::first_cut_text(s.page), QString());
+        QVERIFY(test_support::inside_parents(button(s.page, "انصراف"), s.page));
     }
 };
 
