@@ -356,7 +356,8 @@ class TestQuickInvoicePage : public QObject {
                          "مبلغ کل: 75,001 تومان\n"
                          "مشتری: ") +
                      stored);
-        QCOMPARE(s.env.dialogs.shown()[1].text, QString("آیا می‌خواهید فاکتور را چاپ کنید؟"));
+        QCOMPARE(s.env.dialogs.shown()[1].text,
+                 QString("آیا می‌خواهید فاکتور را چاپ کنید؟"));
         QVERIFY(!s.main_menu_shown);
     }
 
@@ -367,8 +368,9 @@ class TestQuickInvoicePage : public QObject {
         QTest::addColumn<QString>("last_message");
         QTest::newRow("yes, printed") << true << true << "چاپ"
                                       << "فاکتور با موفقیت به صف چاپ اضافه شد";
-        QTest::newRow("yes, cancelled") << true << true << "انصراف"
-                                        << "آیا می‌خواهید فاکتور را چاپ کنید؟";
+        QTest::newRow("yes, cancelled")
+            << true << true << "انصراف"
+            << "آیا می‌خواهید فاکتور را چاپ کنید؟";
         QTest::newRow("no") << false << true << ""
                             << "آیا می‌خواهید فاکتور را چاپ کنید؟";
         QTest::newRow("yes, printing failed") << true << false << ""
@@ -626,6 +628,9 @@ class TestQuickInvoicePage : public QObject {
         all_names_whole("built");
         s.type_search("ی");
         all_names_whole("search");
+        QVERIFY(!test_support::save_screenshot(s.card_named("اسموتی توت فرنگی"),
+                                               "quick_invoice_card_after_search")
+                     .isEmpty());
         s.press("اسموتی توت فرنگی", "➕");
         all_names_whole("plus");
         s.press("اسموتی توت فرنگی", "➖");
