@@ -23,6 +23,7 @@ test: build
 bench: build
 	$(BUILD_DIR)/bench/bench_sales
 	$(BUILD_DIR)/bench/bench_backup
+	$(BUILD_DIR)/bench/bench_reports
 
 # The Debian package build/cafe-accounting_<version>_amd64.deb.
 package: build

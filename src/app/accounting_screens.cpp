@@ -3,6 +3,7 @@
 #include "app/accounting_system.h"
 
 #include "catalog/products_page.h"
+#include "reports/reports_page.h"
 #include "sales/invoice_page.h"
 #include "sales/quick_invoice_page.h"
 
@@ -21,6 +22,13 @@ void AccountingSystem::show_invoice_page() {
 void AccountingSystem::show_quick_invoice_page() {
     clear_window();
     show_screen(new sales::QuickInvoicePage(*m_context));
+}
+
+void AccountingSystem::show_reports(const QString& report_type) {
+    clear_window();
+    auto* page = new reports::ReportsPage(*m_context, report_type);
+    connect(page, &reports::ReportsPage::reports_requested, this, &AccountingSystem::show_reports);
+    show_screen(page);
 }
 
 }  // namespace app

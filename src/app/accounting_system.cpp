@@ -186,6 +186,7 @@ void AccountingSystem::show_main_menu() {
     actions.users = [this] { show_users_page(); };
     actions.cafe_settings = [this] { show_cafe_settings_page(); };
     actions.about = [this] { show_about(); };
+    actions.reports = [this](const QString& report_type) { show_reports(report_type); };
     fill_main_menu_bar(bar, m_context->fonts.farsi_font, m_session.current_user->admin(), actions);
     m_root->setMenuBar(bar);
 
@@ -196,6 +197,7 @@ void AccountingSystem::show_main_menu() {
     connect(page, &MainMenuPage::products_requested, this, &AccountingSystem::show_products_page);
     connect(page, &MainMenuPage::invoices_list_requested, this,
             &AccountingSystem::show_invoices_list);
+    connect(page, &MainMenuPage::reports_requested, this, &AccountingSystem::show_reports);
     m_root->setCentralWidget(page);
 }
 

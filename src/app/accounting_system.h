@@ -72,6 +72,7 @@ class AccountingSystem : public QObject {
     void show_users_page();
     void show_cafe_settings_page();
     void show_about();
+    void show_reports(const QString& report_type);
     void set_taskbar_icon_ultimate();
     void load_icon();
 

@@ -2,6 +2,7 @@
 // The main screen's header and quick-access buttons.
 #include "app/main_menu_page.h"
 
+#include "app/dashboard.h"
 #include "ui/bidi_text.h"
 #include "ui/fonts.h"
 #include "ui/scaled_image.h"
@@ -64,6 +65,7 @@ MainMenuPage::MainMenuPage(ui::Context& context, std::ostream& diagnostics, QWid
     m_dashboard_area->setObjectName(QStringLiteral("dashboard_area"));
     main_layout->addWidget(m_dashboard_area, 1);
     layout->addWidget(main_area, 1);
+    create_dashboard(m_dashboard_area, m_context);
 }
 
 QWidget* MainMenuPage::create_header(std::ostream& diagnostics) {

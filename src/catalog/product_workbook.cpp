@@ -95,8 +95,6 @@ bool report(Progress& progress, int done, int total) {
     return progress.step(done);
 }
 
-QString two(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
-
 }  // namespace
 
 QString import_question_text(qsizetype count) {
@@ -188,10 +186,7 @@ std::optional<workbook::WorkbookWriter> ProductWorkbook::build_export() const {
 }
 
 QString ProductWorkbook::suggested_file_name(const store::LocalDateTime& now) {
-    return QStringLiteral("محصولات_%1%2%3_%4%5%6")
-        .arg(now.date.year(), 4, 10, QLatin1Char('0'))
-        .arg(two(now.date.month()), two(now.date.day()), two(now.hour), two(now.minute),
-             two(now.second));
+    return QStringLiteral("محصولات_") + store::file_stamp(now);
 }
 
 }  // namespace catalog

@@ -11,6 +11,7 @@
 #include "store/local_time.h"
 #include "store/number_text.h"
 #include "ui/bidi_text.h"
+#include "ui/excel_file.h"
 #include "ui/handler_guard.h"
 
 #include <QGroupBox>
@@ -271,8 +272,9 @@ void ProductsPage::import_products_from_excel() {
         }();
         if (read.cancelled) return m_context.dialogs.information(kImportTitle, cancelled);
         if (read.products.isEmpty()) {
-            return m_context.dialogs.warning(ui::kWarningTitle,
-                                             QStringLiteral("هیچ داده‌ای در فایل اکسل پیدا نشد"));
+            return m_context.dialogs.warning(
+                ui::kWarningTitle,
+                QStringLiteral("هیچ داده‌ای در فایل اکسل پیدا نشد"));
         }
         if (!m_context.dialogs.ask_yes_no(QStringLiteral("تأیید وارد کردن"),
                                           import_question_text(read.products.size()))) {
@@ -300,17 +302,9 @@ void ProductsPage::export_products_to_excel() {
             return m_context.dialogs.warning(
                 ui::kWarningTitle, QStringLiteral("هیچ محصولی برای خروجی گرفتن وجود ندارد"));
         }
-        const auto path = m_context.dialogs.save_file(
-            ui::SaveFileRequest{QStringLiteral("ذخیره فایل Excel"),
-                                {{QStringLiteral("Excel files"), QStringLiteral("*.xlsx")},
-                                 {QStringLiteral("All files"), QStringLiteral("*.*")}},
-                                QStringLiteral("xlsx"),
-                                ProductWorkbook::suggested_file_name(m_context.clock.now())});
-        if (!path) return;
-        writer->save(*path);
-        m_context.dialogs.information(
-            ui::kSuccessTitle,
-            QStringLiteral("فایل Excel با موفقیت ذخیره شد:\n") + ui::left_to_right(*path));
+        ui::save_excel_file(m_context.dialogs,
+                            ProductWorkbook::suggested_file_name(m_context.clock.now()),
+                            [&](const QString& path) { writer->save(path); });
     } catch (const std::exception& failure) {
         m_context.dialogs.error(
             ui::kErrorTitle, QStringLiteral("خطا در ایجاد فایل Excel: ") + failure_text(failure));

@@ -3,8 +3,10 @@
 #include "records/invoice_workbook.h"
 
 #include "sales/after_save.h"
+#include "store/date_text.h"
 #include "store/local_time.h"
 #include "store/sql.h"
+#include "ui/excel_file.h"
 
 namespace records {
 namespace {
@@ -48,12 +50,7 @@ workbook::WorkbookWriter invoice_workbook(const InvoiceHeader& header,
 }
 
 QString suggested_workbook_name(const QString& invoice_number, const store::LocalDateTime& now) {
-    const QString stamp = QStringLiteral("%1_%2%3%4")
-                              .arg(now.date.toString(QStringLiteral("yyyyMMdd")))
-                              .arg(now.hour, 2, 10, QLatin1Char('0'))
-                              .arg(now.minute, 2, 10, QLatin1Char('0'))
-                              .arg(now.second, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("فاکتور_%1_%2").arg(invoice_number, stamp);
+    return QStringLiteral("فاکتور_%1_%2").arg(invoice_number, store::file_stamp(now));
 }
 
 void export_invoice_to_excel(ui::Context& context, qint64 invoice_id,
@@ -64,16 +61,9 @@ void export_invoice_to_excel(ui::Context& context, qint64 invoice_id,
         if (!header) throw store::SqlError(QStringLiteral("فاکتور پیدا نشد"));
         const workbook::WorkbookWriter book = invoice_workbook(
             *header, lines, sales::lines_total(lines), context.session.cafe_settings.cafe_name);
-        const std::optional<QString> path = context.dialogs.save_file(
-            {QStringLiteral("ذخیره فایل Excel"),
-             {{QStringLiteral("Excel files"), QStringLiteral("*.xlsx")},
-              {QStringLiteral("All files"), QStringLiteral("*.*")}},
-             QStringLiteral("xlsx"),
-             suggested_workbook_name(header->invoice_number, context.clock.now())});
-        if (!path || path->isEmpty()) return;
-        book.save(*path);
-        context.dialogs.information(ui::kSuccessTitle,
-                                    QStringLiteral("فایل Excel با موفقیت ذخیره شد:\n") + *path);
+        ui::save_excel_file(context.dialogs,
+                            suggested_workbook_name(header->invoice_number, context.clock.now()),
+                            [&](const QString& path) { book.save(path); });
     } catch (const workbook::WorkbookError& failure) {
         context.dialogs.error(ui::kErrorTitle, kExportErrorLead + failure.text());
     } catch (const std::exception& failure) {

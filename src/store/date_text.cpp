@@ -85,6 +85,11 @@ QString timestamp_text(const LocalDateTime& moment) {
     return text;
 }
 
+QString file_stamp(const LocalDateTime& moment) {
+    return four(moment.date.year()) + two(moment.date.month()) + two(moment.date.day()) +
+           QLatin1Char('_') + two(moment.hour) + two(moment.minute) + two(moment.second);
+}
+
 QString make_invoice_number(const QString& prefix, const LocalDateTime& moment) {
     const JalaliDate date = to_jalali(moment.date);
     return prefix + four(date.year) + two(date.month) + two(date.day) + QLatin1Char('-') +

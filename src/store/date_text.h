@@ -24,6 +24,9 @@ QString jalali_date_text(const JalaliDate& date);
 // YYYY-MM-DD HH:MM:SS, followed by .ffffff only when the microseconds are not zero.
 QString timestamp_text(const LocalDateTime& moment);
 
+// The local Gregorian moment as YYYYMMDD_HHMMSS, the stamp in suggested export file names.
+QString file_stamp(const LocalDateTime& moment);
+
 // The prefix, then the moment's Jalali date and time as YYYYMMDD-HHMMSS.
 QString make_invoice_number(const QString& prefix, const LocalDateTime& moment);
 

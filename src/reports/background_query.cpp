@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The worker's own connection: a copy of the screen's connection (same file, same options).
+#include "reports/background_query.h"
+
+#include <sqlite3.h>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QUuid>
+#include <QVariant>
+
+namespace reports {
+
+void RunCancel::cancel() {
+    const std::lock_guard lock(m_mutex);
+    m_cancelled = true;
+    if (m_connection) sqlite3_interrupt(static_cast<sqlite3*>(m_connection));
+}
+
+bool RunCancel::attach(const QSqlDatabase& db) {
+    const std::lock_guard lock(m_mutex);
+    if (m_cancelled) return false;
+    // Qt's SQLite driver hands out its sqlite3* (the system library's, which we link too).
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        m_connection = *static_cast<sqlite3* const*>(handle.data());
+    }
+    return true;
+}
+
+void RunCancel::detach() {
+    const std::lock_guard lock(m_mutex);
+    m_connection = nullptr;
+}
+
+}  // namespace reports
+
+namespace reports::detail {
+
+QString open_copy(const QString& source, QSqlDatabase& copy) {
+    copy = QSqlDatabase::cloneDatabase(source,
+                                       QStringLiteral("report-") + QUuid::createUuid().toString());
+    if (!copy.isValid()) return QStringLiteral("no database connection");
+    if (!copy.open()) {
+        const QSqlError error = copy.lastError();
+        if (!error.databaseText().isEmpty()) return error.databaseText();
+        return error.text().isEmpty() ? QStringLiteral("cannot open the database") : error.text();
+    }
+    return QString();
+}
+
+void close_copy(QSqlDatabase& copy) {
+    if (!copy.isValid()) return;
+    const QString name = copy.connectionName();
+    copy.close();
+    copy = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+}
+
+}  // namespace reports::detail

@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Running a long read off the user-interface thread, on a database connection of its own, and
+// handing its outcome back to the screen that asked for it.
+#pragma once
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QPromise>
+#include <QSqlDatabase>
+#include <QString>
+#include <QThreadPool>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace reports {
+
+template <typename T>
+struct Outcome {
+    std::optional<T> value;
+    QString error;  // the failure's own text when there is no value
+};
+
+// Stops a background read early: the statement running on its connection is interrupted and
+// its outcome becomes a failure nobody is shown. Made by run_in_background, used from the
+// thread that asked for the run.
+class RunCancel {
+  public:
+    void cancel();
+
+    // For the worker: ties the run to its open connection, or says it was cancelled already.
+    bool attach(const QSqlDatabase& db);
+    void detach();
+
+  private:
+    std::mutex m_mutex;
+    void* m_connection = nullptr;  // the engine's handle while the work runs
+    bool m_cancelled = false;
+};
+
+namespace detail {
+
+// Opens a copy of the connection named `source` on the calling thread: an empty text, or why it
+// could not be opened.
+QString open_copy(const QString& source, QSqlDatabase& copy);
+void close_copy(QSqlDatabase& copy);
+
+// Runs `work` on a copy of the connection and closes it again; a failure becomes the error.
+template <typename T>
+Outcome<T> run_on_own_connection(const QString& source,
+                                 const std::function<T(const QSqlDatabase&)>& work,
+                                 RunCancel& cancel) {
+    Outcome<T> outcome;
+    QSqlDatabase copy;
+    outcome.error = open_copy(source, copy);
+    if (outcome.error.isEmpty()) {
+        if (cancel.attach(copy)) {
+            try {
+                outcome.value = work(copy);
+            } catch (const std::exception& failure) {
+                outcome.error = QString::fromUtf8(failure.what());
+            }
+            cancel.detach();
+        } else {
+            outcome.error = QStringLiteral("cancelled");
+        }
+    }
+    close_copy(copy);
+    return outcome;
+}
+
+}  // namespace detail
+
+// Runs `work` on the global thread pool with its own connection to the database of `db`, then
+// calls `done` with the outcome on the thread of `owner`. When `owner` is destroyed first, the
+// outcome is dropped; the work itself only reads, so nothing is left half-done. The returned
+// handle stops the work early.
+template <typename T>
+std::shared_ptr<RunCancel> run_in_background(QObject* owner, const QSqlDatabase& db,
+                                             std::function<T(const QSqlDatabase&)> work,
+                                             std::function<void(const Outcome<T>&)> done) {
+    auto promise = std::make_shared<QPromise<Outcome<T>>>();
+    auto cancel = std::make_shared<RunCancel>();
+    auto* watcher = new QFutureWatcher<Outcome<T>>(owner);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, owner, [watcher, done] {
+        watcher->deleteLater();
+        if (watcher->future().resultCount() > 0) done(watcher->result());
+    });
+    watcher->setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start(
+        [promise, cancel, source = db.connectionName(), work = std::move(work)] {
+            promise->addResult(detail::run_on_own_connection<T>(source, work, *cancel));
+            promise->finish();
+        });
+    return cancel;
+}
+
+}  // namespace reports

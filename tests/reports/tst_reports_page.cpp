@@ -1,0 +1,459 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The report screen driven as a user drives it: each filter variant, the runs and their one
+// summary line, refused date ranges, and the workbook of the table read back cell by cell.
+#include "reports/report_table_model.h"
+#include "reports/reports_page.h"
+#include "reports/sales_records.h"
+#include "support/test_environment.h"
+#include "ui/bidi_text.h"
+#include "ui/theme.h"
+#include "workbook/sheet_reader.h"
+
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+#include <QThreadPool>
+
+using test_support::add_sale;
+using Kind = ui::ScriptedDialogs::Kind;
+
+namespace {
+
+const QString kFormatError =
+    QStringLiteral("فرمت تاریخ شمسی صحیح نیست. لطفاً از فرمت YYYY/MM/DD استفاده کنید.");
+const QString kToday = QStringLiteral("2025-10-23 08:00:00");
+
+struct PageFixture {
+    explicit PageFixture(const QString& type) : type(type) {}
+
+    // Sales of today: admin 150000 + 50000 on two invoices, sara 80000.
+    void add_sales() {
+        const qint64 admin = env.admin_id();
+        const qint64 sara = env.add_user(QStringLiteral("sara"), QStringLiteral("pw"));
+        const qint64 cake = env.add_product(QStringLiteral("کیک شکلاتی"), 150000, admin);
+        const qint64 tea = env.add_product(QStringLiteral("چای"), 25000, admin);
+        add_sale(env.db, admin, kToday, {{cake, 1, 150000}});
+        add_sale(env.db, admin, kToday, {{tea, 2, 50000}});
+        add_sale(env.db, sara, kToday, {{cake, 1, 80000}});
+    }
+
+    reports::ReportsPage* open() {
+        page = new reports::ReportsPage(env.context(), type);
+        env.main_window().setCentralWidget(page);
+        env.main_window().show();
+        wait();
+        return page;
+    }
+
+    // Reports are read in the background: waits until the screen shows the outcome.
+    void wait() const {
+        QTRY_VERIFY_WITH_TIMEOUT(!page->running(), 10000);
+        QCoreApplication::processEvents();
+    }
+
+    QPushButton* button(const QString& text) const {
+        for (QPushButton* button : page->findChildren<QPushButton*>()) {
+            if (button->text() == text) return button;
+        }
+        return nullptr;
+    }
+    void click(const QString& text) const {
+        QPushButton* found = button(text);
+        QVERIFY2(found, qPrintable(text));
+        found->click();
+        wait();
+    }
+    QLineEdit* entry(const char* name) const { return page->findChild<QLineEdit*>(name); }
+    void type_range(const QString& start, const QString& end) const {
+        entry("start_date_entry")->setText(start);
+        entry("end_date_entry")->setText(end);
+    }
+
+    // The summary lines on show (at most one is allowed).
+    QStringList summaries() const {
+        QStringList texts;
+        for (QLabel* label : page->findChildren<QLabel*>("summary_label")) {
+            if (label->isVisible()) texts << label->text();
+        }
+        return texts;
+    }
+    const QList<QStringList>& rows() const { return page->table().rows(); }
+    QStringList column(int index) const {
+        QStringList cells;
+        for (const QStringList& row : rows()) cells << row.value(index);
+        return cells;
+    }
+
+    QString type;
+    test_support::TestEnvironment env;
+    reports::ReportsPage* page = nullptr;
+};
+
+}  // namespace
+
+class TestReportsPage : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void initTestCase() { ui::setup_styles(); }
+    void cleanup() { test_support::flush_deleted_widgets(); }
+
+    // Every type at both window widths: its title, its filter variant, its table layout and,
+    // for the named periods, the run at opening; the picture is saved and checked.
+    void screen_variants_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("width");
+        for (const char* type : {"daily", "weekly", "monthly", "yearly", "custom", "user_sales",
+                                 "user_sales_custom"}) {
+            for (int width : {1366, 1024}) {
+                QTest::addRow("%s_%d", type, width) << QString::fromLatin1(type) << width;
+            }
+        }
+    }
+    void screen_variants() {
+        QFETCH(QString, type);
+        QFETCH(int, width);
+        PageFixture f(type);
+        f.add_sales();
+        f.env.main_window().resize(width, 768);
+        f.open();
+        const bool range = type.endsWith(u"custom");
+        const bool per_user = type.startsWith(u"user");
+        if (range) {
+            f.type_range(QStringLiteral("1404/08/01"), QStringLiteral("1404/08/01"));
+            f.click(QStringLiteral("اعمال فیلتر"));
+        } else if (per_user) {
+            f.click(QStringLiteral("امروز"));
+        }
+        QCoreApplication::processEvents();
+
+        auto* title = f.page->findChild<QLabel*>("title_label");
+        QCOMPARE(title->text(), QStringLiteral("گزارش ") + reports::get_report_type_name(type));
+        QVERIFY(title->width() >= title->sizeHint().width());
+        QCOMPARE(f.page->findChild<QGroupBox*>("filters_box")->title(), QStringLiteral("فیلترها"));
+        QCOMPARE(f.entry("start_date_entry") != nullptr, range);
+        QCOMPARE(f.button(QStringLiteral("نمایش گزارش")) != nullptr, !range && !per_user);
+        QCOMPARE(f.button(QStringLiteral("بازه زمانی")) != nullptr, per_user && !range);
+        QCOMPARE(f.summaries().size(), 1);
+        QCOMPARE(f.rows().size(), per_user ? 2 : 3);
+
+        auto* table = f.page->findChild<QTableView*>("report_tree");
+        const QHeaderView* header = table->horizontalHeader();
+        QCOMPARE(header->model()->headerData(0, Qt::Horizontal).toString(),
+                 QStringLiteral("کاربر"));
+        // The first column at the left end, the last at the right, the scroll bar at the left.
+        QVERIFY(header->sectionViewportPosition(0) < header->sectionViewportPosition(4));
+        QVERIFY(table->verticalScrollBar()->isVisible());
+        QVERIFY(table->verticalScrollBar()->x() < table->viewport()->x());
+        QVERIFY(f.page->rect().contains(QRect(table->mapTo(f.page, QPoint(0, 0)), table->size())));
+
+        const QImage shot(test_support::save_screenshot(
+            &f.env.main_window(), QStringLiteral("report_%1_%2").arg(type).arg(width)));
+        QCOMPARE(shot.width(), width);
+        // The summary line lies inside the window, below the export button.
+        auto* summary = f.page->findChild<QLabel*>("summary_label");
+        const QRect summary_box(summary->mapTo(&f.env.main_window(), QPoint(0, 0)),
+                                summary->size());
+        QVERIFY(shot.rect().contains(summary_box));
+        QVERIFY(summary->mapTo(f.page, QPoint(0, 0)).y() >
+                f.button(QStringLiteral("📊 خروجی Excel"))->mapTo(f.page, QPoint(0, 0)).y());
+        // Its text is drawn: dark pixels inside the label.
+        int dark = 0;
+        for (int y = summary_box.top(); y < summary_box.bottom(); ++y) {
+            for (int x = summary_box.left(); x < summary_box.right(); ++x) {
+                if (qGray(shot.pixel(x, y)) < 100) ++dark;
+            }
+        }
+        QVERIFY(dark > 50);
+    }
+
+    void named_period_runs_at_opening_and_again() {
+        PageFixture f(QStringLiteral("daily"));
+        f.add_sales();
+        f.open();
+        const QList<QStringList> expected = {
+            {"admin", "کیک شکلاتی", "1", "150,000.0 تومان", "1"},
+            {"admin", "چای", "2", "50,000.0 تومان", "1"},
+            {"sara", "کیک شکلاتی", "1", "80,000.0 تومان", "1"},
+        };
+        QCOMPARE(f.rows(), expected);
+        QCOMPARE(f.summaries(), QStringList{"جمع درآمد کل در این بازه: 280,000.0 تومان"});
+        auto* summary = f.page->findChild<QLabel*>("summary_label");
+        QVERIFY(summary->font().bold());
+        // A sale after the first run shows with the next press; still one summary line.
+        add_sale(f.env.db, f.env.admin_id(), QStringLiteral("2025-10-23 11:00:00"),
+                 {{2, 1, 25000}});
+        f.click(QStringLiteral("نمایش گزارش"));
+        f.click(QStringLiteral("نمایش گزارش"));
+        QCOMPARE(f.summaries(), QStringList{"جمع درآمد کل در این بازه: 305,000.0 تومان"});
+        QCOMPARE(f.rows()[1], (QStringList{"admin", "چای", "3", "75,000.0 تومان", "2"}));
+    }
+
+    void custom_waits_for_its_button() {
+        PageFixture f(QStringLiteral("custom"));
+        f.add_sales();
+        f.open();
+        QCOMPARE(f.entry("start_date_entry")->text(), QStringLiteral("1404/08/01"));
+        QCOMPARE(f.entry("end_date_entry")->text(), QStringLiteral("1404/08/01"));
+        QVERIFY(f.rows().isEmpty());
+        QVERIFY(f.summaries().isEmpty());
+        f.click(QStringLiteral("اعمال فیلتر"));
+        QCOMPARE(f.rows().size(), 3);
+        QCOMPARE(f.summaries().size(), 1);
+    }
+
+    void custom_ranges_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("rows");  // -1: refused
+        QTest::newRow("one date") << "1404/08/01"
+                                  << "1404/08/01" << 3;
+        QTest::newRow("dashes, Persian digits and blanks") << " ۱۴۰۴ - ۸ - ۱ "
+                                                           << "1404-8-1" << 3;
+        QTest::newRow("start after end") << "1404/08/02"
+                                         << "1404/08/01" << 0;
+        QTest::newRow("the day before") << "1404/07/30"
+                                        << "1404/07/30" << 0;
+        QTest::newRow("month 13") << "1404/13/01"
+                                  << "1404/08/01" << -1;
+        QTest::newRow("two parts") << "1404/08/01"
+                                   << "1404/08" << -1;
+    }
+    void custom_ranges() {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(int, rows);
+        PageFixture f(QStringLiteral("custom"));
+        f.add_sales();
+        f.open();
+        f.click(QStringLiteral("اعمال فیلتر"));  // an earlier result, which a refusal clears
+        QCOMPARE(f.rows().size(), 3);
+        f.env.dialogs.clear();
+        f.type_range(start, end);
+        QTest::keyClick(f.entry("end_date_entry"), Qt::Key_Return);  // Enter runs it too
+        f.wait();
+        if (rows < 0) {
+            QCOMPARE(f.env.dialogs.shown().size(), 1);
+            QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
+            QCOMPARE(f.env.dialogs.last().title, QStringLiteral("خطا"));
+            QCOMPARE(f.env.dialogs.last().text, kFormatError);
+            QVERIFY(f.rows().isEmpty());
+            QVERIFY(f.summaries().isEmpty());
+        } else {
+            QVERIFY(f.env.dialogs.shown().isEmpty());
+            QCOMPARE(f.rows().size(), rows);
+            QCOMPARE(f.summaries(),
+                     QStringList{rows == 0 ? "جمع درآمد کل در این بازه: 0 تومان"
+                                           : "جمع درآمد کل در این بازه: 280,000.0 تومان"});
+        }
+    }
+
+    void user_sales_periods() {
+        PageFixture f(QStringLiteral("user_sales"));
+        f.open();
+        QVERIFY(f.rows().isEmpty());
+        QVERIFY(f.summaries().isEmpty());
+        // Six buttons from right to left.
+        QStringList order;
+        QList<QPushButton*> buttons =
+            f.page->findChild<QGroupBox*>("filters_box")->findChildren<QPushButton*>();
+        std::sort(buttons.begin(), buttons.end(), [&](QPushButton* a, QPushButton* b) {
+            return a->mapTo(f.page, QPoint(0, 0)).x() > b->mapTo(f.page, QPoint(0, 0)).x();
+        });
+        for (QPushButton* button : buttons) order << button->text();
+        QCOMPARE(order,
+                 (QStringList{"امروز", "هفتگی", "ماهانه", "سالانه", "۳۰ روز اخیر", "بازه زمانی"}));
+
+        f.click(QStringLiteral("امروز"));
+        f.click(QStringLiteral("امروز"));
+        QCOMPARE(f.summaries(), QStringList{"در بازه امروز هیچ فروشی ثبت نشده است"});
+        auto* summary = f.page->findChild<QLabel*>("summary_label");
+        QVERIFY(summary->font().bold());
+        QCOMPARE(summary->palette().color(QPalette::WindowText), QColor(ui::colors::kDarkSlate));
+        f.add_sales();
+        // One sale of last month counts in 30 days only.
+        add_sale(f.env.db, f.env.admin_id(), QStringLiteral("2025-09-25 08:00:00"), {{1, 1, 1000}});
+        f.click(QStringLiteral("ماهانه"));
+        QCOMPARE(f.summaries(),
+                 QStringList{"گزارش ماه جاری | جمع درآمد کل: 280,000.0 تومان | "
+                             "تعداد فاکتورها: 3 | تعداد آیتم‌ها: 4"});
+        QCOMPARE(f.rows(), (QList<QStringList>{
+                               {"admin", "2 فاکتور", "3 قلم", "200,000.0 تومان", "100,000 تومان"},
+                               {"sara", "1 فاکتور", "1 قلم", "80,000.0 تومان", "80,000 تومان"}}));
+        f.click(QStringLiteral("۳۰ روز اخیر"));
+        QCOMPARE(f.column(1), (QStringList{"3 فاکتور", "1 فاکتور"}));
+        QVERIFY(f.summaries().value(0).startsWith(QStringLiteral("گزارش ۳۰ روز اخیر | ")));
+        f.page->generate_user_sales_report();  // no period: 30 days
+        f.wait();
+        QCOMPARE(f.column(1), (QStringList{"3 فاکتور", "1 فاکتور"}));
+    }
+
+    void user_sales_typed_range() {
+        PageFixture f(QStringLiteral("user_sales_custom"));
+        f.add_sales();
+        f.open();
+        QVERIFY(f.summaries().isEmpty());
+        f.type_range(QStringLiteral("1404-8-1"), QStringLiteral("۱۴۰۴/۰۸/۳۰"));
+        f.click(QStringLiteral("اعمال فیلتر"));
+        const QStringList earlier = f.summaries();
+        QCOMPARE(
+            earlier,
+            QStringList{
+                "گزارش از 1404/8/1 تا ۱۴۰۴/۰۸/۳۰ | جمع درآمد کل: 280,000.0 "
+                "تومان | تعداد فاکتورها: 3 | تعداد آیتم‌ها: 4"});
+        const QList<QStringList> rows = f.rows();
+        for (const QString& refused : {QStringLiteral("1404/13/01"), QStringLiteral("1404/08")}) {
+            f.env.dialogs.clear();
+            f.type_range(refused, QStringLiteral("1404/08/30"));
+            f.click(QStringLiteral("اعمال فیلتر"));
+            QCOMPARE(f.env.dialogs.texts(Kind::Error), QStringList{kFormatError});
+            QCOMPARE(f.summaries(), earlier);
+            QCOMPARE(f.rows(), rows);
+        }
+        f.type_range(QStringLiteral("1404/07/01"), QStringLiteral("1404/07/30"));
+        f.click(QStringLiteral("اعمال فیلتر"));
+        QVERIFY(f.rows().isEmpty());
+        QCOMPARE(f.summaries(),
+                 QStringList{"در بازه از 1404/07/01 تا 1404/07/30 هیچ فروشی ثبت نشده است"});
+    }
+
+    void export_reads_back() {
+        PageFixture f(QStringLiteral("daily"));
+        f.add_sales();
+        f.env.sql(QStringLiteral("UPDATE products SET name = '0042' WHERE name = 'چای'"));
+        f.open();
+        const QString path = f.env.temp_path(QStringLiteral("report.xlsx"));
+        f.env.dialogs.queue_path(path);
+        f.click(QStringLiteral("📊 خروجی Excel"));
+        const auto& shown = f.env.dialogs.shown();
+        QCOMPARE(shown.size(), 2);
+        const ui::SaveFileRequest& request = shown[0].save_request;
+        QCOMPARE(shown[0].kind, Kind::SaveFile);
+        QCOMPARE(request.title, QStringLiteral("ذخیره فایل Excel"));
+        QCOMPARE(request.suggested_name, QStringLiteral("گزارش_روزانه_20251023_153045"));
+        QCOMPARE(request.default_suffix, QStringLiteral("xlsx"));
+        QCOMPARE(request.filters.size(), 2);
+        QCOMPARE(request.filters[0].name, QStringLiteral("Excel files"));
+        QCOMPARE(request.filters[0].patterns, QStringLiteral("*.xlsx"));
+        QCOMPARE(request.filters[1].patterns, QStringLiteral("*.*"));
+        QCOMPARE(shown[1].kind, Kind::Information);
+        QCOMPARE(shown[1].title, QStringLiteral("موفقیت"));
+        QCOMPARE(shown[1].text,
+                 QStringLiteral("فایل Excel با موفقیت ذخیره شد:\n") + ui::left_to_right(path));
+
+        const workbook::SheetReader sheet(path);
+        QCOMPARE(sheet.sheet_title(), QStringLiteral("گزارش"));
+        QCOMPARE(sheet.row_count(), 4);
+        const QStringList headings = {"کاربر", "محصول", "تعداد فروش", "جمع فروش", "تعداد فاکتور"};
+        const workbook::Row first = sheet.row(0);
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(first[i].kind, workbook::Cell::Kind::Text);
+            QCOMPARE(first[i].text, headings[i]);
+        }
+        for (int r = 1; r < 4; ++r) {
+            const workbook::Row row = sheet.row(r);
+            const QStringList& shown_row = f.rows()[r - 1];
+            QCOMPARE(row[0].kind, workbook::Cell::Kind::Text);
+            QCOMPARE(row[0].text, shown_row[0]);
+            QCOMPARE(row[2].kind, workbook::Cell::Kind::Number);
+            QCOMPARE(row[2].number, shown_row[2].toDouble());
+            QCOMPARE(row[3].kind, workbook::Cell::Kind::Text);
+            QCOMPARE(row[3].text, shown_row[3]);
+            QCOMPARE(row[4].kind, workbook::Cell::Kind::Number);
+            QCOMPARE(row[4].number, 1.0);
+        }
+        // A product named only by digits becomes a number, its leading zeros dropped.
+        const workbook::Row digits = sheet.row(2);
+        QCOMPARE(digits[1].kind, workbook::Cell::Kind::Number);
+        QCOMPARE(digits[1].number, 42.0);
+        QCOMPARE(sheet.row(1)[3].text, QStringLiteral("150,000.0 تومان"));
+    }
+
+    void export_before_any_run_and_cancelled() {
+        PageFixture f(QStringLiteral("user_sales_custom"));
+        f.open();
+        f.env.dialogs.queue_path(std::nullopt);
+        f.click(QStringLiteral("📊 خروجی Excel"));
+        QCOMPARE(f.env.dialogs.shown().size(), 1);
+        QCOMPARE(f.env.dialogs.last().save_request.suggested_name,
+                 QStringLiteral("گزارش_فروش کاربران (بازه زمانی)_20251023_153045"));
+        const QString path = f.env.temp_path(QStringLiteral("headings.xlsx"));
+        f.env.dialogs.queue_path(path);
+        f.click(QStringLiteral("📊 خروجی Excel"));
+        const workbook::SheetReader sheet(path);
+        QCOMPARE(sheet.row_count(), 1);
+        QCOMPARE(sheet.row(0)[4].text, QStringLiteral("میانگین هر فاکتور"));
+    }
+
+    void export_failure() {
+        PageFixture f(QStringLiteral("daily"));
+        f.open();
+        const QString path = f.env.temp_path(QStringLiteral("missing/folder/report.xlsx"));
+        f.env.dialogs.queue_path(path);
+        f.click(QStringLiteral("📊 خروجی Excel"));
+        QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
+        QCOMPARE(f.env.dialogs.last().title, QStringLiteral("خطا"));
+        QVERIFY2(f.env.dialogs.last().text.startsWith(QStringLiteral("خطا در ایجاد فایل Excel: ")),
+                 qPrintable(f.env.dialogs.last().text));
+        QVERIFY(!QFile::exists(path));
+    }
+
+    // Runs read in the background: a newer run replaces one still reading, a refused range
+    // drops it, and a screen closed meanwhile just lets it end.
+    void background_runs() {
+        PageFixture f(QStringLiteral("user_sales"));
+        f.add_sales();
+        add_sale(f.env.db, f.env.admin_id(), QStringLiteral("2025-10-05 08:00:00"), {{1, 1, 1000}});
+        f.open();
+        f.button(QStringLiteral("امروز"))->click();
+        QVERIFY(f.page->running());
+        QCOMPARE(f.page->cursor().shape(), Qt::BusyCursor);
+        f.click(QStringLiteral("ماهانه"));
+        QCOMPARE(f.summaries().size(), 1);
+        QVERIFY(f.summaries()[0].startsWith(QStringLiteral("گزارش ماه جاری | ")));
+        QCOMPARE(f.column(1), (QStringList{"3 فاکتور", "1 فاکتور"}));
+        QCOMPARE(f.page->cursor().shape(), Qt::ArrowCursor);
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.summaries().size(), 1);
+        QVERIFY(f.summaries()[0].startsWith(QStringLiteral("گزارش ماه جاری | ")));
+
+        PageFixture custom(QStringLiteral("custom"));
+        custom.add_sales();
+        custom.open();
+        custom.button(QStringLiteral("اعمال فیلتر"))->click();
+        custom.type_range(QStringLiteral("1404/13/01"), QStringLiteral("1404/08/01"));
+        custom.click(QStringLiteral("اعمال فیلتر"));
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QVERIFY(!custom.page->running());
+        QVERIFY(custom.rows().isEmpty());
+        QVERIFY(custom.summaries().isEmpty());
+
+        custom.type_range(QStringLiteral("1404/08/01"), QStringLiteral("1404/08/01"));
+        custom.button(QStringLiteral("اعمال فیلتر"))->click();
+        delete custom.page;
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(custom.env.dialogs.texts(Kind::Error), QStringList{kFormatError});
+    }
+
+    void database_failure_is_reported() {
+        PageFixture f(QStringLiteral("user_sales"));
+        f.open();
+        f.env.sql(QStringLiteral("DROP TABLE invoice_items"));
+        f.click(QStringLiteral("امروز"));
+        QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
+        QVERIFY2(f.env.dialogs.last().text.startsWith(QStringLiteral("خطا در تهیه گزارش: ")),
+                 qPrintable(f.env.dialogs.last().text));
+        QVERIFY(f.summaries().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestReportsPage)
+#include "tst_reports_page.moc"
