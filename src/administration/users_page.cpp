@@ -225,7 +225,8 @@ void UsersPage::delete_user() {
         }
         if (!m_context.dialogs.ask_yes_no(
                 QStringLiteral("تأیید حذف"),
-                QStringLiteral("آیا از حذف کاربر '%1' مطمئنید؟").arg(username))) {
+                QStringLiteral("آیا از حذف کاربر '%1' مطمئنید؟").arg(username),
+                ui::DefaultAnswer::No)) {
             return;
         }
         if (const Refusal refusal = m_accounts.remove(id, acting)) return show_refusal(*refusal);

@@ -15,6 +15,7 @@
 #include "ui/fonts.h"
 #include "ui/handler_guard.h"
 #include "ui/theme.h"
+#include "ui/translations.h"
 #include "ui/window_placement.h"
 
 #include <QDialog>
@@ -58,6 +59,13 @@ AccountingSystem::~AccountingSystem() {
 }
 
 bool AccountingSystem::start(const std::optional<QString>& admin_password_from_environment) {
+    // The look and Qt's Persian texts come first: the first-start password prompt and the first
+    // login screen are drawn in them like every later screen.
+    ui::setup_styles();
+    if (!ui::install_qt_translation()) {
+        m_services.diagnostics << "ترجمه فارسی Qt بارگذاری نشد: "
+                               << ui::qt_translation_path().toStdString() << std::endl;
+    }
     m_root->setWindowTitle(kWindowTitle);
     set_taskbar_icon_ultimate();
     m_root->resize(kWindowWidth, kWindowHeight);
@@ -126,7 +134,6 @@ void AccountingSystem::show_login() {
     auto* page = new LoginPage(*m_context);
     connect(page, &LoginPage::login_requested, this, &AccountingSystem::login);
     m_root->setCentralWidget(page);
-    ui::setup_styles();
     page->setFocus();
 }
 

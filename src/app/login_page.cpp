@@ -7,7 +7,6 @@
 #include "ui/screen_layout.h"
 #include "ui/theme.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -34,9 +33,10 @@ LoginPage::LoginPage(ui::Context& context, QWidget* parent) : QWidget(parent), m
 
     auto* outer = new QFrame;
     outer->setObjectName(QStringLiteral("login_outer_frame"));
-    // The frame keeps the theme's own background on the dark screen.
-    outer->setPalette(QApplication::palette());
-    outer->setAutoFillBackground(true);
+    // The frame shows the theme's own background on the dark screen. It is named, not copied
+    // from the application palette: a palette copied before the theme was set carries no colour
+    // of its own and would let the dark window show through.
+    ui::set_background(outer, ui::colors::kThemeBackground);
     auto* outer_layout = new QVBoxLayout(outer);
     outer_layout->setContentsMargins(30, 30, 30, 30);
 

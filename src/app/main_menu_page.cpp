@@ -3,6 +3,7 @@
 #include "app/main_menu_page.h"
 
 #include "app/dashboard.h"
+#include "ui/bidi_text.h"
 #include "ui/fonts.h"
 #include "ui/scaled_image.h"
 #include "ui/theme.h"
@@ -34,10 +35,11 @@ std::optional<QPixmap> read_logo(const QString& path, std::ostream& diagnostics)
 QString cafe_label_text(const store::CafeSettings& settings) {
     QString text = settings.cafe_name + QLatin1Char('\n');
     if (!settings.phone_number.isEmpty()) {
-        text += QStringLiteral("تلفن: ") + settings.phone_number + QLatin1Char('\n');
+        text +=
+            QStringLiteral("تلفن: ") + ui::left_to_right(settings.phone_number) + QLatin1Char('\n');
     }
     if (!settings.instagram_id.isEmpty()) {
-        text += QStringLiteral("اینستاگرام: ") + settings.instagram_id;
+        text += QStringLiteral("اینستاگرام: ") + ui::left_to_right(settings.instagram_id);
     }
     return text;
 }

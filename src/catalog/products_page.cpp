@@ -10,6 +10,7 @@
 #include "store/date_text.h"
 #include "store/local_time.h"
 #include "store/number_text.h"
+#include "ui/bidi_text.h"
 #include "ui/excel_file.h"
 #include "ui/handler_guard.h"
 
@@ -27,9 +28,15 @@ namespace {
 
 enum Column { kId, kName, kPrice, kCreator, kCreatedDate, kColumnCount };
 
+// The price cell's text without its isolates, as the edit dialog shows it.
+constexpr int kPlainTextRole = Qt::UserRole;
+
 const QString kImportTitle = QStringLiteral("نتیجه وارد کردن");
 
-QString failure_text(const std::exception& failure) { return QString::fromUtf8(failure.what()); }
+// The failure's own text, English or Persian, shown in its own order inside the Persian message.
+QString failure_text(const std::exception& failure) {
+    return ui::isolate_auto(QString::fromUtf8(failure.what()));
+}
 
 // Keeps the screen from taking clicks while long work lets the event loop run: the progress
 // dialog blocks the window only once it shows, and a change made before that would run inside
@@ -61,6 +68,19 @@ ProductsPage::ProductsPage(ui::Context& context, std::ostream& diagnostics, QWid
     layout->addWidget(create_add_form());
     layout->addWidget(create_table(), 1);
     layout->addWidget(create_button_row());
+
+    // The add form reads from the left like the grid it is (name, price, button); the other
+    // rows from the right.
+    for (QLineEdit* entry : {m_name_entry, m_price_entry}) {
+        connect(entry, &QLineEdit::returnPressed, this, &ProductsPage::add_product);
+    }
+    const auto button = [this](const char* text) {
+        return ui::find_button(this, QString::fromUtf8(text));
+    };
+    ui::set_tab_order({button("بازگشت به منوی اصلی"), m_name_entry, m_price_entry,
+                       button("افزودن محصول"), m_tree, button("بارگذاری مجدد"),
+                       button("ویرایش محصول انتخاب شده"), button("حذف محصول انتخاب شده"),
+                       button("📥 وارد کردن از Excel"), button("📤 خروجی به Excel")});
     load_products();
 }
 
@@ -162,7 +182,11 @@ void ProductsPage::load_products() {
             auto* item = new QTreeWidgetItem(m_tree);
             item->setText(kId, QString::number(row.id));
             item->setText(kName, row.name);
-            item->setText(kPrice, store::plain_decimal(row.price));
+            // A sign or an exponent must not move in the right-to-left table; the edit dialog
+            // takes the plain text.
+            const QString price = store::plain_decimal(row.price);
+            item->setText(kPrice, ui::left_to_right(price));
+            item->setData(kPrice, kPlainTextRole, price);
             item->setText(kCreator, row.creator);
             item->setText(kCreatedDate, store::to_local_shamsi(row.created_date));
         }
@@ -190,6 +214,8 @@ void ProductsPage::add_product() {
         load_products();
         m_context.dialogs.information(ui::kSuccessTitle,
                                       QStringLiteral("محصول با موفقیت افزوده شد"));
+        // Ready for the next product.
+        m_name_entry->setFocus();
     });
 }
 
@@ -200,7 +226,8 @@ void ProductsPage::edit_product() {
         const qint64 id = item->text(kId).toLongLong();
         const Refusal refusal = m_catalog.check_can_edit(id, m_context.session.current_user);
         if (refusal) return show_refusal(refusal);
-        auto* dialog = new ProductEditDialog(m_context, id, item->text(kName), item->text(kPrice));
+        auto* dialog = new ProductEditDialog(m_context, id, item->text(kName),
+                                             item->data(kPrice, kPlainTextRole).toString());
         connect(dialog, &ProductEditDialog::product_saved, this, &ProductsPage::load_products);
         dialog->open();
     });
@@ -216,7 +243,8 @@ void ProductsPage::delete_product() {
         if (refusal) return show_refusal(refusal);
         if (!m_context.dialogs.ask_yes_no(
                 QStringLiteral("تأیید حذف"),
-                QStringLiteral("آیا از حذف محصول '%1' مطمئنید؟").arg(name))) {
+                QStringLiteral("آیا از حذف محصول '%1' مطمئنید؟").arg(name),
+                ui::DefaultAnswer::No)) {
             return;
         }
         const Refusal used = m_catalog.remove(id, m_context.session.current_user);
@@ -244,8 +272,9 @@ void ProductsPage::import_products_from_excel() {
         }();
         if (read.cancelled) return m_context.dialogs.information(kImportTitle, cancelled);
         if (read.products.isEmpty()) {
-            return m_context.dialogs.warning(ui::kWarningTitle,
-                                             QStringLiteral("هیچ داده‌ای در فایل اکسل پیدا نشد"));
+            return m_context.dialogs.warning(
+                ui::kWarningTitle,
+                QStringLiteral("هیچ داده‌ای در فایل اکسل پیدا نشد"));
         }
         if (!m_context.dialogs.ask_yes_no(QStringLiteral("تأیید وارد کردن"),
                                           import_question_text(read.products.size()))) {

@@ -63,6 +63,8 @@ ProductFields create_product_box(const QString& title, const QFont& font) {
     row->addWidget(fields.quantity);
     row->addWidget(fields.add);
     row->addStretch(1);
+    // Return in the quantity entry adds the line, as the button does.
+    QObject::connect(fields.quantity, &QLineEdit::returnPressed, fields.add, &QPushButton::click);
     return fields;
 }
 
@@ -134,6 +136,8 @@ void reset_product_choice(QComboBox* combo, QLineEdit* quantity_entry) {
     combo->setCurrentIndex(-1);
     combo->clearEditText();
     quantity_entry->setText(QStringLiteral("1"));
+    // Ready for the next line.
+    combo->setFocus();
 }
 
 }  // namespace sales

@@ -49,7 +49,8 @@ struct CustomerFields {
 CustomerFields create_customer_box(const QFont& font);
 
 // The group box of the product row: "محصول:", the drop-down, "تعداد:", the quantity entry
-// (named quantity_entry, "1" at first) and the button "افزودن به فاکتور".
+// (named quantity_entry, "1" at first) and the button "افزودن به فاکتور", which Return in the
+// quantity entry presses too.
 struct ProductFields {
     QWidget* box = nullptr;
     QComboBox* combo = nullptr;
@@ -64,7 +65,7 @@ QTreeWidget* create_lines_tree();
 // The total label named total_label, Arial 14 bold, centred.
 QLabel* create_total_label(const QString& text);
 
-// After a line was added: no product text, the quantity back to "1".
+// After a line was added: no product text, the quantity back to "1", the focus in the drop-down.
 void reset_product_choice(QComboBox* combo, QLineEdit* quantity_entry);
 
 }  // namespace sales

@@ -6,6 +6,7 @@
 #include "sales/invoice_form.h"
 #include "sales/table_columns.h"
 #include "store/number_text.h"
+#include "ui/bidi_text.h"
 #include "ui/handler_guard.h"
 #include "ui/screen_layout.h"
 
@@ -36,6 +37,14 @@ InvoicePage::InvoicePage(ui::Context& context, QWidget* parent)
     layout->addWidget(m_total_label);
     layout->addWidget(create_button_row());
 
+    // The form rows read from the left like the grids they are; the button row from the right.
+    const auto button = [this](const char* text) {
+        return ui::find_button(this, QString::fromUtf8(text));
+    };
+    ui::set_tab_order({button("بازگشت به منوی اصلی"), m_customer_name, m_customer_phone,
+                       m_product_combo, m_quantity_entry, button("افزودن به فاکتور"),
+                       m_invoice_tree, button("حذف آیتم انتخاب شده"), button("ثبت فاکتور"),
+                       button("انصراف")});
     m_entries = load_product_entries(m_context.db, m_product_combo, "show_invoice_page");
 }
 
@@ -131,13 +140,15 @@ void InvoicePage::save_invoice() {
         // this screen is only scheduled for deletion and may finish the handler.
         Q_EMIT main_menu_requested();
     } catch (const std::exception& failure) {
-        m_context.dialogs.error(ui::kErrorTitle, kSaveErrorLead + failure_text(failure));
+        m_context.dialogs.error(ui::kErrorTitle,
+                                kSaveErrorLead + ui::isolate_auto(failure_text(failure)));
         return;
     }
     try {
         offer_printing(m_context, stored);
     } catch (const std::exception& failure) {
-        m_context.dialogs.error(ui::kErrorTitle, kSaveErrorLead + failure_text(failure));
+        m_context.dialogs.error(ui::kErrorTitle,
+                                kSaveErrorLead + ui::isolate_auto(failure_text(failure)));
     }
 }
 

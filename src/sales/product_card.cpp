@@ -4,10 +4,12 @@
 
 #include "sales/sale_rules.h"
 #include "store/number_text.h"
+#include "ui/bidi_text.h"
 #include "ui/fonts.h"
 #include "ui/screen_layout.h"
 #include "ui/theme.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -25,9 +27,13 @@ QPushButton* step_button(const QString& text, const QString& fill, QWidget* pare
     button->setFont(ui::tahoma(8));
     button->setFixedWidth(ui::width_in_characters(button->font(), 3));
     button->setCursor(Qt::PointingHandCursor);
+    // Borderless like the other coloured buttons, but the one that has the keyboard focus shows a
+    // dark frame: without it a cashier using Tab cannot see which card Space would press.
     button->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; background: %1; border: none; padding: 2px; }")
-            .arg(fill));
+        QStringLiteral("QPushButton { color: white; background: %1; border: 2px solid %1; "
+                       "padding: 0px; }"
+                       "QPushButton:focus { border: 2px solid %2; }")
+            .arg(fill, ui::colors::kDarkSlate));
     return button;
 }
 
@@ -43,7 +49,9 @@ ProductCard::ProductCard(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("product_card"));
     setCursor(Qt::PointingHandCursor);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(1, 10, 1, 0);
+    // The spaces inside the card are a little tighter than 10 px above the name and 5 px below
+    // the name and the price, so that a name of two lines still fits the 120 px card whole.
+    layout->setContentsMargins(1, 6, 1, 0);
     layout->setSpacing(0);
 
     m_name_label = new QLabel(this);
@@ -52,18 +60,18 @@ ProductCard::ProductCard(QWidget* parent) : QFrame(parent) {
     m_name_label->setWordWrap(true);
     m_name_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(m_name_label, 0, Qt::AlignHCenter);
-    layout->addSpacing(5);
+    layout->addSpacing(3);
 
     m_price_label = new QLabel(this);
     m_price_label->setObjectName(QStringLiteral("price_label"));
     m_price_label->setFont(ui::tahoma(9));
     layout->addWidget(m_price_label, 0, Qt::AlignHCenter);
-    layout->addSpacing(5);
+    layout->addSpacing(3);
 
     auto* controls = new QWidget(this);
     controls->setObjectName(QStringLiteral("card_controls"));
     auto* row = new QHBoxLayout(controls);
-    row->setContentsMargins(0, 5, 0, 5);
+    row->setContentsMargins(0, 2, 0, 2);
     row->setSpacing(0);
     // Right to left: the counter first at the right, then plus, then minus.
     m_quantity_label = new QLabel(QStringLiteral("0"), controls);
@@ -96,7 +104,9 @@ ProductCard::ProductCard(QWidget* parent) : QFrame(parent) {
 void ProductCard::bind(const SaleProduct& product, qint64 quantity) {
     m_product = product;
     m_name_label->setText(card_name_text(product.name));
-    m_price_label->setText(QStringLiteral("%1 تومان").arg(store::group_whole(product.price)));
+    fit_name();
+    m_price_label->setText(
+        QStringLiteral("%1 تومان").arg(ui::isolate_number(store::group_whole(product.price))));
     set_quantity(quantity);
 }
 
@@ -109,7 +119,18 @@ void ProductCard::set_card_width(int width) {
     if (width == m_card_width) return;
     m_card_width = width;
     size_box(this, width);
-    m_name_label->setMaximumWidth(std::max(1, width - 20));
+    fit_name();
+}
+
+void ProductCard::fit_name() {
+    // The name wraps at the card width less 20 px; the label takes the width and height of its
+    // wrapped lines and stands centred, its lines aligned right. A label that kept the height of
+    // an earlier text or width would cut its letters at top and bottom.
+    const int wrap = std::max(1, m_card_width - 20);
+    const QRect lines = QFontMetrics(m_name_label->font())
+                            .boundingRect(QRect(0, 0, wrap, kCardHeight * 10),
+                                          Qt::TextWordWrap | Qt::AlignRight, m_name_label->text());
+    m_name_label->setFixedSize(std::min(wrap, lines.width() + 2), lines.height());
 }
 
 void ProductCard::enterEvent(QEnterEvent* event) {

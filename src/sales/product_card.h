@@ -37,6 +37,7 @@ class ProductCard : public QFrame {
 
   private:
     void paint_fill(const QString& color);
+    void fit_name();
 
     SaleProduct m_product;
     qint64 m_current_quantity = 0;

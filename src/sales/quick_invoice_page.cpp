@@ -6,12 +6,14 @@
 #include "sales/product_grid.h"
 #include "sales/table_columns.h"
 #include "store/number_text.h"
+#include "ui/bidi_text.h"
 #include "ui/fonts.h"
 #include "ui/handler_guard.h"
 #include "ui/screen_layout.h"
 #include "ui/theme.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,6 +25,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 
 namespace sales {
 namespace {
@@ -30,10 +33,14 @@ namespace {
 const QString kDefaultCustomer = QStringLiteral("مشتری عمومی");
 constexpr int kRowHeight = 25;
 constexpr int kVisibleRows = 12;
+constexpr int kLeastVisibleRows = 6;
+// The widest amount the invoice panel is sized for; larger ones take room from the names.
+const QString kWidestAmount = QStringLiteral("9,999,999 تومان");
+constexpr int kLeastNameColumn = 150;  // the column's own width: most names whole
 
 QString quick_total_text(const std::optional<double>& total) {
     const QString amount = total ? store::group_whole(*total) : store::group_whole(qint64{0});
-    return QStringLiteral("جمع کل: %1 تومان").arg(amount);
+    return QStringLiteral("جمع کل: %1 تومان").arg(ui::isolate_number(amount));
 }
 
 QFrame* panel() {
@@ -101,13 +108,20 @@ class Footer : public QWidget {
         m_layout->setContentsMargins(10, 10, 10, 10);
         m_layout->setSpacing(0);
     }
-    void set_parts(QWidget* total, QWidget* buttons) {
+    void set_parts(QLabel* total, QWidget* buttons) {
         // Leading is the right side, trailing the left, in the right-to-left layout.
         m_layout->addWidget(total, 0, Qt::AlignLeading | Qt::AlignVCenter);
         m_layout->addStretch(1);
         m_layout->addWidget(buttons, 0, Qt::AlignTrailing | Qt::AlignVCenter);
         m_one_line = total->sizeHint().width() + buttons->sizeHint().width() + 20;
+        // The total as wide as it gets for the amounts the panel is sized for.
+        const int widest_total =
+            QFontMetrics(total->font()).horizontalAdvance(quick_total_text(9999999.0)) +
+            total->contentsMargins().left() + total->contentsMargins().right();
+        m_narrow = std::max(widest_total, buttons->sizeHint().width()) + 20;
     }
+    // The width the footer needs with the buttons under the total.
+    int narrow_width() const { return m_narrow; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override {
@@ -120,6 +134,7 @@ class Footer : public QWidget {
   private:
     QBoxLayout* m_layout;
     int m_one_line = 0;
+    int m_narrow = 0;
 };
 
 }  // namespace
@@ -151,6 +166,14 @@ QuickInvoicePage::QuickInvoicePage(ui::Context& context, QWidget* parent)
     // One application-wide filter serves the search entry's key releases, the table's
     // double-clicks and the wheel anywhere on the screen.
     qApp->installEventFilter(this);
+    // Right to left, top to bottom: the back button, the invoice panel at the right, then the
+    // search entry and the cards of the products panel (whose rows follow in the order they
+    // are built, each row's cards from the left, plus before minus).
+    const auto button = [this](const char* text) {
+        return ui::find_button(this, QString::fromUtf8(text));
+    };
+    ui::set_tab_order({button("← بازگشت به منوی اصلی"), m_customer_name, m_invoice_tree,
+                       button("✅ ثبت فاکتور"), button("🗑️ پاک کردن"), m_search_entry});
     load_products_for_quick_invoice();
     m_customer_name->setFocus();
 }
@@ -160,7 +183,9 @@ QWidget* QuickInvoicePage::create_title_bar() {
     bar->setFixedHeight(80);
     ui::set_background(bar, ui::colors::kDarkSlate);
     auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(20, 20, 20, 20);
+    // 20 px at the sides; the title's 18-point line is taller than the 40 px that 20 px above and
+    // below would leave it in the 80 px bar, so it stands centred instead.
+    row->setContentsMargins(20, 0, 20, 0);
     auto* title = new QLabel(QStringLiteral("⚡ ثبت فاکتور سریع"));
     title->setFont(ui::tahoma(18, true));
     title->setStyleSheet(QStringLiteral("color: white; background: #2c3e50;"));
@@ -229,15 +254,33 @@ QWidget* QuickInvoicePage::create_invoice_panel() {
     m_invoice_tree->setUniformRowHeights(true);
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     set_line_columns(m_invoice_tree, {{QStringLiteral("محصول"), 150, right},
-                                      {QStringLiteral("تعداد"), 60, Qt::AlignCenter},
-                                      {QStringLiteral("قیمت واحد"), 90, right},
-                                      {QStringLiteral("قیمت کل"), 90, right}});
-    m_invoice_tree->setFixedHeight(m_invoice_tree->header()->sizeHint().height() +
-                                   kVisibleRows * kRowHeight + 2 * m_invoice_tree->frameWidth());
-    area_layout->addWidget(m_invoice_tree);
-    area_layout->addStretch(1);
+                                      {QStringLiteral("تعداد"), 60, Qt::AlignCenter, true},
+                                      {QStringLiteral("قیمت واحد"), 90, right, true},
+                                      {QStringLiteral("قیمت کل"), 90, right, true}});
+    // Twelve rows high where the window has the room; on a short window (1024 by 700) it gives
+    // up rows rather than push the buttons out of sight.
+    const auto rows_height = [&](int rows) {
+        return m_invoice_tree->header()->sizeHint().height() + rows * kRowHeight +
+               2 * m_invoice_tree->frameWidth();
+    };
+    m_invoice_tree->setMaximumHeight(rows_height(kVisibleRows));
+    m_invoice_tree->setMinimumHeight(rows_height(kLeastVisibleRows));
+    m_invoice_tree->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    area_layout->addWidget(m_invoice_tree, 1);
+    area_layout->addStretch(0);
     layout->addWidget(area, 1);
-    layout->addWidget(create_footer());
+    auto* footer = static_cast<Footer*>(create_footer());
+    layout->addWidget(footer);
+
+    // The invoice panel never gets narrower than its table, customer bar and buttons need; the
+    // product grid gives up the room (its cards narrow, their names wrap).
+    const QStringList widest_row = {QString(), QStringLiteral("999"), kWidestAmount, kWidestAmount};
+    const int table = needed_table_width(m_invoice_tree, widest_row, kLeastNameColumn) +
+                      area_layout->contentsMargins().left() +
+                      area_layout->contentsMargins().right();
+    const int bar = layout->itemAt(1)->widget()->minimumSizeHint().width();
+    const int sides = 2 * (frame->frameWidth() + layout->contentsMargins().left());
+    frame->setMinimumWidth(std::max({table, bar, footer->narrow_width()}) + sides);
     return frame;
 }
 

@@ -3,9 +3,11 @@
 #include "sales/sale_products.h"
 
 #include "store/number_text.h"
+#include "store/persian_text.h"
 #include "store/sql.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace sales {
 namespace {
@@ -22,6 +24,13 @@ QList<SaleProduct> read_products(const QSqlDatabase& db) {
         products.append(
             {query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toDouble()});
     }
+    // The database orders by code point, which puts پ, چ, ژ, گ and ی after every Arabic letter;
+    // names the database holds as equal keep its order.
+    const QCollator collator = store::persian_collator();
+    std::stable_sort(products.begin(), products.end(),
+                     [&](const SaleProduct& a, const SaleProduct& b) {
+                         return collator.compare(a.name, b.name) < 0;
+                     });
     return products;
 }
 
@@ -44,11 +53,11 @@ std::optional<SaleProduct> ProductEntries::find(const QString& text) const {
 }
 
 QList<SaleProduct> filter_products(const QList<SaleProduct>& products, const QString& search) {
-    const QString term = search.trimmed().toLower();
+    const QString term = store::search_key(search.trimmed());
     if (term.isEmpty()) return products;
     QList<SaleProduct> kept;
     for (const SaleProduct& product : products) {
-        if (product.name.toLower().contains(term)) kept.append(product);
+        if (store::search_key(product.name).contains(term)) kept.append(product);
     }
     return kept;
 }

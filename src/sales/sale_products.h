@@ -18,7 +18,7 @@ struct SaleProduct {
     double price = 0.0;
 };
 
-// Every product, ordered by name in the database's own text order. Throws store::SqlError.
+// Every product, ordered by name in Persian alphabetical order. Throws store::SqlError.
 QList<SaleProduct> read_products(const QSqlDatabase& db);
 
 // "{name} - {price} تومان", the price with its own decimals (150,000.0).
@@ -38,8 +38,9 @@ class ProductEntries {
     QHash<QString, SaleProduct> m_products;
 };
 
-// The products whose names contain the search text, trimmed, without regard to letter case; all
-// of them when the trimmed text is empty. The order is kept.
+// The products whose names contain the search text, trimmed, compared in their search forms
+// (store::search_key: letter case, the Arabic and Persian yeh and kaf, joining marks); all of
+// them when the trimmed text is empty. The order is kept.
 QList<SaleProduct> filter_products(const QList<SaleProduct>& products, const QString& search);
 
 }  // namespace sales

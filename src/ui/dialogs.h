@@ -25,13 +25,22 @@ struct SaveFileRequest {
     QString suggested_name;
 };
 
+// The answer a yes/no question gives when the user presses Return (or Enter) at once.
+enum class DefaultAnswer { Yes, No };
+
 class Dialogs {
   public:
     virtual ~Dialogs() = default;
     virtual void error(const QString& title, const QString& text) = 0;
     virtual void information(const QString& title, const QString& text) = 0;
     virtual void warning(const QString& title, const QString& text) = 0;
-    virtual bool ask_yes_no(const QString& title, const QString& text) = 0;
+    // A yes/no question with the buttons "بله" and "خیر"; true for yes. A question whose yes
+    // destroys something (a deletion) passes DefaultAnswer::No, so Return alone keeps the data.
+    virtual bool ask_yes_no(const QString& title, const QString& text,
+                            DefaultAnswer default_answer) = 0;
+    bool ask_yes_no(const QString& title, const QString& text) {
+        return ask_yes_no(title, text, DefaultAnswer::Yes);
+    }
     // The chosen path, or nothing when the dialog was cancelled.
     virtual std::optional<QString> open_file(const QString& title,
                                              const QList<FileFilter>& filters) = 0;

@@ -2,6 +2,8 @@
 // The save dialog of the workbook exports.
 #include "ui/excel_file.h"
 
+#include "ui/bidi_text.h"
+
 namespace ui {
 
 bool save_excel_file(Dialogs& dialogs, const QString& suggested_name,
@@ -14,7 +16,9 @@ bool save_excel_file(Dialogs& dialogs, const QString& suggested_name,
                         suggested_name});
     if (!path || path->isEmpty()) return false;
     save(*path);
-    dialogs.information(kSuccessTitle, QStringLiteral("فایل Excel با موفقیت ذخیره شد:\n") + *path);
+    // The path keeps its own order inside the Persian message.
+    dialogs.information(kSuccessTitle,
+                        QStringLiteral("فایل Excel با موفقیت ذخیره شد:\n") + left_to_right(*path));
     return true;
 }
 

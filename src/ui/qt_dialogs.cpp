@@ -4,6 +4,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -19,6 +20,9 @@ QString filter_text(const QList<FileFilter>& filters) {
     }
     return parts.join(QStringLiteral(";;"));
 }
+
+// Beside the title itself, a title bar holds the window's icon and its buttons.
+constexpr int kTitleBarRoom = 160;
 
 void show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
@@ -43,12 +47,17 @@ void QtDialogs::warning(const QString& title, const QString& text) {
     show_box(m_parent, QMessageBox::Warning, title, text);
 }
 
-bool QtDialogs::ask_yes_no(const QString& title, const QString& text) {
+bool QtDialogs::ask_yes_no(const QString& title, const QString& text,
+                           DefaultAnswer default_answer) {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
                     m_parent);
     box.setLayoutDirection(Qt::RightToLeft);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("بله"));
     box.button(QMessageBox::No)->setText(QStringLiteral("خیر"));
+    const auto default_button =
+        default_answer == DefaultAnswer::No ? QMessageBox::No : QMessageBox::Yes;
+    box.setDefaultButton(default_button);
+    box.button(default_button)->setFocus();
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -71,12 +80,27 @@ std::optional<QString> QtDialogs::save_file(const SaveFileRequest& request) {
     return dialog.selectedFiles().first();
 }
 
+int prompt_width_for_title(const QWidget& dialog, const QString& title) {
+    // Window managers draw titles a little larger than the text of the window, often bold.
+    QFont title_font = dialog.font();
+    title_font.setBold(true);
+    title_font.setPointSizeF(title_font.pointSizeF() * 1.25);
+    return QFontMetrics(title_font).horizontalAdvance(title) + kTitleBarRoom;
+}
+
 std::optional<QString> QtDialogs::masked_prompt(const QString& title, const QString& label) {
-    bool accepted = false;
-    const QString text =
-        QInputDialog::getText(m_parent, title, label, QLineEdit::Password, QString(), &accepted);
-    if (!accepted) return std::nullopt;
-    return text;
+    QInputDialog dialog(m_parent);
+    dialog.setLayoutDirection(Qt::RightToLeft);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setTextEchoMode(QLineEdit::Password);
+    // The window manager cuts a title that is wider than its window. The dialog's layout sets
+    // its least size from its contents, so the room is asked for by the entry.
+    if (auto* entry = dialog.findChild<QLineEdit*>()) {
+        entry->setMinimumWidth(prompt_width_for_title(dialog, title));
+    }
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue();
 }
 
 }  // namespace ui

@@ -18,7 +18,9 @@ class QtDialogs final : public Dialogs {
     void error(const QString& title, const QString& text) override;
     void information(const QString& title, const QString& text) override;
     void warning(const QString& title, const QString& text) override;
-    bool ask_yes_no(const QString& title, const QString& text) override;
+    using Dialogs::ask_yes_no;
+    bool ask_yes_no(const QString& title, const QString& text,
+                    DefaultAnswer default_answer) override;
     std::optional<QString> open_file(const QString& title,
                                      const QList<FileFilter>& filters) override;
     std::optional<QString> save_file(const SaveFileRequest& request) override;
@@ -27,5 +29,8 @@ class QtDialogs final : public Dialogs {
   private:
     QPointer<QWidget> m_parent;
 };
+
+// The least width of the masked prompt: room for its whole title in the title bar.
+int prompt_width_for_title(const QWidget& dialog, const QString& title);
 
 }  // namespace ui

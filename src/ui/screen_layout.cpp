@@ -29,6 +29,22 @@ QHBoxLayout* left_to_right_row(QWidget* parent) {
     return row;
 }
 
+void set_tab_order(const QList<QWidget*>& widgets) {
+    QWidget* previous = nullptr;
+    for (QWidget* widget : widgets) {
+        if (!widget) continue;
+        if (previous) QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
+QPushButton* find_button(const QWidget* root, const QString& text) {
+    for (QPushButton* button : root->findChildren<QPushButton*>()) {
+        if (button->text() == text) return button;
+    }
+    return nullptr;
+}
+
 QWidget* create_title_row(const QString& title, const QFont& title_font,
                           const std::function<void()>& on_back) {
     auto* row = new QWidget;

@@ -33,8 +33,9 @@ void ScriptedDialogs::warning(const QString& title, const QString& text) {
     m_shown.append({Kind::Warning, title, text, {}, {}});
 }
 
-bool ScriptedDialogs::ask_yes_no(const QString& title, const QString& text) {
-    m_shown.append({Kind::Question, title, text, {}, {}});
+bool ScriptedDialogs::ask_yes_no(const QString& title, const QString& text,
+                                 DefaultAnswer default_answer) {
+    m_shown.append({Kind::Question, title, text, {}, {}, default_answer});
     if (m_question_probe) {
         auto probe = std::move(m_question_probe);
         m_question_probe = nullptr;
@@ -59,6 +60,11 @@ std::optional<QString> ScriptedDialogs::save_file(const SaveFileRequest& request
 
 std::optional<QString> ScriptedDialogs::masked_prompt(const QString& title, const QString& label) {
     m_shown.append({Kind::Prompt, title, label, {}, {}});
+    if (m_prompt_probe) {
+        auto probe = std::move(m_prompt_probe);
+        m_prompt_probe = nullptr;
+        probe();
+    }
     return take_front(m_texts);
 }
 

@@ -18,8 +18,9 @@ class ScriptedDialogs final : public Dialogs {
         Kind kind;
         QString title;
         QString text;  // the message, question, prompt label, or the file dialog's title
-        SaveFileRequest save_request;  // for SaveFile
-        QList<FileFilter> filters;     // for OpenFile and SaveFile
+        SaveFileRequest save_request;                       // for SaveFile
+        QList<FileFilter> filters;                          // for OpenFile and SaveFile
+        DefaultAnswer default_answer = DefaultAnswer::Yes;  // for Question
     };
 
     // Answers taken in order; a question without a queued answer is answered "no" and a file
@@ -34,6 +35,9 @@ class ScriptedDialogs final : public Dialogs {
         m_question_probe = std::move(probe);
     }
 
+    // Runs when the next masked prompt is shown, before it is answered.
+    void on_next_prompt(std::function<void()> probe) { m_prompt_probe = std::move(probe); }
+
     const QList<Shown>& shown() const { return m_shown; }
     const Shown& last() const { return m_shown.back(); }
     // The shown boxes of one kind, as their texts.
@@ -43,7 +47,9 @@ class ScriptedDialogs final : public Dialogs {
     void error(const QString& title, const QString& text) override;
     void information(const QString& title, const QString& text) override;
     void warning(const QString& title, const QString& text) override;
-    bool ask_yes_no(const QString& title, const QString& text) override;
+    using Dialogs::ask_yes_no;
+    bool ask_yes_no(const QString& title, const QString& text,
+                    DefaultAnswer default_answer) override;
     std::optional<QString> open_file(const QString& title,
                                      const QList<FileFilter>& filters) override;
     std::optional<QString> save_file(const SaveFileRequest& request) override;
@@ -55,6 +61,7 @@ class ScriptedDialogs final : public Dialogs {
     QList<std::optional<QString>> m_paths;
     QList<std::optional<QString>> m_texts;
     std::function<void(const QString&)> m_question_probe;
+    std::function<void()> m_prompt_probe;
 };
 
 }  // namespace ui

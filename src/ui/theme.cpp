@@ -26,14 +26,13 @@ class CafeStyle : public QProxyStyle {
 }  // namespace
 
 void setup_styles() {
-    // The login screen asks for the theme every time it is built; it is set once per run, since
-    // a new style re-polishes every widget of the application.
+    // Set once per run: a new style re-polishes every widget of the application.
     static bool done = false;
     if (done) return;
     done = true;
     QApplication::setStyle(new CafeStyle);
     QPalette palette = QApplication::style()->standardPalette();
-    palette.setColor(QPalette::Window, QColor(0xdc, 0xdc, 0xdc));
+    palette.setColor(QPalette::Window, QColor(colors::kThemeBackground));
     palette.setColor(QPalette::Button, QColor(0xe6, 0xe6, 0xe6));
     palette.setColor(QPalette::Base, Qt::white);
     palette.setColor(QPalette::Highlight, QColor(colors::kBlue));

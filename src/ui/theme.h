@@ -25,10 +25,14 @@ inline const QString kPanel = QStringLiteral("#f8f9fa");
 inline const QString kGrey = QStringLiteral("#7f8c8d");
 inline const QString kLightGrey = QStringLiteral("#95a5a6");
 inline const QString kWhite = QStringLiteral("#ffffff");
+// The theme's own background, which frames and boxes without a colour of their own show.
+inline const QString kThemeBackground = QStringLiteral("#dcdcdc");
 }  // namespace colors
 
 // Selects the Fusion style (masked entries showing "*") with a light-grey palette and right-to-left
-// layout for the whole application, once per run: later calls change nothing.
+// layout for the whole application, once per run: later calls change nothing. Start-up calls it
+// before the first window or dialog is built, so every screen, the first included, is drawn in
+// the theme.
 void setup_styles();
 
 // Sets a widget's background colour (its own area, not its children's) through a style sheet.

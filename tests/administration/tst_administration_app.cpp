@@ -86,7 +86,6 @@ void write_huge_png(const QString& path, int width, int height) {
 class TestAdministrationApp : public QObject {
     Q_OBJECT
   private Q_SLOTS:
-    void initTestCase() { ui::setup_styles(); }
 
     void a_non_administrator_is_refused_and_keeps_the_screen_data() {
         QTest::addColumn<bool>("users");

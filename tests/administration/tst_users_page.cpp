@@ -238,6 +238,7 @@ class TestUsersPage : public QObject {
         QCOMPARE(shown[0].kind, Kind::Question);
         QCOMPARE(shown[0].title, QStringLiteral("تأیید حذف"));
         QCOMPARE(shown[0].text, QStringLiteral("آیا از حذف کاربر 'boss' مطمئنید؟"));
+        QCOMPARE(shown[0].default_answer, ui::DefaultAnswer::No);  // Return alone keeps the user
         QCOMPARE(shown[1].text, QStringLiteral("کاربر با موفقیت حذف شد"));
         QCOMPARE(f.env.count(QStringLiteral("users")), 1);
         QCOMPARE(f.rows().size(), 1);

@@ -74,7 +74,6 @@ void damage(const QString& path, qint64 first, int pages) {
 class TestBackups : public QObject {
     Q_OBJECT
   private Q_SLOTS:
-    void initTestCase() { ui::setup_styles(); }
 
     void first_start_of_the_day_and_closing_runs() {
         QTemporaryDir dir;

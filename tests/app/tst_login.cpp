@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Logging in and out: refusals, the two kinds of account, the Return key, the credit panel.
 #include "app_fixture.h"
+#include "support/keyboard.h"
+#include "support/picture_checks.h"
 
 #include "app/login_page.h"
 #include "app/main_menu_page.h"
@@ -8,13 +10,42 @@
 #include "ui/theme.h"
 
 #include <QDir>
+#include <QFrame>
 #include <QLabel>
 #include <QMenuBar>
 
 class TestLogin : public QObject {
     Q_OBJECT
   private Q_SLOTS:
-    void initTestCase() { ui::setup_styles(); }
+    // Runs first, so it sees the first login screen of this run, built by start-up alone.
+    void first_login_screen_is_readable() {
+        AppFixture app;
+        QWidget* root = app.system.root();
+        root->resize(1366, 768);
+        root->show();
+        QCoreApplication::processEvents();
+        const QString path = test_support::save_screenshot(root, QStringLiteral("first_login"));
+        const QImage picture(path);
+        QVERIFY(!picture.isNull());
+        auto* outer = app.find<QFrame>(QStringLiteral("login_outer_frame"));
+        const QRect card = test_support::rect_in(outer, root);
+        const QColor theme(ui::colors::kThemeBackground);
+        // The frame's own margin, left free of widgets, shows the theme's background.
+        QCOMPARE(picture.pixelColor(card.topLeft() + QPoint(5, 5)), theme);
+        QCOMPARE(picture.pixelColor(card.bottomRight() - QPoint(5, 5)), theme);
+        QCOMPARE(picture.pixelColor(5, 5), QColor(ui::colors::kDarkSlate));
+        // The title's and the labels' letters stand out from the card.
+        const auto* credit = app.find<QFrame>(QStringLiteral("credit_panel"));
+        for (QLabel* label : outer->findChildren<QLabel*>()) {
+            // The credit panel has its own white ground.
+            if (label->text().isEmpty() || credit->isAncestorOf(label)) continue;
+            const QRect area = test_support::rect_in(label, root);
+            QVERIFY2(test_support::strongest_contrast(picture, area, theme) >= 4.5,
+                     qPrintable(label->text()));
+            QVERIFY2(test_support::label_shows_whole_text(label), qPrintable(label->text()));
+        }
+        QVERIFY(test_support::inside_parents(outer, root));
+    }
 
     void the_login_screen() {
         AppFixture app;
@@ -108,6 +139,14 @@ class TestLogin : public QObject {
         QVERIFY(qobject_cast<app::MainMenuPage*>(app.screen()));
     }
 
+    void tab_runs_name_password_button() {
+        AppFixture app;
+        QLineEdit* name = app.find<QLineEdit>(QStringLiteral("username_entry"));
+        QLineEdit* password = app.find<QLineEdit>(QStringLiteral("password_entry"));
+        const QList<QWidget*> expected = {password, app.button(QStringLiteral("ورود")), name};
+        QCOMPARE(test_support::tab_sequence(name, 3), expected);
+    }
+
     void logout_returns_to_an_empty_login_screen() {
         AppFixture app;
         app.log_in(QStringLiteral("admin"), test_support::kAdminPassword);
@@ -184,8 +223,14 @@ class TestLogin : public QObject {
         app.system.root()->resize(1366, 768);
         app.system.root()->show();
         QCoreApplication::processEvents();
-        QVERIFY(
-            !test_support::save_screenshot(app.system.root(), QStringLiteral("login")).isEmpty());
+        test_support::save_screenshot(app.system.root(), QStringLiteral("login"));
+        QCOMPARE(test_support::first_cut_text(app.system.root()), QString());
+        app.system.root()->resize(1024, 768);
+        QCoreApplication::processEvents();
+        test_support::save_screenshot(app.system.root(), QStringLiteral("login_1024"));
+        QCOMPARE(test_support::first_cut_text(app.system.root()), QString());
+        QVERIFY(test_support::inside_parents(app.find<QFrame>(QStringLiteral("login_outer_frame")),
+                                             app.system.root()));
     }
 };
 

@@ -2,6 +2,8 @@
 // The main screen: cascades per role, the header's cafe label, logo and user label, the
 // quick-access buttons.
 #include "app_fixture.h"
+#include "support/keyboard.h"
+#include "support/picture_checks.h"
 
 #include "app/main_menu_page.h"
 #include "ui/theme.h"
@@ -35,8 +37,6 @@ QStringList entries(QMainWindow* root, const QString& cascade) {
 class TestMainMenu : public QObject {
     Q_OBJECT
   private Q_SLOTS:
-    void initTestCase() { ui::setup_styles(); }
-
     void cascades_by_role() {
         AppFixture app;
         app.add_user(QStringLiteral("sara"), QStringLiteral("pw"), false);
@@ -74,6 +74,20 @@ class TestMainMenu : public QObject {
         QVERIFY(!app.system.root()->menuWidget());
     }
 
+    void tab_runs_the_quick_actions_from_the_right() {
+        AppFixture app;
+        app.log_in(QStringLiteral("admin"), test_support::kAdminPassword);
+        const QStringList texts = {
+            QStringLiteral("⚡ ثبت فاکتور سریع"), QStringLiteral("📋 ایجاد فاکتور جدید"),
+            QStringLiteral("🧾 مشاهده فاکتورها"),
+            QStringLiteral("📦 مدیریت محصولات"), QStringLiteral("📊 گزارش امروز")};
+        QList<QWidget*> buttons;
+        for (const QString& text : texts) buttons << app.button(text);
+        const QList<QWidget*> visited = test_support::tab_sequence(buttons.first(), 4);
+        QCOMPARE(visited, buttons.mid(1));
+        for (int i = 1; i < buttons.size(); ++i) QVERIFY(buttons[i]->x() < buttons[i - 1]->x());
+    }
+
     void cafe_label_data() {
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("instagram");
@@ -82,14 +96,14 @@ class TestMainMenu : public QObject {
                                  << ""
                                  << "کافه\n";
         QTest::newRow("phone") << "021-555"
-                               << ""
-                               << "کافه\nتلفن: 021-555\n";
-        QTest::newRow("instagram") << ""
-                                   << "cafe.ig"
-                                   << "کافه\nاینستاگرام: cafe.ig";
-        QTest::newRow("both") << "021-555"
-                              << "cafe.ig"
-                              << "کافه\nتلفن: 021-555\nاینستاگرام: cafe.ig";
+                               << "" << QStringLiteral("کافه\nتلفن: \u2066021-555\u2069\n");
+        QTest::newRow("instagram")
+            << ""
+            << "cafe.ig" << QStringLiteral("کافه\nاینستاگرام: \u2066cafe.ig\u2069");
+        QTest::newRow("both")
+            << "021-555"
+            << "cafe.ig"
+            << QStringLiteral("کافه\nتلفن: \u2066021-555\u2069\nاینستاگرام: \u2066cafe.ig\u2069");
     }
     void cafe_label() {
         QFETCH(QString, phone);
@@ -231,8 +245,18 @@ class TestMainMenu : public QObject {
         app.system.root()->resize(1366, 768);
         app.system.root()->show();
         QCoreApplication::processEvents();
-        QVERIFY(!test_support::save_screenshot(app.system.root(), QStringLiteral("main_menu"))
-                     .isEmpty());
+        const QImage picture(
+            test_support::save_screenshot(app.system.root(), QStringLiteral("main_menu")));
+        QCOMPARE(test_support::first_cut_text(app.system.root()), QString());
+        // The logo stands in the header, drawn in its own orange.
+        auto* logo_label = app.find<QLabel>(QStringLiteral("logo_label"));
+        QVERIFY(logo_label && test_support::inside_parents(logo_label, app.system.root()));
+        QCOMPARE(picture.pixelColor(test_support::rect_in(logo_label, app.system.root()).center()),
+                 QColor(0xe6, 0x7e, 0x22));
+        app.system.root()->resize(1024, 768);
+        QCoreApplication::processEvents();
+        test_support::save_screenshot(app.system.root(), QStringLiteral("main_menu_1024"));
+        QCOMPARE(test_support::first_cut_text(app.system.root()), QString());
     }
 };
 

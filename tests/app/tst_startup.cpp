@@ -7,6 +7,7 @@
 #include "ui/theme.h"
 #include "ui/window_placement.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -38,7 +39,33 @@ void wait_for_scheduled_icon_search(AppFixture& app) {
 class TestStartup : public QObject {
     Q_OBJECT
   private Q_SLOTS:
-    void initTestCase() { ui::setup_styles(); }
+    void start_up_sets_the_look_and_qt_persian_before_the_first_prompt() {
+        // Runs first: nothing in this run has set the look yet. The first start's prompt is the
+        // first window of a new installation; by then the application is right to left, in its
+        // theme, and Qt's own texts are Persian.
+        Qt::LayoutDirection direction_at_prompt = Qt::LeftToRight;
+        QString cancel_at_prompt;
+        QColor window_at_prompt;
+        ui::ScriptedDialogs dialogs;
+        dialogs.on_next_prompt([&] {
+            direction_at_prompt = QGuiApplication::layoutDirection();
+            cancel_at_prompt = QCoreApplication::translate("QPlatformTheme", "Cancel");
+            window_at_prompt = QApplication::palette().color(QPalette::Window);
+        });
+        test_support::RecordingPrinters printers;
+        store::FixedClock clock{store::LocalDateTime::at(QDate(2025, 10, 23), 15, 30, 45)};
+        ui::RecordingUrlOpener urls;
+        std::ostringstream diagnostics;
+        QTemporaryDir folder;
+        app::AccountingSystem system(app::Services{dialogs, printers, clock, urls, diagnostics},
+                                     folder.filePath(QStringLiteral("cafe_accounting.db")),
+                                     folder.path());
+        QVERIFY(!system.start(std::nullopt));  // nothing queued: the prompt was cancelled
+        QCOMPARE(direction_at_prompt, Qt::RightToLeft);
+        QVERIFY2(!cancel_at_prompt.isEmpty() && cancel_at_prompt != QStringLiteral("Cancel"),
+                 qPrintable(cancel_at_prompt));
+        QCOMPARE(window_at_prompt, QColor(ui::colors::kThemeBackground));
+    }
 
     void password_from_the_environment_asks_nothing() {
         AppFixture app(QStringLiteral("from-env"));
@@ -71,9 +98,10 @@ class TestStartup : public QObject {
             first.dir.filePath(QStringLiteral("cafe_accounting.db")), first.dir.path());
         QVERIFY(system.start(std::nullopt));
         QCOMPARE(dialogs.texts(Kind::Prompt).size(), 5);
-        QCOMPARE(dialogs.texts(Kind::Error),
-                 (QStringList{QStringLiteral("رمز عبور نمی‌تواند خالی باشد"),
-                              QStringLiteral("دو رمز عبور وارد شده یکسان نیستند")}));
+        QCOMPARE(
+            dialogs.texts(Kind::Error),
+            (QStringList{QStringLiteral("رمز عبور نمی‌تواند خالی باشد"),
+                         QStringLiteral("دو رمز عبور وارد شده یکسان نیستند")}));
         QCOMPARE(store::query_value(
                      system.context().db,
                      QStringLiteral("SELECT password FROM users WHERE username = 'admin'"))

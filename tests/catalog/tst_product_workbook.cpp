@@ -4,6 +4,7 @@
 #include "catalog/product_workbook.h"
 #include "catalog_fixture.h"
 #include "fixture_workbooks.h"
+#include "ui/bidi_text.h"
 #include "ui/theme.h"
 #include "workbook/workbook_writer.h"
 
@@ -162,8 +163,11 @@ class TestProductWorkbook : public QObject {
         QCOMPARE(shown[0].filters[1].patterns, QStringLiteral("*.*"));
         QCOMPARE(shown[1].kind, Kind::Question);
         QCOMPARE(shown[1].title, QStringLiteral("تأیید وارد کردن"));
-        QCOMPARE(shown[1].text, QStringLiteral("تعداد 9 محصول از فایل اکسل خوانده شد.\n"
-                                               "آیا می‌خواهید این محصولات را اضافه کنید؟"));
+        QCOMPARE(
+            shown[1].text,
+            QStringLiteral(
+                "تعداد 9 محصول از فایل اکسل خوانده شد.\n"
+                "آیا می‌خواهید این محصولات را اضافه کنید؟"));
         QCOMPARE(shown[2].kind, Kind::Information);
         QCOMPARE(shown[2].title, kResultTitle);
         QCOMPARE(shown[2].text,
@@ -237,7 +241,7 @@ class TestProductWorkbook : public QObject {
         QCOMPARE(f.env.dialogs.texts(Kind::Question), QStringList());
         QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
         QCOMPARE(f.env.dialogs.last().title, QStringLiteral("خطا"));
-        QCOMPARE(f.env.dialogs.last().text, kReadError + reason);
+        QCOMPARE(f.env.dialogs.last().text, kReadError + ui::isolate_auto(reason));
         QCOMPARE(f.env.count(QStringLiteral("products")), 0);
     }
 
@@ -262,7 +266,8 @@ class TestProductWorkbook : public QObject {
         QCOMPARE(f.env.dialogs.texts(Kind::Question), QStringList());
         QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
         QCOMPARE(f.env.dialogs.last().text,
-                 kReadError + QStringLiteral("قیمت در ردیف 3 تاریخ یا زمان است، نه عدد"));
+                 kReadError +
+                     ui::isolate_auto(QStringLiteral("قیمت در ردیف 3 تاریخ یا زمان است، نه عدد")));
         QCOMPARE(f.env.count(QStringLiteral("products")), 0);
     }
 
@@ -311,7 +316,8 @@ class TestProductWorkbook : public QObject {
         import_with_a_refused_row(f, QStringLiteral("RAISE(ROLLBACK, 'rolled back by the test')"));
         QCOMPARE(f.env.count(QStringLiteral("products")), 0);
         QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
-        QCOMPARE(f.env.dialogs.last().text, kReadError + QStringLiteral("rolled back by the test"));
+        QCOMPARE(f.env.dialogs.last().text,
+                 kReadError + ui::isolate_auto(QStringLiteral("rolled back by the test")));
         QVERIFY(f.env.dialogs.texts(Kind::Information).isEmpty());
     }
 
@@ -430,9 +436,11 @@ class TestProductWorkbook : public QObject {
         const QString path = f.env.temp_path(QStringLiteral("openpyxl.xlsx"));
         fixtures::write_zip(path, fixtures::package_parts(fixtures::writer_shape("openpyxl")));
         import_file(f, path, true);
-        QCOMPARE(f.env.dialogs.texts(Kind::Question),
-                 QStringList{QStringLiteral("تعداد 8 محصول از فایل اکسل خوانده شد.\n"
-                                            "آیا می‌خواهید این محصولات را اضافه کنید؟")});
+        QCOMPARE(
+            f.env.dialogs.texts(Kind::Question),
+            QStringList{QStringLiteral(
+                "تعداد 8 محصول از فایل اکسل خوانده شد.\n"
+                "آیا می‌خواهید این محصولات را اضافه کنید؟")});
         QCOMPARE(f.env.count(QStringLiteral("products")), 8);
         QCOMPARE(f.env.value(QStringLiteral("SELECT price FROM products WHERE name = ?"),
                              {QStringLiteral("محصول 8")}),
@@ -447,7 +455,8 @@ class TestProductWorkbook : public QObject {
         import_file(f, path, true);
         QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
         QCOMPARE(f.env.dialogs.last().text,
-                 kReadError + QStringLiteral("قیمت در ردیف 5 تاریخ یا زمان است، نه عدد"));
+                 kReadError +
+                     ui::isolate_auto(QStringLiteral("قیمت در ردیف 5 تاریخ یا زمان است، نه عدد")));
     }
 
     // Files that no real writer makes are refused with the read error, before any question.
@@ -625,7 +634,8 @@ class TestProductWorkbook : public QObject {
         QCOMPARE(shown[0].filters[1].patterns, QStringLiteral("*.*"));
         QCOMPARE(shown[1].kind, Kind::Information);
         QCOMPARE(shown[1].title, QStringLiteral("موفقیت"));
-        QCOMPARE(shown[1].text, QStringLiteral("فایل Excel با موفقیت ذخیره شد:\n") + path);
+        QCOMPARE(shown[1].text,
+                 QStringLiteral("فایل Excel با موفقیت ذخیره شد:\n") + ui::left_to_right(path));
 
         // A second reader: the archive's own XML.
         const QString book = unzip(path, QStringLiteral("xl/workbook.xml"));

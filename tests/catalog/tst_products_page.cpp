@@ -2,6 +2,9 @@
 // The product management screen driven as a user drives it: typing, clicking, answering boxes.
 #include "catalog/product_edit_dialog.h"
 #include "catalog_fixture.h"
+#include "support/keyboard.h"
+#include "support/picture_checks.h"
+#include "ui/bidi_text.h"
 #include "ui/theme.h"
 
 #include <QGroupBox>
@@ -55,9 +58,9 @@ class TestProductsPage : public QObject {
         f.open_page();
 
         const QList<QStringList> expected = {
-            {"1", QStringLiteral("قهوه"), "25000.0", "admin", "1404/01/01"},
-            {"2", "Cake", "1234.5", "cook", "1404/01/01"},
-            {"3", "Gold", "1e+16", "", "1404/01/01"},
+            {"1", QStringLiteral("قهوه"), ui::left_to_right("25000.0"), "admin", "1404/01/01"},
+            {"2", "Cake", ui::left_to_right("1234.5"), "cook", "1404/01/01"},
+            {"3", "Gold", ui::left_to_right("1e+16"), "", "1404/01/01"},
         };
         QCOMPARE(f.rows(), expected);
 
@@ -96,7 +99,40 @@ class TestProductsPage : public QObject {
         // The table was refilled: the new product is its last row.
         QCOMPARE(f.rows().size(), 2);
         QCOMPARE(f.rows().last().mid(1, 3),
-                 QStringList({QStringLiteral("قهوه ترک"), "25000.0", "admin"}));
+                 QStringList({QStringLiteral("قهوه ترک"), ui::left_to_right("25000.0"), "admin"}));
+    }
+
+    void keyboard_alone_adds_a_product() {
+        PageFixture f;
+        f.open_page();
+        // Tab runs the screen as it is read: back, the add form from the left, the table, the
+        // buttons from the right.
+        const QList<QWidget*> expected = {f.entry("product_name_entry"),
+                                          f.entry("product_price_entry"),
+                                          catalog_test::button(f.page, kAddButton),
+                                          f.tree(),
+                                          catalog_test::button(f.page, "بارگذاری مجدد"),
+                                          catalog_test::button(f.page, "ویرایش محصول انتخاب شده"),
+                                          catalog_test::button(f.page, kDeleteButton),
+                                          catalog_test::button(f.page, "📥 وارد کردن از Excel"),
+                                          catalog_test::button(f.page, "📤 خروجی به Excel"),
+                                          catalog_test::button(f.page, "بازگشت به منوی اصلی")};
+        const QList<QWidget*> visited = test_support::tab_sequence(
+            catalog_test::button(f.page, "بازگشت به منوی اصلی"), expected.size());
+        QCOMPARE(test_support::names_of(visited), test_support::names_of(expected));
+        QCOMPARE(visited, expected);
+
+        // Return in either entry adds the product; the focus goes back to the name.
+        type_into(f.entry("product_name_entry"), QStringLiteral("چای"));
+        type_into(f.entry("product_price_entry"), QStringLiteral("30000"));
+        QTest::keyClick(f.entry("product_price_entry"), Qt::Key_Return);
+        QCOMPARE(f.env.count(QStringLiteral("products")), 1);
+        QCOMPARE(f.env.dialogs.last().text, QStringLiteral("محصول با موفقیت افزوده شد"));
+        QCOMPARE(QApplication::focusWidget(), f.entry("product_name_entry"));
+        type_into(f.entry("product_name_entry"), QStringLiteral("قهوه"));
+        type_into(f.entry("product_price_entry"), QStringLiteral("50000"));
+        QTest::keyClick(f.entry("product_name_entry"), Qt::Key_Return);
+        QCOMPARE(f.env.count(QStringLiteral("products")), 2);
     }
 
     void adding_is_refused_data() {
@@ -190,7 +226,7 @@ class TestProductsPage : public QObject {
         QCOMPARE(f.env.dialogs.last().kind, Kind::Information);
         QCOMPARE(f.env.dialogs.last().title, QStringLiteral("موفقیت"));
         QCOMPARE(f.env.dialogs.last().text, QStringLiteral("محصول با موفقیت ویرایش شد"));
-        QCOMPARE(f.rows().first().mid(1, 2), QStringList({"Tea", "30000.0"}));
+        QCOMPARE(f.rows().first().mid(1, 2), QStringList({"Tea", ui::left_to_right("30000.0")}));
         QCOMPARE(f.env.value(QStringLiteral("SELECT price FROM products WHERE id = ?"), {tea}),
                  QVariant(30000.0));
         QVERIFY(!open_dialog(f));
@@ -273,6 +309,8 @@ class TestProductsPage : public QObject {
         QCOMPARE(f.env.dialogs.shown().size(), 1);
         QCOMPARE(f.env.dialogs.last().title, QStringLiteral("تأیید حذف"));
         QCOMPARE(f.env.dialogs.last().text, QStringLiteral("آیا از حذف محصول 'Unsold' مطمئنید؟"));
+        // Return alone at the question answers "خیر".
+        QCOMPARE(f.env.dialogs.last().default_answer, ui::DefaultAnswer::No);
         QCOMPARE(f.env.count(QStringLiteral("products")), 2);
 
         // A product that an invoice line uses is refused after the confirmation.
@@ -324,12 +362,37 @@ class TestProductsPage : public QObject {
         f.env.add_product(QStringLiteral("کیک شکلاتی"), 85000.0, cook);
         f.env.add_product(QStringLiteral("چای سبز"), 30000.5, cook);
         f.env.add_product(QStringLiteral("Espresso"), 1e16, f.env.admin_id());
-        f.env.main_window().resize(1366, 768);
+        f.env.add_product(QStringLiteral("تخفیف"), -5000.0, f.env.admin_id());
+        f.env.main_window().resize(1024, 768);
         f.open_page();
+        QTest::qWait(50);
+        test_support::save_screenshot(&f.env.main_window(), QStringLiteral("products_page_1024"));
+        QCOMPARE(test_support::first_cut_text(f.page), QString());
+        f.env.main_window().resize(1366, 768);
         QTest::qWait(50);
         const QString path =
             test_support::save_screenshot(&f.env.main_window(), QStringLiteral("products_page"));
-        QVERIFY(QFile::exists(path));
+        QCOMPARE(test_support::first_cut_text(f.page), QString());
+        // The negative price reads -5000.0: its minus sign stands at the left of the digits.
+        QCOMPARE(f.tree()->topLevelItem(4)->text(2), ui::left_to_right(QStringLiteral("-5000.0")));
+        const QImage picture(path);
+        const QRect cell = f.tree()->visualRect(f.tree()->model()->index(4, 2));
+        const QRect on_picture(f.tree()->viewport()->mapTo(&f.env.main_window(), cell.topLeft()),
+                               cell.size());
+        int first_ink = -1;
+        for (int x = on_picture.left(); x <= on_picture.right() && first_ink < 0; ++x) {
+            for (int y = on_picture.top(); y <= on_picture.bottom(); ++y) {
+                if (picture.pixelColor(x, y).lightness() < 100) first_ink = x;
+            }
+        }
+        QVERIFY(first_ink >= 0);
+        // The leftmost ink is the minus sign: a short dash across the middle of the line, not the
+        // full-height stroke of a digit.
+        int dash_rows = 0;
+        for (int y = on_picture.top(); y <= on_picture.bottom(); ++y) {
+            if (picture.pixelColor(first_ink, y).lightness() < 100) ++dash_rows;
+        }
+        QVERIFY2(dash_rows <= 3, qPrintable(QString::number(dash_rows)));
 
         // The add form reads from the left: label, entry, label, entry, button.
         auto x_of = [&](QWidget* w) { return w->mapTo(f.page, QPoint(0, 0)).x(); };

@@ -6,6 +6,7 @@
 #include "records/invoice_workbook.h"
 #include "records/invoices_page.h"
 #include "records_fixture.h"
+#include "ui/bidi_text.h"
 #include "ui/theme.h"
 #include "workbook/sheet_reader.h"
 
@@ -242,7 +243,8 @@ class TestInvoicesPage : public QObject {
         QCOMPARE(asked.title, QStringLiteral("ذخیره فایل Excel"));
         QCOMPARE(asked.suggested_name, QStringLiteral("فاکتور_INV-7_20251023_153045"));
         QCOMPARE(asked.default_suffix, QStringLiteral("xlsx"));
-        QCOMPARE(s.env.dialogs.last().text, "فایل Excel با موفقیت ذخیره شد:\n" + path);
+        QCOMPARE(s.env.dialogs.last().text,
+                 "فایل Excel با موفقیت ذخیره شد:\n" + ui::left_to_right(path));
         QVERIFY(s.details());
 
         const workbook::SheetReader sheet(path);

@@ -5,6 +5,7 @@
 #include "reports/reports_page.h"
 #include "reports/sales_records.h"
 #include "support/test_environment.h"
+#include "ui/bidi_text.h"
 #include "ui/theme.h"
 #include "workbook/sheet_reader.h"
 
@@ -342,7 +343,8 @@ class TestReportsPage : public QObject {
         QCOMPARE(request.filters[1].patterns, QStringLiteral("*.*"));
         QCOMPARE(shown[1].kind, Kind::Information);
         QCOMPARE(shown[1].title, QStringLiteral("موفقیت"));
-        QCOMPARE(shown[1].text, QStringLiteral("فایل Excel با موفقیت ذخیره شد:\n") + path);
+        QCOMPARE(shown[1].text,
+                 QStringLiteral("فایل Excel با موفقیت ذخیره شد:\n") + ui::left_to_right(path));
 
         const workbook::SheetReader sheet(path);
         QCOMPARE(sheet.sheet_title(), QStringLiteral("گزارش"));

@@ -3,6 +3,8 @@
 // removing lines, saving, and what is on show when the print question comes.
 #include "sales/invoice_page.h"
 #include "sales_fixture.h"
+#include "support/keyboard.h"
+#include "support/picture_checks.h"
 #include "support/test_environment.h"
 #include "ui/theme.h"
 
@@ -86,6 +88,47 @@ class TestInvoicePage : public QObject {
         QCOMPARE(s.quantity->text(), QString("1"));
         QCOMPARE(s.total->text(), QString("جمع کل: 0 تومان"));
         QVERIFY(s.combo->isEditable());
+    }
+
+    void drop_down_in_persian_alphabetical_order() {
+        Screen s;
+        for (const char* name : {"ژله", "پنیر", "زیتون", "بستنی"})
+            s.env.add_product(QString::fromUtf8(name), 1000.0, s.env.admin_id());
+        s.open();
+        QStringList names;
+        for (int i = 0; i < s.combo->count(); ++i)
+            names << s.combo->itemText(i).section(QStringLiteral(" - "), 0, 0);
+        // The database's code-point order would put پ and ژ after every other letter.
+        QCOMPARE(names, (QStringList{"بستنی", "پنیر", "چای", "زیتون", "ژله", "کیک"}));
+    }
+
+    void keyboard_alone_composes_the_invoice() {
+        Screen s;
+        QWidget* back = button(s.page, "بازگشت به منوی اصلی");
+        const QList<QWidget*> expected = {s.name,
+                                          s.phone,
+                                          s.combo,
+                                          s.quantity,
+                                          button(s.page, "افزودن به فاکتور"),
+                                          s.tree,
+                                          button(s.page, "حذف آیتم انتخاب شده"),
+                                          button(s.page, "ثبت فاکتور"),
+                                          button(s.page, "انصراف"),
+                                          back};
+        const QList<QWidget*> visited = test_support::tab_sequence(back, expected.size());
+        QCOMPARE(test_support::names_of(visited), test_support::names_of(expected));
+        QCOMPARE(visited, expected);
+
+        // Return in the quantity entry adds the line; the focus goes back to the product.
+        s.combo->setEditText(kTea);
+        s.quantity->setFocus();
+        s.quantity->selectAll();
+        type_text(s.quantity, "2");
+        QTest::keyClick(s.quantity, Qt::Key_Return);
+        QCOMPARE(s.tree->topLevelItemCount(), 1);
+        QCOMPARE(s.row(0)[1], QString("2"));
+        QCOMPARE(QApplication::focusWidget(), s.combo);
+        QVERIFY(s.env.dialogs.shown().isEmpty());
     }
 
     void add_refusals_data() {
@@ -294,7 +337,8 @@ class TestInvoicePage : public QObject {
                                         "مشتری: مشتری ناشناس"));
         QCOMPARE(shown[1].kind, Kind::Question);
         QCOMPARE(shown[1].title, QString("چاپ فاکتور"));
-        QCOMPARE(shown[1].text, QString("آیا می‌خواهید فاکتور را چاپ کنید؟"));
+        QCOMPARE(shown[1].text,
+                 QString("آیا می‌خواهید فاکتور را چاپ کنید؟"));
         QCOMPARE(behind_question, QString("main_menu_stand_in"));
         QVERIFY(s.main_menu_shown);
         QVERIFY(!printer_dialog(&s.env.main_window()));
@@ -361,7 +405,8 @@ class TestInvoicePage : public QObject {
         QCOMPARE(s.env.dialogs.shown().size(), 1);
         QCOMPARE(s.env.dialogs.last().kind, Kind::Error);
         QCOMPARE(s.env.dialogs.last().text,
-                 QString("خطا در ثبت فاکتور: UNIQUE constraint failed: invoices.invoice_number"));
+                 QStringLiteral("خطا در ثبت فاکتور: \u2068UNIQUE constraint failed: "
+                                "invoices.invoice_number\u2069"));
         QCOMPARE(s.env.count("invoices"), qint64(1));
         QCOMPARE(s.env.count("invoice_items"), qint64(1));
         QVERIFY(!s.main_menu_shown);
@@ -417,7 +462,13 @@ class TestInvoicePage : public QObject {
         QWidget* product_box = box("افزودن محصول به فاکتور");
         QVERIFY(customer_box && product_box);
         QCOMPARE(product_box->y() - (customer_box->y() + customer_box->height()), 20);
-        QVERIFY(!test_support::save_screenshot(&s.env.main_window(), "invoice_page").isEmpty());
+        test_support::save_screenshot(&s.env.main_window(), "invoice_page");
+        QCOMPARE(test_support::first_cut_text(s.page), QString());
+        s.env.main_window().resize(1024, 768);
+        QTest::qWait(50);
+        test_support::save_screenshot(&s.env.main_window(), "invoice_page_1024");
+        QCOMPARE(test_support::first_cut_text(s.page), QString());
+        QVERIFY(test_support::inside_parents(button(s.page, "انصراف"), s.page));
     }
 };
 

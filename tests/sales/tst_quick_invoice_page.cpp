@@ -5,13 +5,18 @@
 #include "sales/quick_invoice_page.h"
 #include "sales/sale_rules.h"
 #include "sales_fixture.h"
+#include "support/keyboard.h"
+#include "support/picture_checks.h"
 #include "support/test_environment.h"
 #include "ui/theme.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSqlQuery>
@@ -129,6 +134,21 @@ QList<QPair<QString, double>> numbered_products(int count) {
     return products;
 }
 
+// The first text of the table that its column cuts, or nothing when every one is whole.
+QString cut_cell(const QTreeWidget* tree) {
+    const QHeaderView* header = tree->header();
+    for (int c = 0; c < tree->columnCount(); ++c) {
+        if (header->sectionSizeHint(c) > header->sectionSize(c)) return tree->headerItem()->text(c);
+        const QFontMetrics metrics(tree->font());
+        for (int r = 0; r < tree->topLevelItemCount(); ++r) {
+            const QString text = tree->topLevelItem(r)->text(c);
+            // The cell keeps a few pixels of margin on each side of its text.
+            if (metrics.horizontalAdvance(text) + 8 > header->sectionSize(c)) return text;
+        }
+    }
+    return QString();
+}
+
 }  // namespace
 
 class TestQuickInvoicePage : public QObject {
@@ -169,7 +189,7 @@ class TestQuickInvoicePage : public QObject {
         const int width = sales::card_width(s.canvas->viewport()->width());
         QCOMPARE(lone->minimumWidth(), width);
         QCOMPARE(lone->height(), 120);
-        QCOMPARE(lone->findChild<QLabel*>("name_label")->maximumWidth(), width - 20);
+        QVERIFY(lone->findChild<QLabel*>("name_label")->width() <= width - 20);  // wrapped inside
         QCOMPARE(lone->findChild<QLabel*>("price_label")->text(), QString("7,000 تومان"));
     }
 
@@ -184,22 +204,37 @@ class TestQuickInvoicePage : public QObject {
         QTest::addColumn<int>("cards");
         QTest::addColumn<int>("no_match");
         QTest::newRow("capitals find small letters") << "LATTE" << 2 << 0;
-        QTest::newRow("blanks only show all") << "   " << 4 << 0;
+        QTest::newRow("blanks only show all") << "   " << 5 << 0;
         QTest::newRow("persian") << "چای" << 1 << 0;
+        QTest::newRow("arabic yeh") << "چاي" << 1 << 0;
+        QTest::newRow("arabic kaf and yeh") << "كيك" << 1 << 0;
+        QTest::newRow("without the non-joiner") << "شیرموز" << 1 << 0;
+        QTest::newRow("with a tatweel") << "شیـر" << 1 << 0;
         QTest::newRow("no match") << "zzz" << 0 << 1;
     }
     void search() {
         QFETCH(QString, text);
         QFETCH(int, cards);
         QFETCH(int, no_match);
-        Screen s({{"latte", 1.0}, {"Iced latte", 2.0}, {"چای", 3.0}, {"کیک", 4.0}});
+        Screen s({{"latte", 1.0},
+                  {"Iced latte", 2.0},
+                  {"چای", 3.0},
+                  {"کیک", 4.0},
+                  {QStringLiteral("شیر\u200Cموز"), 5.0}});
         s.type_search(text);
         QCOMPARE(s.all_cards().size(), cards);
         QCOMPARE(s.no_match_shown(), no_match);
         if (no_match) QVERIFY(s.rows().isEmpty());
         s.type_search("");
-        QCOMPARE(s.all_cards().size(), 4);
+        QCOMPARE(s.all_cards().size(), 5);
         QCOMPARE(s.no_match_shown(), 0);
+    }
+
+    void cards_in_persian_alphabetical_order() {
+        Screen s({{"گوجه", 1.0}, {"کیک", 1.0}, {"چای", 1.0}, {"پنیر", 1.0}, {"بستنی", 1.0}});
+        QStringList names;
+        for (ProductCard* card : s.all_cards()) names << Screen::name_of(card);
+        QCOMPARE(names, (QStringList{"بستنی", "پنیر", "چای", "کیک", "گوجه"}));
     }
 
     void each_key_release_reads_the_products_again() {
@@ -232,6 +267,16 @@ class TestQuickInvoicePage : public QObject {
         s.press("کیک", "➖");
         QCOMPARE(s.tree->topLevelItemCount(), 0);
         QVERIFY(s.env.dialogs.shown().isEmpty());
+    }
+
+    void negative_prices_keep_their_sign_in_front() {
+        Screen s({{"تخفیف", -5000.0}});
+        s.press("تخفیف", "➕", 2);
+        const QString minus_five = QStringLiteral("\u2066-5,000\u2069 تومان");
+        QCOMPARE(s.all_cards()[0]->findChild<QLabel*>("price_label")->text(), minus_five);
+        QCOMPARE(s.row_cells(0)[2], minus_five);
+        QCOMPARE(s.row_cells(0)[3], QStringLiteral("\u2066-10,000\u2069 تومان"));
+        QCOMPARE(s.total->text(), QStringLiteral("جمع کل: \u2066-10,000\u2069 تومان"));
     }
 
     void lines_keep_the_order_of_first_adding() {
@@ -311,7 +356,8 @@ class TestQuickInvoicePage : public QObject {
                          "مبلغ کل: 75,001 تومان\n"
                          "مشتری: ") +
                      stored);
-        QCOMPARE(s.env.dialogs.shown()[1].text, QString("آیا می‌خواهید فاکتور را چاپ کنید؟"));
+        QCOMPARE(s.env.dialogs.shown()[1].text,
+                 QString("آیا می‌خواهید فاکتور را چاپ کنید؟"));
         QVERIFY(!s.main_menu_shown);
     }
 
@@ -322,8 +368,9 @@ class TestQuickInvoicePage : public QObject {
         QTest::addColumn<QString>("last_message");
         QTest::newRow("yes, printed") << true << true << "چاپ"
                                       << "فاکتور با موفقیت به صف چاپ اضافه شد";
-        QTest::newRow("yes, cancelled") << true << true << "انصراف"
-                                        << "آیا می‌خواهید فاکتور را چاپ کنید؟";
+        QTest::newRow("yes, cancelled")
+            << true << true << "انصراف"
+            << "آیا می‌خواهید فاکتور را چاپ کنید؟";
         QTest::newRow("no") << false << true << ""
                             << "آیا می‌خواهید فاکتور را چاپ کنید؟";
         QTest::newRow("yes, printing failed") << true << false << ""
@@ -532,6 +579,103 @@ class TestQuickInvoicePage : public QObject {
         }
         const auto [cell, left, right] = ink(1);
         QVERIFY(qAbs((cell.right() - right) - (left - cell.left())) <= 3);
+    }
+
+    void keyboard_runs_right_to_left_and_marks_the_focused_card_button() {
+        Screen s;
+        QWidget* back = button(s.page, "← بازگشت به منوی اصلی");
+        const QList<ProductCard*> cards = s.all_cards();  // from the left
+        QList<QWidget*> expected = {s.customer, s.tree, button(s.page, "✅ ثبت فاکتور"),
+                                    button(s.page, "🗑️ پاک کردن"), s.search};
+        for (ProductCard* card : cards) expected << button(card, "➕") << button(card, "➖");
+        const QList<QWidget*> visited = test_support::tab_sequence(back, expected.size());
+        QCOMPARE(test_support::names_of(visited), test_support::names_of(expected));
+        QCOMPARE(visited, expected);
+
+        // Space on the focused plus adds a unit; the focused button wears a dark frame.
+        QPushButton* plus = button(cards[0], "➕");
+        QPushButton* minus = button(cards[0], "➖");
+        plus->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(plus, Qt::Key_Space);
+        QCOMPARE(s.tree->topLevelItemCount(), 1);
+        const QImage focused = plus->grab().toImage();
+        const QImage resting = minus->grab().toImage();
+        const QColor frame(ui::colors::kDarkSlate);
+        QCOMPARE(focused.pixelColor(0, focused.height() / 2), frame);
+        QCOMPARE(focused.pixelColor(focused.width() / 2, 0), frame);
+        QVERIFY(resting.pixelColor(0, resting.height() / 2) != frame);
+        QVERIFY(test_support::contrast_ratio(focused.pixelColor(0, focused.height() / 2),
+                                             QColor(ui::colors::kDarkGreen)) > 1.5);
+    }
+
+    void card_names_whole_after_every_refill() {
+        Screen s({{"اسموتی توت فرنگی", 95000.0},
+                  {"قهوه اسپرسو", 70000.0},
+                  {"کیک شکلاتی", 85000.0},
+                  {"چای", 30000.0}});
+        const auto all_names_whole = [&](const char* step) {
+            for (ProductCard* card : s.all_cards()) {
+                auto* name = card->findChild<QLabel*>("name_label");
+                QVERIFY2(test_support::label_shows_whole_text(name),
+                         qPrintable(QString("%1: %2").arg(step, name->text())));
+                // No room kept for lines the name does not have.
+                QVERIFY2(name->height() < 2 * QFontMetrics(name->font()).lineSpacing() ||
+                             name->text().size() > 10,
+                         qPrintable(QString("%1: %2").arg(step, name->text())));
+                QVERIFY2(test_support::inside_parents(name, card), step);
+            }
+        };
+        all_names_whole("built");
+        s.type_search("ی");
+        all_names_whole("search");
+        QVERIFY(!test_support::save_screenshot(s.card_named("اسموتی توت فرنگی"),
+                                               "quick_invoice_card_after_search")
+                     .isEmpty());
+        s.press("اسموتی توت فرنگی", "➕");
+        all_names_whole("plus");
+        s.press("اسموتی توت فرنگی", "➖");
+        all_names_whole("minus");
+        s.type_search("");
+        s.env.main_window().resize(1024, 700);
+        QTest::qWait(20);
+        all_names_whole("narrow window");
+        s.env.main_window().resize(1366, 768);
+        QTest::qWait(20);
+        all_names_whole("wide window");
+        QVERIFY(!test_support::save_screenshot(s.canvas, "quick_invoice_cards").isEmpty());
+    }
+
+    void every_text_whole_at_common_sizes_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("1024x768") << QSize(1024, 768);
+        QTest::newRow("1024x700") << QSize(1024, 700);
+    }
+    void every_text_whole_at_common_sizes() {
+        QFETCH(QSize, size);
+        Screen s({{"اسموتی توت فرنگی", 145000.0},
+                  {"قهوه اسپرسو", 25000.0},
+                  {"کیک شکلاتی", 85000.0},
+                  {"چای", 30000.0}});
+        QMainWindow& window = s.env.main_window();
+        window.resize(size);
+        s.press("اسموتی توت فرنگی", "➕", 12);
+        s.press("قهوه اسپرسو", "➕", 3);
+        s.press("کیک شکلاتی", "➕");
+        QTest::qWait(50);
+        const QString name =
+            QString("quick_invoice_page_%1x%2").arg(size.width()).arg(size.height());
+        QVERIFY(!test_support::save_screenshot(&window, name).isEmpty());
+        QCOMPARE(window.size(), size);
+        QVERIFY2(
+            window.minimumSizeHint().width() <= 1024 && window.minimumSizeHint().height() <= 700,
+            qPrintable(QDebug::toString(window.minimumSizeHint())));
+        QCOMPARE(cut_cell(s.tree), QString());
+        QCOMPARE(test_support::first_cut_text(s.page), QString());
+        QVERIFY(test_support::inside_parents(s.customer, s.page));
+        QVERIFY(test_support::inside_parents(s.total, s.page));
+        // The products keep the larger share.
+        QVERIFY(s.canvas->width() > s.tree->width());
     }
 
     void layout_matches_the_picture() {

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Driving a screen with the keyboard alone: where Tab takes the focus.
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+namespace test_support {
+
+// Puts the focus on `start` and presses Tab `presses` times; returns the widget that had the
+// focus after each press.
+inline QList<QWidget*> tab_sequence(QWidget* start, int presses) {
+    QWidget* window = start->window();
+    window->show();
+    // A screen set into a window already on show waits for its own show; show it and its frames.
+    for (QWidget* w = start->parentWidget(); w && w != window; w = w->parentWidget()) w->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    start->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> visited;
+    for (int i = 0; i < presses; ++i) {
+        QWidget* current = QApplication::focusWidget();
+        QTest::keyClick(current ? current : window, Qt::Key_Tab);
+        visited << QApplication::focusWidget();
+    }
+    return visited;
+}
+
+// The object names, or else the button texts, of the widgets: what a failed comparison prints.
+inline QStringList names_of(const QList<QWidget*>& widgets) {
+    QStringList names;
+    for (const QWidget* widget : widgets) {
+        if (!widget) {
+            names << QStringLiteral("(none)");
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+            names << button->text();
+        } else {
+            names << widget->objectName();
+        }
+    }
+    return names;
+}
+
+}  // namespace test_support

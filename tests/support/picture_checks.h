@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Checks of what a screen shows: colours sampled from a grabbed picture, texts shown whole.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+class QLabel;
+class QAbstractButton;
+class QWidget;
+
+namespace test_support {
+
+// The WCAG contrast ratio of two colours: 1 for equal colours, 21 for black on white.
+double contrast_ratio(const QColor& a, const QColor& b);
+
+// The highest contrast any pixel inside `area` of the picture has against `background`.
+double strongest_contrast(const QImage& picture, const QRect& area, const QColor& background);
+
+// The widget's rectangle in the coordinates of `ancestor`.
+QRect rect_in(const QWidget* widget, const QWidget* ancestor);
+
+// True when every line of the label fits its width and the lines together fit its height.
+bool label_shows_whole_text(const QLabel* label);
+
+// True when the button's text fits inside the button beside its own margins.
+bool button_shows_whole_text(const QAbstractButton* button);
+
+// The text of the first label or button on show inside `root` that does not fit its widget, or
+// an empty text when every one is whole.
+QString first_cut_text(const QWidget* root);
+
+// True when the widget, and every ancestor up to `top`, lies inside its parent.
+bool inside_parents(const QWidget* widget, const QWidget* top);
+
+}  // namespace test_support

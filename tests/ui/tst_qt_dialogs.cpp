@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The real dialogs: the answer Return gives, the masked prompt's layout, Qt's Persian texts.
+#include "ui/qt_dialogs.h"
+#include "ui/theme.h"
+#include "ui/translations.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+// Runs `act` on the modal dialog as soon as it is shown.
+void when_dialog_opens(std::function<void(QWidget*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        act(dialog);
+    });
+    timer->start();
+}
+
+void press_return(QWidget* dialog) {
+    QWidget* target = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+    QTest::keyClick(target, Qt::Key_Return);
+}
+
+}  // namespace
+
+class TestQtDialogs : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void initTestCase() {
+        ui::setup_styles();
+        QVERIFY(ui::install_qt_translation());
+    }
+
+    void return_gives_the_default_answer_data() {
+        QTest::addColumn<bool>("deletion");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("ordinary question") << false << true;
+        QTest::newRow("deletion") << true << false;
+    }
+    void return_gives_the_default_answer() {
+        QFETCH(bool, deletion);
+        QFETCH(bool, answer);
+        ui::QtDialogs dialogs;
+        QString default_text;
+        when_dialog_opens([&](QWidget* dialog) {
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            if (box && box->defaultButton()) default_text = box->defaultButton()->text();
+            press_return(dialog);
+        });
+        const QString title = QStringLiteral("تأیید حذف");
+        const QString text = QStringLiteral("آیا از حذف محصول 'چای' مطمئنید؟");
+        const bool given = deletion ? dialogs.ask_yes_no(title, text, ui::DefaultAnswer::No)
+                                    : dialogs.ask_yes_no(title, text);
+        QCOMPARE(given, answer);
+        QCOMPARE(default_text, answer ? QStringLiteral("بله") : QStringLiteral("خیر"));
+    }
+
+    void masked_prompt_is_right_to_left_in_persian_with_its_whole_title() {
+        ui::QtDialogs dialogs;
+        const QString title = QStringLiteral("رمز عبور مدیر سیستم");
+        struct Seen {
+            bool found = false;
+            Qt::LayoutDirection direction = Qt::LeftToRight;
+            QString title;
+            int width = 0;
+            int needed = 0;
+            QString ok, cancel;
+            QLineEdit::EchoMode echo = QLineEdit::Normal;
+        } seen;
+        when_dialog_opens([&](QWidget* dialog) {
+            if (auto* prompt = qobject_cast<QInputDialog*>(dialog)) {
+                seen.found = true;
+                seen.direction = prompt->layoutDirection();
+                seen.title = prompt->windowTitle();
+                seen.width = prompt->width();
+                seen.needed = ui::prompt_width_for_title(*prompt, title);
+                if (auto* buttons = prompt->findChild<QDialogButtonBox*>()) {
+                    seen.ok = buttons->button(QDialogButtonBox::Ok)->text();
+                    seen.cancel = buttons->button(QDialogButtonBox::Cancel)->text();
+                }
+                auto* entry = prompt->findChild<QLineEdit*>();
+                seen.echo = entry->echoMode();
+                entry->insert(QStringLiteral("رمز-1"));
+            }
+            press_return(dialog);
+        });
+        const auto typed =
+            dialogs.masked_prompt(title, QStringLiteral("رمز عبور حساب admin را وارد کنید:"));
+        QVERIFY(seen.found);
+        QCOMPARE(typed, std::optional<QString>(QStringLiteral("رمز-1")));
+        QCOMPARE(seen.direction, Qt::RightToLeft);
+        QCOMPARE(seen.title, title);
+        QVERIFY2(seen.width >= seen.needed,
+                 qPrintable(QStringLiteral("%1 < %2").arg(seen.width).arg(seen.needed)));
+        QCOMPARE(seen.echo, QLineEdit::Password);
+        // Qt's own buttons in Persian.
+        QVERIFY2(!seen.ok.isEmpty() && !seen.ok.contains(QStringLiteral("OK")),
+                 qPrintable(seen.ok));
+        QVERIFY2(!seen.cancel.isEmpty() && !seen.cancel.contains(QStringLiteral("Cancel")),
+                 qPrintable(seen.cancel));
+    }
+
+    void entry_context_menu_speaks_persian() {
+        QLineEdit entry;
+        entry.setText(QStringLiteral("چای"));
+        std::unique_ptr<QMenu> menu(entry.createStandardContextMenu());
+        QStringList texts;
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator()) texts << action->text();
+        }
+        QVERIFY(!texts.isEmpty());
+        for (const QString& text : texts) {
+            QVERIFY2(!text.contains(QStringLiteral("Copy")) &&
+                         !text.contains(QStringLiteral("Paste")) &&
+                         !text.contains(QStringLiteral("Select All")),
+                     qPrintable(texts.join(QStringLiteral(" | "))));
+        }
+    }
+};
+
+QTEST_MAIN(TestQtDialogs)
+#include "tst_qt_dialogs.moc"
