@@ -192,6 +192,13 @@ std::unique_ptr<QChartView> bar_chart(const BarChart& bars, const QString& name,
     auto* categories = new QBarCategoryAxis;
     categories->append(bars.categories);
     categories->setGridLineVisible(false);
+    if (bars.horizontal) {
+        // Product names stand one above the other in a row as high as a bar; at the default
+        // size Qt shortens them to "..." or leaves them out once the main screen is shorter
+        // than the window's own height (a maximised window on a 768-pixel screen).
+        categories->setLabelsFont(sized(8));
+        categories->setTruncateLabels(false);
+    }
     chart->addAxis(categories, bars.horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     series->attachAxis(categories);
     value_axis = new QValueAxis;

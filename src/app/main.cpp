@@ -10,6 +10,7 @@
 #include "store/database.h"
 #include "ui/qt_dialogs.h"
 #include "ui/url_opener.h"
+#include "ui/window_placement.h"
 
 #include <QApplication>
 #include <iostream>
@@ -43,7 +44,7 @@ int main(int argc, char* argv[]) {
         std::cerr << "Start-up failed: " << failure.what() << std::endl;
         return 1;
     }
-    system.root()->show();
+    ui::show_main_window(system.root());
     const int status = application.exec();
     system.close_run();
     return status;

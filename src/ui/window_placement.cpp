@@ -30,4 +30,22 @@ void center_on_screen(QWidget* window, int width, int height) {
     window->move(centred_position(screen_size, width, height));
 }
 
+// Room for a title bar and borders, which the window manager adds only after the window is shown.
+constexpr int kFrameWidth = 16;
+constexpr int kFrameHeight = 48;
+
+bool overhangs_screen(const QSize& available, int width, int height) {
+    return width + kFrameWidth > available.width() || height + kFrameHeight > available.height();
+}
+
+void show_main_window(QWidget* window) {
+    const QScreen* screen = window->screen();
+    if (screen &&
+        overhangs_screen(screen->availableGeometry().size(), window->width(), window->height())) {
+        window->showMaximized();
+    } else {
+        window->show();
+    }
+}
+
 }  // namespace ui

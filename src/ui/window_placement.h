@@ -17,4 +17,13 @@ QPoint centred_position(const QSize& screen, int width, int height);
 // made window-modal over its parent (the main window).
 void center_on_screen(QWidget* window, int width, int height);
 
+// Whether a W by H window, with the title bar and borders a window manager adds, would run past
+// the screen's free area; such a window is shown maximised instead, so no screen loses its
+// bottom row of buttons on a screen of exactly its size.
+bool overhangs_screen(const QSize& available, int width, int height);
+
+// Shows the main window: at its own size when it fits the free area of its screen, maximised
+// when it does not.
+void show_main_window(QWidget* window);
+
 }  // namespace ui

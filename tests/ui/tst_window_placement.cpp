@@ -31,6 +31,23 @@ class TestWindowPlacement : public QObject {
         QCOMPARE(ui::centred_position(screen, window.width(), window.height()), position);
     }
 
+    // The main window is 1366 by 768; a window manager adds its title bar and borders.
+    void main_window_maximised_where_it_would_overhang_data() {
+        QTest::addColumn<QSize>("available");
+        QTest::addColumn<bool>("overhangs");
+        QTest::newRow("1920x1080 with a panel") << QSize(1920, 1040) << false;
+        QTest::newRow("1600x900") << QSize(1600, 900) << false;
+        QTest::newRow("1366x768, no panel") << QSize(1366, 768) << true;
+        QTest::newRow("1366x768 with a panel") << QSize(1366, 740) << true;
+        QTest::newRow("1440x800: too short for the title bar") << QSize(1440, 800) << true;
+        QTest::newRow("1024x768") << QSize(1024, 768) << true;
+    }
+    void main_window_maximised_where_it_would_overhang() {
+        QFETCH(QSize, available);
+        QFETCH(bool, overhangs);
+        QCOMPARE(ui::overhangs_screen(available, 1366, 768), overhangs);
+    }
+
     void dialogs_are_sized_centred_and_modal() {
         QWidget main_window;
         auto* dialog = new QDialog(&main_window);
