@@ -6,6 +6,7 @@
 #include "records/invoice_records.h"
 #include "records/invoice_workbook.h"
 #include "sales/table_columns.h"
+#include "ui/screen_layout.h"
 #include "ui/window_placement.h"
 
 #include <QGroupBox>
@@ -106,22 +107,12 @@ QWidget* InvoiceDetailsDialog::create_items_box() {
 }
 
 QWidget* InvoiceDetailsDialog::create_button_row() {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(5);
-    layout->addStretch(1);
-    const auto add_button = [&](const QString& text, auto slot) {
-        auto* button = new QPushButton(text);
-        button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this, slot);
-        layout->addWidget(button);
-    };
-    add_button(kPrintText, &InvoiceDetailsDialog::print_invoice);
-    add_button(QStringLiteral("بستن"), &InvoiceDetailsDialog::close);
-    add_button(QStringLiteral("📊 خروجی Excel"), &InvoiceDetailsDialog::export_invoice_to_excel);
-    layout->addStretch(1);
-    return row;
+    constexpr auto never = ui::ReturnPresses::Never;
+    return ui::centred_button_row(
+        {ui::connected_button(kPrintText, this, &InvoiceDetailsDialog::print_invoice, never),
+         ui::connected_button(QStringLiteral("بستن"), this, &InvoiceDetailsDialog::close, never),
+         ui::connected_button(QStringLiteral("📊 خروجی Excel"), this,
+                              &InvoiceDetailsDialog::export_invoice_to_excel, never)});
 }
 
 void InvoiceDetailsDialog::print_invoice() { printing::print_invoice(m_context, m_invoice_id); }

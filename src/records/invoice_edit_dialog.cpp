@@ -7,6 +7,7 @@
 #include "sales/table_columns.h"
 #include "store/number_text.h"
 #include "ui/handler_guard.h"
+#include "ui/screen_layout.h"
 #include "ui/window_placement.h"
 
 #include <QComboBox>
@@ -84,22 +85,13 @@ QWidget* InvoiceEditDialog::create_items_box() {
 }
 
 QWidget* InvoiceEditDialog::create_button_row() {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(5);
-    layout->addStretch(1);
-    const auto add_button = [&](const QString& text, auto slot) {
-        auto* button = new QPushButton(text);
-        button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this, slot);
-        layout->addWidget(button);
-    };
-    add_button(QStringLiteral("ذخیره تغییرات"), &InvoiceEditDialog::save_edited_invoice);
-    add_button(QStringLiteral("حذف آیتم انتخاب شده"), &InvoiceEditDialog::remove_invoice_item);
-    add_button(QStringLiteral("انصراف"), &InvoiceEditDialog::close);
-    layout->addStretch(1);
-    return row;
+    constexpr auto never = ui::ReturnPresses::Never;
+    return ui::centred_button_row(
+        {ui::connected_button(QStringLiteral("ذخیره تغییرات"), this,
+                              &InvoiceEditDialog::save_edited_invoice, never),
+         ui::connected_button(QStringLiteral("حذف آیتم انتخاب شده"), this,
+                              &InvoiceEditDialog::remove_invoice_item, never),
+         ui::connected_button(QStringLiteral("انصراف"), this, &InvoiceEditDialog::close, never)});
 }
 
 QList<sales::InvoiceLine> InvoiceEditDialog::invoice_lines() const {

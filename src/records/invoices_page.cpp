@@ -88,21 +88,11 @@ QWidget* InvoicesPage::create_search_box() {
 }
 
 QWidget* InvoicesPage::create_button_row() {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(5);
-    layout->addStretch(1);
-    const auto add_button = [&](const QString& text, auto slot) {
-        auto* button = new QPushButton(text);
-        connect(button, &QPushButton::clicked, this, slot);
-        layout->addWidget(button);
-    };
-    add_button(QStringLiteral("مشاهده جزئیات فاکتور انتخاب شده"),
-               &InvoicesPage::show_invoice_details);
-    add_button(QStringLiteral("ویرایش فاکتور انتخاب شده"), &InvoicesPage::edit_invoice);
-    layout->addStretch(1);
-    return row;
+    return ui::centred_button_row(
+        {ui::connected_button(QStringLiteral("مشاهده جزئیات فاکتور انتخاب شده"), this,
+                              &InvoicesPage::show_invoice_details),
+         ui::connected_button(QStringLiteral("ویرایش فاکتور انتخاب شده"), this,
+                              &InvoicesPage::edit_invoice)});
 }
 
 void InvoicesPage::report_list_failure(const std::exception& failure) {

@@ -74,21 +74,11 @@ QWidget* InvoicePage::create_items_box() {
 }
 
 QWidget* InvoicePage::create_button_row() {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(5);
-    layout->addStretch(1);
-    const auto add_button = [&](const QString& text, auto slot) {
-        auto* button = new QPushButton(text);
-        connect(button, &QPushButton::clicked, this, slot);
-        layout->addWidget(button);
-    };
-    add_button(QStringLiteral("حذف آیتم انتخاب شده"), &InvoicePage::remove_invoice_item);
-    add_button(QStringLiteral("ثبت فاکتور"), &InvoicePage::save_invoice);
-    add_button(QStringLiteral("انصراف"), &InvoicePage::main_menu_requested);
-    layout->addStretch(1);
-    return row;
+    return ui::centred_button_row(
+        {ui::connected_button(QStringLiteral("حذف آیتم انتخاب شده"), this,
+                              &InvoicePage::remove_invoice_item),
+         ui::connected_button(QStringLiteral("ثبت فاکتور"), this, &InvoicePage::save_invoice),
+         ui::connected_button(QStringLiteral("انصراف"), this, &InvoicePage::main_menu_requested)});
 }
 
 void InvoicePage::add_to_invoice() {

@@ -23,6 +23,17 @@ QLineEdit* create_entry(const QString& object_name, const QFont& font, int chara
     return entry;
 }
 
+QWidget* centred_button_row(std::initializer_list<QPushButton*> buttons) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(5);
+    layout->addStretch(1);
+    for (QPushButton* button : buttons) layout->addWidget(button);
+    layout->addStretch(1);
+    return row;
+}
+
 QHBoxLayout* left_to_right_row(QWidget* parent) {
     auto* row = new QHBoxLayout(parent);
     row->setDirection(QBoxLayout::RightToLeft);

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <QList>
+#include <QPushButton>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 
 class QFont;
 class QHBoxLayout;
@@ -34,6 +36,24 @@ void set_tab_order(const QList<QWidget*>& widgets);
 
 // The button among `root`'s descendants whose text is exactly `text`, or null.
 QPushButton* find_button(const QWidget* root, const QString& text);
+
+// Whether Return in a dialog's entry may press a button: inside the invoice dialogs it must not,
+// since Return there belongs to the entry (it adds a line).
+enum class ReturnPresses { Default, Never };
+
+// A button whose click calls `slot` of `receiver`.
+template <typename Receiver, typename Slot>
+QPushButton* connected_button(const QString& text, Receiver* receiver, Slot slot,
+                              ReturnPresses presses = ReturnPresses::Default) {
+    auto* button = new QPushButton(text);
+    if (presses == ReturnPresses::Never) button->setAutoDefault(false);
+    QObject::connect(button, &QPushButton::clicked, receiver, slot);
+    return button;
+}
+
+// A row of buttons centred in its width, 5 pixels apart, placed from the right in the order
+// given (the application's right-to-left direction).
+QWidget* centred_button_row(std::initializer_list<QPushButton*> buttons);
 
 // The title row: the title at the right end, the button "بازگشت به منوی اصلی" at the left end.
 QWidget* create_title_row(const QString& title, const QFont& title_font,
