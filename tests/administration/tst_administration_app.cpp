@@ -7,8 +7,10 @@
 #include "administration/about_dialog.h"
 #include "app/main_menu_page.h"
 #include "printing/invoice_printing.h"
+#include "records/invoice_workbook.h"
 #include "ui/maker.h"
 #include "ui/theme.h"
+#include "workbook/sheet_reader.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -192,6 +194,12 @@ class TestAdministrationApp : public QObject {
         const QString receipt = app.printers.jobs()[0].lines.join(QLatin1Char('\n'));
         QVERIFY2(receipt.contains(QStringLiteral("کافه نارنج")), qPrintable(receipt));
         QVERIFY(receipt.contains(QStringLiteral("0211234")));
+
+        // The single-invoice workbook exported after the save carries the new name below its title.
+        const QString path = app.dir.filePath(QStringLiteral("invoice.xlsx"));
+        app.dialogs.queue_path(path);
+        records::export_invoice_to_excel(app.system.context(), 1, {});
+        QCOMPARE(workbook::SheetReader(path).row(1)[0].text, QStringLiteral("کافه نارنج"));
 
         app.system.logout();
         test_support::flush_deleted_widgets();
