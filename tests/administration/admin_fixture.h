@@ -2,6 +2,8 @@
 // An administration screen on a fresh database, and the helpers its tests share.
 #pragma once
 
+#include "support/widget_driving.h"
+
 #include "support/test_environment.h"
 
 #include <QApplication>
@@ -16,32 +18,9 @@ namespace admin_test {
 
 using Kind = ui::ScriptedDialogs::Kind;
 
-// The button with exactly this text inside `root`; fails the test when there is none.
-inline QPushButton* button(QWidget* root, const QString& text) {
-    for (QPushButton* candidate : root->findChildren<QPushButton*>()) {
-        if (candidate->text() == text) return candidate;
-    }
-    qFatal("no button %s", qPrintable(text));
-}
-
-inline void click(QWidget* root, const QString& text) {
-    QTest::mouseClick(button(root, text), Qt::LeftButton);
-}
-
-// Types the text key by key, each character as the text of its own key event (QTest::keyClicks
-// takes Latin-1 only).
-inline void type_into(QLineEdit* entry, const QString& text) {
-    entry->setFocus();
-    entry->selectAll();
-    QTest::keyClick(entry, Qt::Key_Delete);
-    for (char32_t point : text.toUcs4()) {
-        const QString character = QString::fromUcs4(&point, 1);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
-        QApplication::sendEvent(entry, &press);
-        QApplication::sendEvent(entry, &release);
-    }
-}
+using test_support::button;
+using test_support::click;
+using test_support::type_into;
 
 // A screen of type Page shown as the central widget of the test's main window.
 template <typename Page>

@@ -2,6 +2,8 @@
 // Stored invoices for the invoice records tests, written with the values a test needs.
 #pragma once
 
+#include "support/widget_driving.h"
+
 #include "support/test_environment.h"
 
 #include <QApplication>
@@ -78,18 +80,8 @@ inline QString stored_header(test_support::TestEnvironment& env, qint64 invoice_
     return cells.join(QLatin1Char('|'));
 }
 
-inline QPushButton* button(QWidget* root, const QString& text) {
-    for (QPushButton* candidate : root->findChildren<QPushButton*>()) {
-        if (candidate->text() == text) return candidate;
-    }
-    return nullptr;
-}
-
-inline void click(QWidget* root, const QString& text) {
-    QPushButton* found = button(root, text);
-    if (!found) qFatal("no button %s", qPrintable(text));
-    QTest::mouseClick(found, Qt::LeftButton);
-}
+using test_support::button;
+using test_support::click;
 
 // The visible dialog of the given object name over the main window, if any.
 template <typename Dialog>

@@ -2,6 +2,8 @@
 // Helpers shared by the sales screen tests: finding buttons and answering the printer dialog.
 #pragma once
 
+#include "support/widget_driving.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
@@ -11,18 +13,8 @@
 
 namespace sales_test {
 
-inline QPushButton* button(QWidget* root, const QString& text) {
-    for (QPushButton* candidate : root->findChildren<QPushButton*>()) {
-        if (candidate->text() == text) return candidate;
-    }
-    return nullptr;
-}
-
-inline void click(QWidget* root, const QString& text) {
-    QPushButton* found = button(root, text);
-    if (!found) qFatal("no button %s", qPrintable(text));
-    QTest::mouseClick(found, Qt::LeftButton);
-}
+using test_support::button;
+using test_support::click;
 
 // The texts of a table row, column by column.
 inline QStringList row_texts(const QTreeWidget* tree, int row) {
