@@ -11,7 +11,6 @@
 #include <QPrinterInfo>
 #include <QTextLayout>
 #include <QTextOption>
-#include <limits>
 
 namespace printing {
 namespace {
@@ -24,6 +23,8 @@ constexpr qreal kLeft = 50;
 constexpr qreal kFirstTop = 100;
 constexpr qreal kLineStep = 60;
 constexpr qreal kFontPixels = 40;
+// Wider than any page, within what the text layout's fixed-point widths can hold.
+constexpr qreal kUnboundedWidth = 1 << 20;
 
 }  // namespace
 
@@ -76,12 +77,13 @@ void draw_lines(QPainter& painter, const QStringList& lines) {
         layout.setTextOption(option);
         layout.beginLayout();
         QTextLine line = layout.createLine();
-        if (!line.isValid()) continue;
-        // Nothing is cut or wrapped: the line is as wide as its text, and the painter does not
-        // clip to the page.
-        line.setLineWidth(std::numeric_limits<int>::max() / 256);
-        line.setLineWidth(line.naturalTextWidth());
-        line.setPosition(QPointF(0, 0));
+        if (line.isValid()) {
+            // Nothing is cut or wrapped: the line is as wide as its text, blanks included, and
+            // the painter does not clip to the page.
+            line.setLineWidth(kUnboundedWidth);
+            line.setLineWidth(line.naturalTextWidth());
+            line.setPosition(QPointF(0, 0));
+        }
         layout.endLayout();
         const qreal top = (kFirstTop + kLineStep * static_cast<qreal>(k)) * y_scale;
         layout.draw(&painter, QPointF(kLeft * x_scale, top));

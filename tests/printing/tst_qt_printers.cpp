@@ -6,6 +6,7 @@
 #include "printing/receipt_text.h"
 #include "printing_fixture.h"
 #include "support/test_environment.h"
+#include "support/widget_driving.h"
 
 #include <QFile>
 #include <QFontMetricsF>
@@ -13,7 +14,6 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPrinter>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -282,9 +282,7 @@ class TestQtPrinters : public QObject {
         printing::print_invoice(context, printing_fixture::store_latin_invoice(env));
         auto* dialog = env.main_window().findChild<printing::PrintDialog*>();
         QVERIFY(dialog);
-        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-            if (button->text() == QStringLiteral("چاپ")) QTest::mouseClick(button, Qt::LeftButton);
-        }
+        test_support::click(dialog, QStringLiteral("چاپ"));
         QCOMPARE(env.dialogs.texts(ui::ScriptedDialogs::Kind::Error), QStringList());
         const QList<PageWord> words = printing_fixture::pdf_words(printers.pdf_path());
         if (words.isEmpty()) QSKIP("pdftotext (poppler-utils) is not installed");
