@@ -3,6 +3,7 @@
 #include "printing/print_dialog.h"
 
 #include "printing/printers.h"
+#include "printing/receipt_line.h"
 #include "ui/window_placement.h"
 
 #include <QComboBox>
@@ -47,21 +48,26 @@ PrintDialog::PrintDialog(ui::Context& context, const QString& text, const QStrin
     layout->addWidget(m_printer_combo, 0, Qt::AlignHCenter);
     layout->addSpacing(10);
 
-    // The receipt as the printer gets it: each line starts at the left, as on the paper.
+    // The receipt as the printer draws it: each line right to left from the left edge, with
+    // the same isolated runs (receipt_line.h).
     m_receipt_preview = new QPlainTextEdit(this);
     m_receipt_preview->setObjectName(QStringLiteral("receipt_preview"));
     m_receipt_preview->setReadOnly(true);
+    // The widget itself keeps its scroll bar at the right, as beside the paper.
     m_receipt_preview->setLayoutDirection(Qt::LeftToRight);
     // Receipt lines are far narrower than the preview; only an unusually long cafe name or
     // phone wraps here, which beats a sideways scroll bar.
     m_receipt_preview->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_receipt_preview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_receipt_preview->setFont(context.fonts.farsi_font);
-    QTextOption option = m_receipt_preview->document()->defaultTextOption();
-    option.setTextDirection(Qt::LeftToRight);
-    option.setAlignment(Qt::AlignLeft);
+    QTextOption option = receipt_line_option();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_receipt_preview->document()->setDefaultTextOption(option);
-    m_receipt_preview->setPlainText(text);
+    QStringList shown_lines;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        shown_lines << receipt_display_line(line);
+    }
+    m_receipt_preview->setPlainText(shown_lines.join(QLatin1Char('\n')));
     layout->addWidget(m_receipt_preview, 1);
 
     auto* buttons = new QHBoxLayout;

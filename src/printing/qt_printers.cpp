@@ -3,11 +3,13 @@
 #include "printing/qt_printers.h"
 
 #include "printing/print_system.h"
+#include "printing/receipt_line.h"
 
 #include <QFont>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTextLayout>
 #include <QTextOption>
 
 namespace printing {
@@ -21,6 +23,8 @@ constexpr qreal kLeft = 50;
 constexpr qreal kFirstTop = 100;
 constexpr qreal kLineStep = 60;
 constexpr qreal kFontPixels = 40;
+// Wider than any page, within what the text layout's fixed-point widths can hold.
+constexpr qreal kUnboundedWidth = 1 << 20;
 
 }  // namespace
 
@@ -61,24 +65,28 @@ std::optional<QString> print_on(QPrinter& printer, const QString& document_name,
 }
 
 void draw_lines(QPainter& painter, const QStringList& lines) {
-    const QPaintDevice* device = painter.device();
+    QPaintDevice* device = painter.device();
     const qreal x_scale = device ? device->logicalDpiX() / kReceiptDpi : 1;
     const qreal y_scale = device ? device->logicalDpiY() / kReceiptDpi : 1;
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(qMax(1, qRound(kFontPixels * y_scale)));
     painter.setFont(font);
-    // Each line reads from its left end, whatever script it starts with, as the receipt's
-    // columns are laid out; the Persian runs inside it are still shaped and ordered right to left.
-    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
-    option.setTextDirection(Qt::LeftToRight);
-    option.setWrapMode(QTextOption::NoWrap);
-    const QRectF page = painter.viewport();
+    const QTextOption option = receipt_line_option();
     for (qsizetype k = 0; k < lines.size(); ++k) {
+        QTextLayout layout(receipt_display_line(lines[k]), font, device);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid()) {
+            // Nothing is cut or wrapped: the line is as wide as its text, blanks included, and
+            // the painter does not clip to the page.
+            line.setLineWidth(kUnboundedWidth);
+            line.setLineWidth(line.naturalTextWidth());
+            line.setPosition(QPointF(0, 0));
+        }
+        layout.endLayout();
         const qreal top = (kFirstTop + kLineStep * static_cast<qreal>(k)) * y_scale;
-        // Nothing is cut: the box reaches past the page, and the painter does not clip to it.
-        const QRectF box(kLeft * x_scale, top, qMax<qreal>(page.width(), 1) * 4,
-                         kLineStep * y_scale * 4);
-        painter.drawText(box, lines[k], option);
+        layout.draw(&painter, QPointF(kLeft * x_scale, top));
     }
 }
 

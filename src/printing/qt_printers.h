@@ -24,8 +24,9 @@ std::optional<QString> print_on(QPrinter& printer, const QString& document_name,
                                 const QStringList& lines);
 
 // Draws the lines on the painter's page: Tahoma 40 pixels high, line k with its top-left corner
-// at (50, 100 + 60 k), every line left to right from x = 50 as the paper reads it. The pixels
-// are those of a 203-dpi receipt printer, scaled by the device's resolution.
+// at (50, 100 + 60 k), every line right to left from its own left end at x = 50 with its
+// left-to-right runs isolated (receipt_line.h), as the preview shows it. The pixels are those of
+// a 203-dpi receipt printer, scaled by the device's resolution.
 void draw_lines(QPainter& painter, const QStringList& lines);
 
 }  // namespace printing

@@ -2,9 +2,14 @@
 // The printing tests' shared fixture.
 #include "printing_fixture.h"
 
+#include "printing/qt_printers.h"
+
 #include <QDir>
+#include <QPrinter>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QXmlStreamReader>
+#include <tuple>
 
 namespace printing_fixture {
 
@@ -32,9 +37,45 @@ qint64 store_invoice(test_support::TestEnvironment& env, const QString& invoice_
     return id;
 }
 
+// An invoice of a cafe that writes Latin names: a Latin cashier, customer and product beside a
+// Persian one, and a phone with a plus.
+qint64 store_latin_invoice(test_support::TestEnvironment& env) {
+    const qint64 cashier = env.add_user(QStringLiteral("sara"), QStringLiteral("x"));
+    const qint64 id =
+        env.sql(QStringLiteral(
+                    "INSERT INTO invoices (invoice_number, customer_name, customer_phone, "
+                    "total_amount, created_by, created_date) VALUES (?, ?, ?, ?, ?, ?)"),
+                {QStringLiteral("INV-14040805-101500"), QStringLiteral("John Smith"),
+                 QStringLiteral("+986227788668"), 233000.0, cashier,
+                 QStringLiteral("2025-10-27 06:45:00")})
+            .lastInsertId()
+            .toLongLong();
+    const QList<std::tuple<QString, qint64, double>> lines = {
+        {QStringLiteral("چای"), 1, 60000.0},
+        {QStringLiteral("Latte"), 2, 85000.0},
+        {QStringLiteral("Iced Mocha"), 3, 1000.0}};
+    for (const auto& [name, quantity, price] : lines) {
+        const qint64 product = env.add_product(name, price, cashier);
+        env.sql(QStringLiteral("INSERT INTO invoice_items (invoice_id, product_id, quantity, "
+                               "unit_price, total_price) VALUES (?, ?, ?, ?, ?)"),
+                {id, product, quantity, price, price * static_cast<double>(quantity)});
+    }
+    return id;
+}
+
 ui::Context context_with(test_support::TestEnvironment& env, printing::Printers& printers) {
     return {env.db,    env.session, env.dialogs,         printers,
             env.clock, env.urls,    env.context().fonts, &env.main_window()};
+}
+
+std::optional<QString> PdfFilePrinters::print_lines(const QString& printer_name,
+                                                    const QString& document_name,
+                                                    const QStringList& lines) {
+    if (printer_name != QStringLiteral("PDF")) return QStringLiteral("no such printer");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(m_pdf_path);
+    return printing::print_on(printer, document_name, lines);
 }
 
 ToolRun run_tool(const QString& program, const QStringList& arguments, int timeout_ms) {
@@ -70,6 +111,26 @@ QString render_pdf(const QString& pdf, const QString& name, int corner_dpi, int 
               QString::number(height), QStringLiteral("-singlefile"), pdf,
               picture + QStringLiteral("_corner")});
     return picture;
+}
+
+QList<PageWord> pdf_words(const QString& pdf) {
+    const ToolRun run = run_tool(QStringLiteral("pdftotext"),
+                                 {QStringLiteral("-bbox-layout"), pdf, QStringLiteral("-")});
+    QList<PageWord> words;
+    if (run.exit_code != 0) return words;
+    QXmlStreamReader xml(run.output);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"word") continue;
+        const QXmlStreamAttributes box = xml.attributes();
+        PageWord word;
+        word.left = box.value(QStringLiteral("xMin")).toDouble();
+        word.top = box.value(QStringLiteral("yMin")).toDouble();
+        word.right = box.value(QStringLiteral("xMax")).toDouble();
+        word.bottom = box.value(QStringLiteral("yMax")).toDouble();
+        word.text = xml.readElementText();
+        words << word;
+    }
+    return words;
 }
 
 }  // namespace printing_fixture

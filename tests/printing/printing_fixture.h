@@ -3,6 +3,7 @@
 // and running the PDF tools.
 #pragma once
 
+#include "printing/printers.h"
 #include "support/test_environment.h"
 
 #include <QList>
@@ -22,8 +23,27 @@ struct StoredLine {
 qint64 store_invoice(test_support::TestEnvironment& env, const QString& invoice_number,
                      const QList<StoredLine>& lines);
 
+// Stores invoice INV-14040805-101500 of 2025-10-27 06:45 UTC by the cashier "sara" for
+// "John Smith", phone +986227788668, with the lines چای (1 x 60,000), Latte (2 x 85,000) and
+// Iced Mocha (3 x 1,000); returns its id.
+qint64 store_latin_invoice(test_support::TestEnvironment& env);
+
 // The environment's context with other printers behind it.
 ui::Context context_with(test_support::TestEnvironment& env, printing::Printers& printers);
+
+// One printer, "PDF", that prints each job through QtPrinters' own page drawing into a PDF file
+// at 1200 dpi, as a PDF queue would; the last file is kept.
+class PdfFilePrinters final : public printing::Printers {
+  public:
+    explicit PdfFilePrinters(QString pdf_path) : m_pdf_path(std::move(pdf_path)) {}
+    QStringList printer_names() override { return {QStringLiteral("PDF")}; }
+    std::optional<QString> print_lines(const QString& printer_name, const QString& document_name,
+                                       const QStringList& lines) override;
+    const QString& pdf_path() const { return m_pdf_path; }
+
+  private:
+    QString m_pdf_path;
+};
 
 struct ToolRun {
     bool started = false;
@@ -38,5 +58,17 @@ ToolRun run_tool(const QString& program, const QStringList& arguments, int timeo
 // top-left corner (width by height pixels at `corner_dpi`) as NAME_corner.png. Returns the
 // path without ".png", or nothing when pdftoppm is missing.
 QString render_pdf(const QString& pdf, const QString& name, int corner_dpi, int width, int height);
+
+// A word of a PDF page as pdftotext -bbox-layout gives it: its text and its box, in points.
+struct PageWord {
+    QString text;
+    qreal left = 0;
+    qreal top = 0;
+    qreal right = 0;
+    qreal bottom = 0;
+};
+
+// The page's words in the order pdftotext reads them; empty when pdftotext is missing.
+QList<PageWord> pdf_words(const QString& pdf);
 
 }  // namespace printing_fixture

@@ -2,20 +2,25 @@
 // Printing a stored invoice through the printer dialog, on the recording printers.
 #include "printing/invoice_printing.h"
 #include "printing/print_dialog.h"
+#include "printing/receipt_line.h"
 #include "printing/receipt_text.h"
 #include "printing_fixture.h"
 #include "support/test_environment.h"
+#include "ui/bidi_text.h"
 #include "ui/theme.h"
 #include "ui/window_placement.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <stdexcept>
 
 using test_support::TestEnvironment;
@@ -113,7 +118,7 @@ class TestPrintDialog : public QObject {
         const QStringList preview_lines = preview->toPlainText().split(QLatin1Char('\n'));
         QCOMPARE(preview_lines.size(), 25);
         QCOMPARE(preview_lines[6], QStringLiteral("شماره فاکتور") + QString(3, QLatin1Char(' ')) +
-                                       QStringLiteral(": 143210"));
+                                       QStringLiteral(": ") + ui::left_to_right("143210"));
         test_support::save_screenshot(dialog, QStringLiteral("print_dialog"));
 
         // The buttons: "چاپ" at the right, "انصراف" to its left.
@@ -139,7 +144,12 @@ class TestPrintDialog : public QObject {
         const auto& job = env.printers.jobs().first();
         QCOMPARE(job.printer_name, QStringLiteral("Kitchen"));
         QCOMPARE(job.document_name, QStringLiteral("فاکتور ") + kWorkedNumber);
-        QCOMPARE(job.lines, preview_lines);
+        // The printer gets the text itself; the preview shows each line as the printer draws it.
+        QCOMPARE(job.lines.size(), preview_lines.size());
+        for (qsizetype k = 0; k < job.lines.size(); ++k) {
+            QCOMPARE(preview_lines[k], printing::receipt_display_line(job.lines[k]));
+        }
+        QCOMPARE(job.lines[6], QStringLiteral("شماره فاکتور   : 143210"));
         QCOMPARE(job.lines[17], QStringLiteral(": جـمـع کـــل  "));
         QCOMPARE(job.lines[18], QStringLiteral("285,000 "));
         QCOMPARE(env.dialogs.shown().size(), 1);
@@ -148,6 +158,75 @@ class TestPrintDialog : public QObject {
         QCOMPARE(env.dialogs.last().text, QStringLiteral("فاکتور با موفقیت به صف چاپ اضافه شد"));
         test_support::flush_deleted_widgets();
         QVERIFY(!open_dialog(env));
+    }
+
+    void preview_reads_right_to_left_as_the_paper() {
+        TestEnvironment env;
+        env.session.cafe_settings.phone_number = QStringLiteral("021-88776655");
+        env.session.cafe_settings.instagram_id = QStringLiteral("cafe_roma");
+        env.main_window().show();
+        printing::print_invoice(env.context(), printing_fixture::store_latin_invoice(env));
+        printing::PrintDialog* dialog = open_dialog(env);
+        QVERIFY(dialog);
+        auto* preview = dialog->findChild<QPlainTextEdit*>(QStringLiteral("receipt_preview"));
+        QVERIFY(preview);
+        QTRY_VERIFY(preview->isVisible());
+        test_support::save_screenshot(dialog, QStringLiteral("print_dialog_latin"));
+
+        // Where a piece of a preview line is shown: the x of its first character's left edge.
+        auto block_with = [&](const QString& piece, const QString& beside = QString()) {
+            for (QTextBlock block = preview->document()->begin(); block.isValid();
+                 block = block.next()) {
+                if (block.text().contains(piece) && block.text().contains(beside)) return block;
+            }
+            return QTextBlock();
+        };
+        auto left_edge = [&](const QTextBlock& block, const QString& piece) {
+            const int at = static_cast<int>(block.text().indexOf(piece));
+            const QTextLine line = block.layout()->lineForTextPosition(at);
+            qreal left = 1e9;
+            for (const QGlyphRun& run : line.glyphRuns(at, static_cast<int>(piece.size()))) {
+                left = qMin(left, run.boundingRect().left());
+            }
+            return left;
+        };
+        const struct {
+            QString left;
+            QString right;
+        } orders[] = {
+            {QStringLiteral("021-88776655"), QStringLiteral("تلفن")},
+            // Runs that read left to right keep their stored order.
+            {QStringLiteral("021-"), QStringLiteral("88776655")},
+            {QStringLiteral("+"), QStringLiteral("986227788668")},
+            {QStringLiteral("@"), QStringLiteral("cafe_roma")},
+            {QStringLiteral("https:"), QStringLiteral("vermalin.ir")},
+            {QStringLiteral("sara"), QStringLiteral("صندوقدار")},
+            {QStringLiteral("Smith"), QStringLiteral("مشتری")},
+            {QStringLiteral("John"), QStringLiteral("Smith")},
+            {QStringLiteral("+986227788668"), QStringLiteral("تلفن مشتری")},
+            {QStringLiteral("85,000"), QStringLiteral("Latte")},
+            {QStringLiteral("2"), QStringLiteral("85,000")},
+            {QStringLiteral("60,000"), QStringLiteral("چای")},
+        };
+        for (const auto& [left, right] : orders) {
+            const QTextBlock block = block_with(left, right);
+            QVERIFY2(block.isValid(), qPrintable(left));
+            QTRY_VERIFY(block.layout()->lineCount() > 0);
+            const qreal left_x = left_edge(block, left);
+            const qreal right_x = left_edge(block, right);
+            QVERIFY2(left_x < right_x, qPrintable(QStringLiteral("%1 at %2 is not left of %3 at %4")
+                                                      .arg(left)
+                                                      .arg(left_x)
+                                                      .arg(right)
+                                                      .arg(right_x)));
+        }
+        // Every line starts from the left edge, as on paper, and the stored text reads whole.
+        const QTextBlock phone = block_with(QStringLiteral("021-88776655"));
+        QVERIFY(phone.text().contains(ui::left_to_right(QStringLiteral("021-88776655"))));
+        const QTextBlock latin_item = block_with(QStringLiteral("Latte"));
+        const QTextBlock persian_item = block_with(QStringLiteral("چای"));
+        QVERIFY(qAbs(left_edge(latin_item, QStringLiteral("2")) -
+                     left_edge(persian_item, QStringLiteral("1"))) < 2);
     }
 
     void second_printer_can_be_chosen() {

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // QtPrinters' page: where each line is drawn, in which font, and the same page as a PDF file.
+#include "printing/invoice_printing.h"
+#include "printing/print_dialog.h"
 #include "printing/qt_printers.h"
 #include "printing/receipt_text.h"
 #include "printing_fixture.h"
 #include "support/test_environment.h"
+#include "support/widget_driving.h"
 
 #include <QFile>
 #include <QFontMetricsF>
@@ -11,6 +14,8 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPrinter>
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextItem>
@@ -94,6 +99,43 @@ QStringList worked_example_lines() {
     return printing::generate_receipt_text(invoice, items, {}).split(QLatin1Char('\n'));
 }
 
+using printing_fixture::PageWord;
+
+const PageWord* find_word(const QList<PageWord>& words, const QString& text) {
+    for (const PageWord& word : words) {
+        if (word.text == text) return &word;
+    }
+    return nullptr;
+}
+
+// The words printed on the same line as `anchor`, from left to right.
+QList<PageWord> row_of(const QList<PageWord>& words, const PageWord& anchor) {
+    const qreal centre = (anchor.top + anchor.bottom) / 2;
+    QList<PageWord> row;
+    for (const PageWord& word : words) {
+        if (qAbs((word.top + word.bottom) / 2 - centre) < 7) row << word;
+    }
+    std::sort(row.begin(), row.end(),
+              [](const PageWord& a, const PageWord& b) { return a.left < b.left; });
+    return row;
+}
+
+// The left end of the Persian letters of a row (pdftotext gives each shaped letter as a word).
+qreal right_to_left_left_end(const QList<PageWord>& row) {
+    qreal left = 1e9;
+    for (const PageWord& word : row) {
+        const QChar::Direction direction = word.text.at(0).direction();
+        if (direction == QChar::DirAL || direction == QChar::DirR) left = qMin(left, word.left);
+    }
+    return left;
+}
+
+QString page_text(const QList<PageWord>& words) {
+    QStringList texts;
+    for (const PageWord& word : words) texts << word.text;
+    return texts.join(QLatin1Char(' '));
+}
+
 QString run(const QString& program, const QStringList& arguments) {
     const printing_fixture::ToolRun result = printing_fixture::run_tool(program, arguments);
     return result.exit_code == 0 ? result.output : QString();
@@ -157,8 +199,10 @@ class TestQtPrinters : public QObject {
                 drawn += run.text;
                 left = qMin(left, run.baseline.x());
             }
+            // The isolates around left-to-right runs are invisible: they are left out.
             auto sorted = [](QString text) {
                 text.remove(QLatin1Char(' '));
+                text.remove(QRegularExpression(QStringLiteral("[\\x{2066}-\\x{2069}]")));
                 std::sort(text.begin(), text.end());
                 return text;
             };
@@ -167,9 +211,9 @@ class TestQtPrinters : public QObject {
         }
         QCOMPARE(rows.rbegin()->first, 24);  // the last line at y = 1540
 
-        // Each line is one left-to-right paragraph, as the platform's text output draws it:
-        // a Latin value stays right of its Persian key and the total label's leading colon stays
-        // at the left end, while the Persian runs themselves read right to left.
+        // Each line is one right-to-left paragraph: the value of an information line stands
+        // left of its key, a Latin user name as a Persian one would, and the figures of an item
+        // line left of its name.
         auto left_of = [&](int row, const QString& piece) {
             for (const DrawnRun& run : rows[row]) {
                 if (run.text.contains(piece)) return run.baseline.x();
@@ -177,8 +221,9 @@ class TestQtPrinters : public QObject {
             return -1.0;
         };
         const QList<std::tuple<int, QString, QString>> orders = {
-            {8, QStringLiteral("صندوقدار"), QStringLiteral("admin")},
-            {17, QStringLiteral(":"), QStringLiteral("جـمـع")},
+            {6, QStringLiteral("143210"), QStringLiteral("شماره")},
+            {8, QStringLiteral("admin"), QStringLiteral("صندوقدار")},
+            {13, QStringLiteral("50,000"), QStringLiteral("چای")},
         };
         for (const auto& [row, first, second] : orders) {
             const qreal a = left_of(row, first);
@@ -224,6 +269,79 @@ class TestQtPrinters : public QObject {
 
         // The receipt at the printer's own resolution, to read the shaped lines.
         printing_fixture::render_pdf(pdf, QStringLiteral("receipt_pdf"), 1200, 1000, 1700);
+    }
+
+    void printed_receipt_reads_right_to_left() {
+        // Printed through the program's own path, from the stored invoice to the page's glyphs.
+        test_support::TestEnvironment env;
+        QTemporaryDir dir;
+        printing_fixture::PdfFilePrinters printers(dir.filePath(QStringLiteral("receipt.pdf")));
+        ui::Context context = printing_fixture::context_with(env, printers);
+        env.session.cafe_settings.phone_number = QStringLiteral("021-88776655");
+        env.session.cafe_settings.instagram_id = QStringLiteral("cafe_roma");
+        printing::print_invoice(context, printing_fixture::store_latin_invoice(env));
+        auto* dialog = env.main_window().findChild<printing::PrintDialog*>();
+        QVERIFY(dialog);
+        test_support::click(dialog, QStringLiteral("چاپ"));
+        QCOMPARE(env.dialogs.texts(ui::ScriptedDialogs::Kind::Error), QStringList());
+        const QList<PageWord> words = printing_fixture::pdf_words(printers.pdf_path());
+        if (words.isEmpty()) QSKIP("pdftotext (poppler-utils) is not installed");
+        printing_fixture::render_pdf(printers.pdf_path(), QStringLiteral("receipt_latin_pdf"), 200,
+                                     800, 2000);
+
+        // Runs that read left to right come out as stored, not with their dash, plus, slashes or
+        // at sign carried to the other end.
+        for (const QString& stored :
+             {QStringLiteral("021-88776655"), QStringLiteral("+986227788668"),
+              QStringLiteral("1404/08/05"), QStringLiteral("@cafe_roma"),
+              QStringLiteral("https://vermalin.ir"), QStringLiteral("101500")}) {
+            QVERIFY2(find_word(words, stored),
+                     qPrintable(stored + QStringLiteral(" is not on the page as stored: ") +
+                                page_text(words)));
+        }
+
+        // Each key stands at the right of its line and its value to the left of it, whether the
+        // value is Persian, Latin or a number.
+        for (const QString& value :
+             {QStringLiteral("021-88776655"), QStringLiteral("+986227788668"),
+              QStringLiteral("1404/08/05"), QStringLiteral("sara"), QStringLiteral("Smith"),
+              QStringLiteral("101500")}) {
+            const PageWord* word = find_word(words, value);
+            QVERIFY(word);
+            const QList<PageWord> row = row_of(words, *word);
+            QVERIFY2(
+                right_to_left_left_end(row) > word->right,
+                qPrintable(value + QStringLiteral(" is not left of its key: ") + page_text(row)));
+        }
+        const QList<PageWord> customer = row_of(words, *find_word(words, QStringLiteral("John")));
+        QVERIFY(find_word(customer, QStringLiteral("John"))->right <
+                find_word(customer, QStringLiteral("Smith"))->left);
+
+        // Item lines: the name at the right, then the price, the quantity at the left, for a
+        // Persian name and a Latin one alike, with the quantities in one column.
+        const struct {
+            QString name;
+            QString price;
+            QString quantity;
+        } items[] = {{QString(), QStringLiteral("60,000"), QStringLiteral("1")},
+                     {QStringLiteral("Latte"), QStringLiteral("85,000"), QStringLiteral("2")},
+                     {QStringLiteral("Iced"), QStringLiteral("1,000"), QStringLiteral("3")}};
+        QList<qreal> quantity_lefts;
+        for (const auto& item : items) {
+            const PageWord* price = find_word(words, item.price);
+            QVERIFY2(price, qPrintable(item.price));
+            const QList<PageWord> row = row_of(words, *price);
+            const PageWord* quantity = find_word(row, item.quantity);
+            QVERIFY2(quantity, qPrintable(page_text(row)));
+            const qreal name_left =
+                item.name.isEmpty() ? right_to_left_left_end(row) : find_word(row, item.name)->left;
+            QVERIFY2(quantity->right < price->left && price->right < name_left,
+                     qPrintable(QStringLiteral("mirrored item line: ") + page_text(row)));
+            quantity_lefts << quantity->left;
+        }
+        const PageWord* mocha = find_word(words, QStringLiteral("Mocha"));
+        QVERIFY(mocha && find_word(words, QStringLiteral("Iced"))->right < mocha->left);
+        for (const qreal left : quantity_lefts) QVERIFY(qAbs(left - quantity_lefts.first()) < 3);
     }
 
     void job_that_cannot_start_is_a_failure() {
