@@ -26,6 +26,7 @@ namespace {
 
 // 2025-10-23 20:40:00 UTC is 2025-10-24 00:10 at UTC+3:30: the Jalali day 1404/08/02.
 const QString kLateEvening = QStringLiteral("2025-10-23 20:40:00");
+const QString kLateEveningLocal = QStringLiteral("2025-10-24 00:10:00");
 
 struct Screen {
     Screen() {
@@ -107,14 +108,15 @@ class TestInvoicesPage : public QObject {
         QCOMPARE(s.row(0), (QStringList{"1", "INV-14040802-001000", "علی", "0912", "150,000 تومان",
                                         "admin", "1404/08/02"}));
         s.search_for("INV");
+        // The search shows the local moment of the sale, which is the day the full list shows.
         QCOMPARE(s.row(0), (QStringList{"1", "INV-14040802-001000", "علی", "0912",
-                                        "150,000.0 تومان", "admin", kLateEvening}));
+                                        "150,000.0 تومان", "admin", kLateEveningLocal}));
         // After a search, the details show the row as the search showed it.
         s.select(0);
         click(s.page, "مشاهده جزئیات فاکتور انتخاب شده");
         QVERIFY(s.details());
         QVERIFY(s.details_labels().contains("مبلغ کل: 150,000.0 تومان"));
-        QVERIFY(s.details_labels().contains("تاریخ ایجاد: " + kLateEvening));
+        QVERIFY(s.details_labels().contains("تاریخ ایجاد: " + ui::isolate_auto(kLateEveningLocal)));
         s.details()->close();
         // An empty search box shows the full list again, in its forms.
         s.search_for("");
@@ -122,7 +124,7 @@ class TestInvoicesPage : public QObject {
         s.select(0);
         click(s.page, "مشاهده جزئیات فاکتور انتخاب شده");
         QVERIFY(s.details_labels().contains("مبلغ کل: 150,000 تومان"));
-        QVERIFY(s.details_labels().contains("تاریخ ایجاد: 1404/08/02"));
+        QVERIFY(s.details_labels().contains("تاریخ ایجاد: " + ui::isolate_auto("1404/08/02")));
         QCOMPARE(s.details()->windowTitle(), QStringLiteral("جزئیات فاکتور INV-14040802-001000"));
         QCOMPARE(s.details()->size(), QSize(800, 600));
     }
@@ -159,7 +161,7 @@ class TestInvoicesPage : public QObject {
         QTest::keyClicks(s.search, "inv");
         QTest::keyClick(s.search, Qt::Key_Return);
         QCOMPARE(s.rows(), 1);
-        QCOMPARE(s.row(0)[6], kLateEvening);
+        QCOMPARE(s.row(0)[6], kLateEveningLocal);
     }
 
     void searches_from_the_box_data() {
@@ -184,20 +186,30 @@ class TestInvoicesPage : public QObject {
         QCOMPARE(s.search->text(), text);
     }
 
-    void details_leave_out_a_deleted_product_and_sum_the_rest() {
+    void details_show_a_deleted_product_with_its_figures() {
         Screen s;
         const qint64 gone = s.env.add_product("قهوه", 50000, s.env.admin_id());
-        add_invoice(s.env, "INV-1", "علی", "0912", 75001.0, s.env.admin_id(), kLateEvening,
-                    {{s.cake, 2, 12500.5, 25001.0}, {gone, 1, 50000.0, 50000.0}});
+        const qint64 id =
+            add_invoice(s.env, "INV-1", "علی", "0912", 75001.0, s.env.admin_id(), kLateEvening,
+                        {{s.cake, 2, 12500.5, 25001.0}, {gone, 1, 50000.0, 50000.0}});
         s.env.sql("DELETE FROM products WHERE id = ?", {gone});
+        // An edit keeps the line and stores the total of both lines.
+        const records::InvoiceRecords records(s.env.db, s.env.session);
+        const auto edited = records.read_for_edit(id);
+        QVERIFY(std::holds_alternative<records::SavedEdit>(
+            records.save_edited_invoice(id, "علی", "0912", edited.lines)));
         s.open();
         s.select(0);
         click(s.page, "مشاهده جزئیات فاکتور انتخاب شده");
         auto* items = s.details()->findChild<QTreeWidget*>("details_items_tree");
-        QCOMPARE(items->topLevelItemCount(), 1);
+        QCOMPARE(items->topLevelItemCount(), 2);
         QCOMPARE(tree_row(items, 0), (QStringList{"کیک", "2", "12,500 تومان", "25,001 تومان"}));
+        QCOMPARE(tree_row(items, 1),
+                 (QStringList{"(محصول حذف شده)", "1", "50,000 تومان", "50,000 تومان"}));
+        // The details' sum is the list's total.
         QCOMPARE(s.details()->findChild<QLabel*>("details_total_label")->text(),
-                 QStringLiteral("جمع کل: 25,001.0 تومان"));
+                 QStringLiteral("جمع کل: 75,001.0 تومان"));
+        QCOMPARE(s.row(0)[4], QStringLiteral("75,001 تومان"));
         QVERIFY(s.details_labels().contains("مبلغ کل: 75,001 تومان"));
 
         QWidget* shot = s.details();
@@ -249,7 +261,7 @@ class TestInvoicesPage : public QObject {
 
         const workbook::SheetReader sheet(path);
         QCOMPARE(sheet.sheet_title(), QStringLiteral("فاکتور INV-7"));
-        QCOMPARE(sheet.row_count(), 15);
+        QCOMPARE(sheet.row_count(), 16);
         const auto text = [&](int row, int column) {
             const workbook::Cell cell = sheet.row(row - 1).value(column);
             return cell.kind == CellKind::Text ? cell.text : QStringLiteral("<not text>");
@@ -273,10 +285,15 @@ class TestInvoicesPage : public QObject {
         QCOMPARE(number(12, 1), 2.0);
         QCOMPARE(number(12, 2), 12500.5);
         QCOMPARE(number(12, 3), 25001.0);
-        QCOMPARE(text(13, 0), QStringLiteral("چای"));
-        QCOMPARE(sheet.row(13).value(0).kind, CellKind::Empty);
-        QCOMPARE(text(15, 0), QStringLiteral("جمع کل"));
-        QCOMPARE(number(15, 3), 175001.0);
+        // The line of the deleted product keeps its place and its stored figures.
+        QCOMPARE(text(13, 0), QStringLiteral("(محصول حذف شده)"));
+        QCOMPARE(number(13, 1), 1.0);
+        QCOMPARE(number(13, 2), 50000.0);
+        QCOMPARE(number(13, 3), 50000.0);
+        QCOMPARE(text(14, 0), QStringLiteral("چای"));
+        QCOMPARE(sheet.row(14).value(0).kind, CellKind::Empty);
+        QCOMPARE(text(16, 0), QStringLiteral("جمع کل"));
+        QCOMPARE(number(16, 3), 225001.0);
     }
 
     void workbook_of_an_invoice_without_readable_lines() {
