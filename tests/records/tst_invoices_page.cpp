@@ -6,6 +6,7 @@
 #include "records/invoice_workbook.h"
 #include "records/invoices_page.h"
 #include "records_fixture.h"
+#include "support/bidi_order.h"
 #include "ui/bidi_text.h"
 #include "ui/theme.h"
 #include "workbook/sheet_reader.h"
@@ -68,6 +69,18 @@ struct Screen {
     QTreeView* tree = nullptr;
     QLineEdit* search = nullptr;
 };
+
+// The first of `texts` that holds `run` and draws it otherwise than stored, or the run itself when
+// no text holds it; an empty text when every run is drawn as stored.
+QString misdrawn_run(const QStringList& texts, const QStringList& runs, const QFont& font) {
+    for (const QString& run : runs) {
+        const auto holder = std::find_if(texts.begin(), texts.end(),
+                                         [&](const QString& text) { return text.contains(run); });
+        if (holder == texts.end()) return QStringLiteral("(missing) ") + run;
+        if (!test_support::drawn_as_stored(*holder, run, font)) return *holder;
+    }
+    return {};
+}
 
 QStringList tree_row(const QTreeWidget* tree, int row) {
     QStringList cells;
@@ -184,6 +197,55 @@ class TestInvoicesPage : public QObject {
         s.search_for(text);
         QCOMPARE(s.rows(), rows);
         QCOMPARE(s.search->text(), text);
+    }
+
+    void phones_dates_and_signed_totals_are_drawn_as_stored_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<bool>("searched");
+        // The left-to-right runs the list row and the details must show in their stored order.
+        QTest::addColumn<QStringList>("runs");
+        QTest::newRow("phone with a plus")
+            << "علی"
+            << "+986227788668" << 150000.0 << false << QStringList{"+986227788668"};
+        QTest::newRow("phone with a dash, searched")
+            << "علی"
+            << "021-88776655" << 150000.0 << true << QStringList{"021-88776655", kLateEveningLocal};
+        QTest::newRow("Latin name, negative total")
+            << "Sara M."
+            << "0912" << -1234.0 << false << QStringList{"Sara M.", "-1,234"};
+        QTest::newRow("negative total with decimals, searched")
+            << "Sara M."
+            << "(021) 555" << -1234.5 << true
+            << QStringList{"Sara M.", "(021) 555", "-1,234.5", kLateEveningLocal};
+    }
+    void phones_dates_and_signed_totals_are_drawn_as_stored() {
+        QFETCH(QString, name);
+        QFETCH(QString, phone);
+        QFETCH(double, total);
+        QFETCH(bool, searched);
+        QFETCH(QStringList, runs);
+        Screen s;
+        add_invoice(s.env, "INV-1", name, phone, total, s.env.admin_id(), kLateEvening);
+        s.open();
+        if (searched) s.search_for("INV");
+        QCOMPARE(s.rows(), 1);
+        // The values themselves are unchanged; only what is drawn carries the isolates.
+        QCOMPARE(s.row(0)[3], phone);
+        QStringList cells;
+        for (int c = 0; c < records::InvoiceListModel::kColumns; ++c) {
+            cells << s.page->model()->index(0, c).data().toString();
+        }
+        const QString in_list = misdrawn_run(cells, runs, s.tree->font());
+        QVERIFY2(in_list.isEmpty(), qPrintable(in_list));
+
+        s.select(0);
+        click(s.page, "مشاهده جزئیات فاکتور انتخاب شده");
+        QVERIFY(s.details());
+        const QFont font = s.details()->findChild<QLabel*>("details_total_label")->font();
+        const QString in_details = misdrawn_run(s.details_labels(), runs, font);
+        QVERIFY2(in_details.isEmpty(), qPrintable(in_details));
     }
 
     void details_show_a_deleted_product_with_its_figures() {
