@@ -13,7 +13,7 @@ namespace records {
 
 // A cell text of the list as it is drawn inside right-to-left text: a number, name, phone or
 // date is an isolated run that keeps its own order whatever stands beside it ("+98..." keeps its
-// plus at the left, a date its time at the right). The texts of row_texts are the values.
+// plus at the left, a date its time at the right). row_texts holds the texts before this step.
 QString shown_cell_text(int column, const QString& text);
 
 class InvoiceListModel : public QAbstractTableModel {
@@ -32,7 +32,8 @@ class InvoiceListModel : public QAbstractTableModel {
     // the local date and time as YYYY-MM-DD HH:MM:SS.
     void show_search(const QString& search);
 
-    // The seven cell texts of a row as the list shows them, before shown_cell_text.
+    // The seven cell texts of a row as the list shows them, before shown_cell_text (a signed
+    // total already isolates its amount).
     QStringList row_texts(int row) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
