@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reading a stored invoice back for its receipt.
+// Reading a stored invoice back: its lines and its receipt.
 #include "printing/invoice_printing.h"
 
 #include "printing/print_dialog.h"
@@ -22,11 +22,11 @@ FROM invoices i
 JOIN users u ON u.id = i.created_by
 WHERE i.id = ?)");
 
-// Lines whose product row is gone are left out; the rest keep the order they were stored in.
+// A line whose product row is gone is still part of the sale: it keeps its stored figures.
 const QString kInvoiceLinesSql = QStringLiteral(R"(
-SELECT p.name, ii.quantity, ii.unit_price, ii.total_price
+SELECT ii.id, ii.product_id, p.id, p.name, ii.quantity, ii.unit_price, ii.total_price
 FROM invoice_items ii
-JOIN products p ON p.id = ii.product_id
+LEFT JOIN products p ON p.id = ii.product_id
 WHERE ii.invoice_id = ?
 ORDER BY ii.id)");
 
@@ -65,17 +65,33 @@ std::optional<ReceiptInvoice> read_header(const QSqlDatabase& db, qint64 invoice
 }
 
 QList<ReceiptItem> read_lines(const QSqlDatabase& db, qint64 invoice_id) {
-    QSqlQuery query = store::run_query(db, kInvoiceLinesSql, {invoice_id});
     QList<ReceiptItem> items;
-    while (query.next()) {
-        items.append({query.value(0).toString(), whole_number_of(query.value(1), "quantity"),
-                      number_of(query.value(2), "unit_price"),
-                      number_of(query.value(3), "total_price")});
+    for (const StoredLine& line : read_invoice_lines(db, invoice_id)) {
+        items.append({line.product_name, whole_number_of(line.quantity, "quantity"),
+                      number_of(line.unit_price, "unit_price"),
+                      number_of(line.total_price, "total_price")});
     }
     return items;
 }
 
 }  // namespace
+
+QList<StoredLine> read_invoice_lines(const QSqlDatabase& db, qint64 invoice_id) {
+    QSqlQuery query = store::run_query(db, kInvoiceLinesSql, {invoice_id});
+    QList<StoredLine> lines;
+    while (query.next()) {
+        StoredLine line;
+        line.item_id = query.value(0).toLongLong();
+        line.product_id = query.value(1).toLongLong();
+        line.product_missing = query.value(2).isNull();
+        line.product_name = line.product_missing ? kDeletedProductName : query.value(3).toString();
+        line.quantity = query.value(4);
+        line.unit_price = query.value(5);
+        line.total_price = query.value(6);
+        lines.append(line);
+    }
+    return lines;
+}
 
 void print_invoice(ui::Context& context, qint64 invoice_id, const PrintSettled& settled) {
     QString text;

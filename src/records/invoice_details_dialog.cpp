@@ -3,9 +3,11 @@
 #include "records/invoice_details_dialog.h"
 
 #include "printing/invoice_printing.h"
+#include "records/invoice_list_model.h"
 #include "records/invoice_records.h"
 #include "records/invoice_workbook.h"
 #include "sales/table_columns.h"
+#include "ui/bidi_text.h"
 #include "ui/screen_layout.h"
 #include "ui/window_placement.h"
 
@@ -60,7 +62,7 @@ QWidget* InvoiceDetailsDialog::create_title_row(const QString& invoice_number) {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     // Right to left: the first item is at the right end.
-    auto* title = new QLabel(QStringLiteral("جزئیات فاکتور: ") + invoice_number);
+    auto* title = new QLabel(QStringLiteral("جزئیات فاکتور: ") + ui::isolate_auto(invoice_number));
     title->setObjectName(QStringLiteral("title_label"));
     title->setFont(m_context.fonts.farsi_font_large);
     layout->addWidget(title);
@@ -83,11 +85,15 @@ QWidget* InvoiceDetailsDialog::create_info_box(const QStringList& row) {
         for (const QString& text : texts) layout->addWidget(info_label(text, font));
         columns->addLayout(layout, 1);
     };
+    // Each value as the list drew it, so a phone, a date or a signed total keeps its order.
+    const auto shown = [&](const QString& key, int cell) {
+        return key + shown_cell_text(cell, row.at(cell));
+    };
     // Right to left: the first column added stands at the right.
-    column({QStringLiteral("شماره فاکتور: ") + row.at(1), QStringLiteral("نام مشتری: ") + row.at(2),
-            QStringLiteral("تلفن مشتری: ") + row.at(3)});
-    column({QStringLiteral("مبلغ کل: ") + row.at(4), QStringLiteral("ایجاد کننده: ") + row.at(5),
-            QStringLiteral("تاریخ ایجاد: ") + row.at(6)});
+    column({shown(QStringLiteral("شماره فاکتور: "), 1), shown(QStringLiteral("نام مشتری: "), 2),
+            shown(QStringLiteral("تلفن مشتری: "), 3)});
+    column({shown(QStringLiteral("مبلغ کل: "), 4), shown(QStringLiteral("ایجاد کننده: "), 5),
+            shown(QStringLiteral("تاریخ ایجاد: "), 6)});
     return box;
 }
 

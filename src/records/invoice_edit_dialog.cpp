@@ -6,6 +6,7 @@
 #include "sales/invoice_form.h"
 #include "sales/table_columns.h"
 #include "store/number_text.h"
+#include "ui/bidi_text.h"
 #include "ui/handler_guard.h"
 #include "ui/screen_layout.h"
 #include "ui/window_placement.h"
@@ -25,7 +26,7 @@ namespace {
 const QString kEditErrorLead = QStringLiteral("خطا در ویرایش فاکتور: ");
 
 QString whole_total_text(double total) {
-    return QStringLiteral("جمع کل: %1 تومان").arg(store::group_whole(total));
+    return QStringLiteral("جمع کل: %1 تومان").arg(ui::isolate_number(store::group_whole(total)));
 }
 
 }  // namespace
@@ -45,7 +46,7 @@ InvoiceEditDialog::InvoiceEditDialog(ui::Context& context, qint64 invoice_id,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 10, 20, 10);
     layout->setSpacing(20);
-    auto* title = new QLabel(QStringLiteral("ویرایش فاکتور: ") + invoice_number);
+    auto* title = new QLabel(QStringLiteral("ویرایش فاکتور: ") + ui::isolate_auto(invoice_number));
     title->setObjectName(QStringLiteral("title_label"));
     title->setFont(context.fonts.farsi_font_large);
     layout->addWidget(title, 0, Qt::AlignRight | Qt::AlignAbsolute);
@@ -149,10 +150,13 @@ void InvoiceEditDialog::save_edited_invoice() {
             return;
         }
         const SavedEdit& saved = std::get<SavedEdit>(outcome);
+        // A Latin name or number keeps its own order inside the Persian lines.
         const QStringList message{
-            QStringLiteral("فاکتور با شماره %1 با موفقیت ویرایش شد").arg(m_invoice_number),
-            QStringLiteral("مبلغ کل: %1 تومان").arg(store::group_whole(saved.total_amount)),
-            QStringLiteral("مشتری: %1").arg(saved.customer_name)};
+            QStringLiteral("فاکتور با شماره %1 با موفقیت ویرایش شد")
+                .arg(ui::isolate_auto(m_invoice_number)),
+            QStringLiteral("مبلغ کل: %1 تومان")
+                .arg(ui::isolate_number(store::group_whole(saved.total_amount))),
+            QStringLiteral("مشتری: %1").arg(ui::isolate_auto(saved.customer_name))};
         m_context.dialogs.information(ui::kSuccessTitle, message.join(QLatin1Char('\n')));
         close();
         Q_EMIT invoice_saved();

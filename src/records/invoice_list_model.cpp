@@ -2,8 +2,10 @@
 // The invoice list model.
 #include "records/invoice_list_model.h"
 
+#include "store/date_text.h"
 #include "store/local_time.h"
 #include "store/number_text.h"
+#include "ui/bidi_text.h"
 
 #include <algorithm>
 #include <iostream>
@@ -19,9 +21,24 @@ const char16_t* const kHeadings[InvoiceListModel::kColumns] = {
 // mirror it to the left.
 constexpr Qt::Alignment kCellAlignment = Qt::AlignRight | Qt::AlignVCenter | Qt::AlignAbsolute;
 
-QString toman_text(const QString& amount) { return amount + QStringLiteral(" تومان"); }
+QString toman_text(const QString& amount) {
+    return ui::isolate_number(amount) + QStringLiteral(" تومان");
+}
+
+// The local moment of a stored timestamp in the stored text's own form; a text that is not a
+// timestamp is shown as it is.
+QString local_timestamp_text(const QVariant& stored) {
+    const std::optional<store::LocalDateTime> local = store::stored_to_local(stored.toString());
+    return local ? store::timestamp_text(*local) : stored.toString();
+}
 
 }  // namespace
+
+QString shown_cell_text(int column, const QString& text) {
+    // The id is digits alone and the total isolates its own amount.
+    if (column == 0 || column == 4) return text;
+    return ui::isolate_auto(text);
+}
 
 InvoiceListModel::InvoiceListModel(InvoiceRecords records, QObject* parent, int batch_size)
     : QAbstractTableModel(parent), m_records(std::move(records)), m_batch_size(batch_size) {}
@@ -59,7 +76,7 @@ QList<ListedInvoice> InvoiceListModel::read_next_batch() {
 
 QString InvoiceListModel::cell_text(const ListedInvoice& invoice, int column) const {
     // The full list shows whole tomans and the local Jalali day; the search results show the
-    // total with its decimals and the stored UTC text.
+    // total with its decimals and the local date and time.
     const bool searched = m_search.has_value();
     switch (column) {
         case 0:
@@ -76,7 +93,7 @@ QString InvoiceListModel::cell_text(const ListedInvoice& invoice, int column) co
         case 5:
             return invoice.creator;
         case 6:
-            return searched ? invoice.created_date.toString()
+            return searched ? local_timestamp_text(invoice.created_date)
                             : store::to_local_shamsi(invoice.created_date).toString();
         default:
             return {};
@@ -99,7 +116,9 @@ int InvoiceListModel::columnCount(const QModelIndex& parent) const {
 
 QVariant InvoiceListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows.size()) return {};
-    if (role == Qt::DisplayRole) return cell_text(m_rows[index.row()], index.column());
+    if (role == Qt::DisplayRole) {
+        return shown_cell_text(index.column(), cell_text(m_rows[index.row()], index.column()));
+    }
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(kCellAlignment);
     return {};
 }

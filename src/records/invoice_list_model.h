@@ -11,6 +11,11 @@
 
 namespace records {
 
+// A cell text of the list as it is drawn inside right-to-left text: a number, name, phone or
+// date is an isolated run that keeps its own order whatever stands beside it ("+98..." keeps its
+// plus at the left, a date its time at the right). row_texts holds the texts before this step.
+QString shown_cell_text(int column, const QString& text);
+
 class InvoiceListModel : public QAbstractTableModel {
     Q_OBJECT
   public:
@@ -24,10 +29,11 @@ class InvoiceListModel : public QAbstractTableModel {
     // first batch is read at once. Throws SqlError, leaving the list empty.
     void show_all();
     // The invoices matching the text (taken exactly as typed): the total with its decimals and
-    // the date as stored.
+    // the local date and time as YYYY-MM-DD HH:MM:SS.
     void show_search(const QString& search);
 
-    // The seven cell texts of a row as the list shows them.
+    // The seven cell texts of a row as the list shows them, before shown_cell_text (a signed
+    // total already isolates its amount).
     QStringList row_texts(int row) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

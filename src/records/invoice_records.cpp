@@ -2,6 +2,7 @@
 // Reading and rewriting stored invoices.
 #include "records/invoice_records.h"
 
+#include "printing/invoice_printing.h"
 #include "sales/after_save.h"
 #include "store/sql.h"
 #include "store/transaction.h"
@@ -53,13 +54,6 @@ WHERE (i.invoice_number LIKE ? OR i.customer_name LIKE ? OR i.customer_phone LIK
 ORDER BY i.created_date DESC, i.id DESC
 LIMIT ?)");
 
-const QString kDetailLines = QStringLiteral(R"(
-SELECT p.name, ii.quantity, ii.unit_price, ii.total_price, ii.product_id
-FROM invoice_items ii
-JOIN products p ON p.id = ii.product_id
-WHERE ii.invoice_id = ?
-ORDER BY ii.id)");
-
 const QString kHeader = QStringLiteral(R"(
 SELECT i.invoice_number, i.customer_name, i.customer_phone, i.created_date, u.username
 FROM invoices i
@@ -70,15 +64,6 @@ const QString kCreator = QStringLiteral("SELECT created_by FROM invoices WHERE i
 
 const QString kCustomer =
     QStringLiteral("SELECT customer_name, customer_phone FROM invoices WHERE id = ?");
-
-// Every stored line, a line whose product is gone too: the editor must not drop a sale it
-// cannot name.
-const QString kEditLines = QStringLiteral(R"(
-SELECT ii.id, p.name, ii.quantity, ii.unit_price, ii.total_price, ii.product_id, p.id
-FROM invoice_items ii
-LEFT JOIN products p ON p.id = ii.product_id
-WHERE ii.invoice_id = ?
-ORDER BY ii.id)");
 
 const QString kUpdateHeader = QStringLiteral(R"(
 UPDATE invoices SET customer_name = ?, customer_phone = ?, total_amount = ? WHERE id = ?)");
@@ -129,12 +114,20 @@ QList<ListedInvoice> InvoiceRecords::read_batch(const std::optional<QString>& se
 }
 
 QList<sales::InvoiceLine> InvoiceRecords::read_detail_lines(qint64 invoice_id) const {
-    QSqlQuery query = store::run_query(m_db, kDetailLines, {invoice_id});
     QList<sales::InvoiceLine> lines;
-    while (query.next()) {
-        lines.append({query.value(4).toLongLong(), query.value(0).toString(),
-                      query.value(1).toLongLong(), query.value(2).toDouble(),
-                      query.value(3).toDouble()});
+    for (const EditedLine& edited : read_lines(invoice_id)) lines.append(edited.line);
+    return lines;
+}
+
+QList<EditedLine> InvoiceRecords::read_lines(qint64 invoice_id) const {
+    QList<EditedLine> lines;
+    for (const printing::StoredLine& stored : printing::read_invoice_lines(m_db, invoice_id)) {
+        EditedLine edited;
+        edited.item_id = stored.item_id;
+        edited.product_missing = stored.product_missing;
+        edited.line = {stored.product_id, stored.product_name, stored.quantity.toLongLong(),
+                       stored.unit_price.toDouble(), stored.total_price.toDouble()};
+        lines.append(edited);
     }
     return lines;
 }
@@ -162,17 +155,7 @@ EditableInvoice InvoiceRecords::read_for_edit(qint64 invoice_id) const {
         invoice.customer_name = customer.value(0).toString();
         invoice.customer_phone = customer.value(1).toString();
     }
-    QSqlQuery query = store::run_query(m_db, kEditLines, {invoice_id});
-    while (query.next()) {
-        EditedLine edited;
-        edited.item_id = query.value(0).toLongLong();
-        edited.product_missing = query.value(6).isNull();
-        edited.line = {query.value(5).toLongLong(),
-                       edited.product_missing ? kDeletedProductName : query.value(1).toString(),
-                       query.value(2).toLongLong(), query.value(3).toDouble(),
-                       query.value(4).toDouble()};
-        invoice.lines.append(edited);
-    }
+    invoice.lines = read_lines(invoice_id);
     return invoice;
 }
 

@@ -17,8 +17,6 @@ namespace records {
 
 inline const QString kOwnershipRefusal = QStringLiteral(
     "شما فقط می‌توانید فاکتورهای خود را ویرایش کنید");
-// The name an edited line shows when its product has been deleted since the sale.
-inline const QString kDeletedProductName = QStringLiteral("(محصول حذف شده)");
 
 // One invoice of the list, as stored, with its creator's username.
 struct ListedInvoice {
@@ -77,8 +75,9 @@ class InvoiceRecords {
     QList<ListedInvoice> read_batch(const std::optional<QString>& search,
                                     const std::optional<ListPosition>& after, int limit) const;
 
-    // The invoice's lines whose products still exist, in stored order, with the products'
-    // current names. Throws SqlError.
+    // Every line of the invoice in stored order, with the products' current names; a line
+    // whose product is gone keeps its figures under printing::kDeletedProductName. Throws
+    // SqlError.
     QList<sales::InvoiceLine> read_detail_lines(qint64 invoice_id) const;
 
     // The invoice with its creator, or nothing when either row is missing. Throws SqlError.
@@ -88,8 +87,8 @@ class InvoiceRecords {
     // administrators edit every invoice, anybody else only the invoices they created.
     QString edit_refusal(qint64 invoice_id) const;
 
-    // The customer fields and every stored line, those of deleted products included (shown
-    // with a placeholder name and kept on save). Throws SqlError.
+    // The customer fields and the lines of read_detail_lines with their ids (a line of a deleted
+    // product is kept on save). Throws SqlError.
     EditableInvoice read_for_edit(qint64 invoice_id) const;
 
     // Writes the customer fields and replaces every line of the invoice, in one transaction.
@@ -101,6 +100,8 @@ class InvoiceRecords {
                                                          const QList<EditedLine>& lines) const;
 
   private:
+    QList<EditedLine> read_lines(qint64 invoice_id) const;
+
     QSqlDatabase m_db;
     const store::Session& m_session;
 };

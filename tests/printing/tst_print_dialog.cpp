@@ -258,16 +258,19 @@ class TestPrintDialog : public QObject {
         QVERIFY(!open_dialog(env));
     }
 
-    void line_of_a_deleted_product_is_left_out() {
+    void line_of_a_deleted_product_prints_with_its_figures() {
+        // The receipt shows the sale as the details and the editor do: every stored line, so its
+        // lines add up to its total.
         TestEnvironment env;
         const qint64 id = store_worked_invoice(env);
         env.sql(QStringLiteral("DELETE FROM products WHERE name = ?"), {QStringLiteral("چای")});
         printing::print_invoice(env.context(), id);
         click(open_dialog(env), QStringLiteral("چاپ"));
         const QStringList lines = env.printers.jobs().first().lines;
-        QCOMPARE(lines.size(), 24);
-        QVERIFY(lines[13].startsWith(QStringLiteral("کیک شکلا..")));
-        QCOMPARE(lines[14], QString(19, QLatin1Char('=')));
+        QCOMPARE(lines.size(), 25);
+        QCOMPARE(lines[13], QStringLiteral("(محصول ح..       50,000       2"));
+        QVERIFY(lines[14].startsWith(QStringLiteral("کیک شکلا..")));
+        QCOMPARE(lines[15], QString(19, QLatin1Char('=')));
     }
 
     void lines_print_in_the_order_they_were_stored() {

@@ -5,6 +5,8 @@
 #include "records/invoice_list_model.h"
 #include "records/invoices_page.h"
 #include "records_fixture.h"
+#include "support/bidi_order.h"
+#include "ui/bidi_text.h"
 #include "ui/theme.h"
 
 #include <QComboBox>
@@ -113,8 +115,9 @@ class TestInvoiceEditDialog : public QObject {
         click(s.dialog, "ذخیره تغییرات");
         QCOMPARE(s.env.dialogs.last().title, QStringLiteral("موفقیت"));
         QCOMPARE(s.env.dialogs.last().text,
-                 QStringLiteral("فاکتور با شماره QINV-1 با موفقیت ویرایش شد\nمبلغ کل: 25,001 "
-                                "تومان\nمشتری: مشتری عمومی"));
+                 "فاکتور با شماره " + ui::isolate_auto("QINV-1") +
+                     " با موفقیت ویرایش شد\nمبلغ کل: 25,001 تومان\nمشتری: " +
+                     ui::isolate_auto("مشتری عمومی"));
         QVERIFY(!s.dialog || !s.dialog->isVisible());
         QCOMPARE(stored_lines(s.env, id),
                  QStringList{QStringLiteral("%1|2|12500.5|25001|real|real").arg(s.tea)});
@@ -179,12 +182,27 @@ class TestInvoiceEditDialog : public QObject {
         QVERIFY(s.edit(0));
         s.entry("customer_name_entry")->clear();
         click(s.dialog, "ذخیره تغییرات");
-        QVERIFY(s.env.dialogs.last().text.endsWith("\nمشتری: مشتری ناشناس"));
+        QVERIFY(s.env.dialogs.last().text.endsWith("\nمشتری: " + ui::isolate_auto("مشتری ناشناس")));
         QVERIFY(stored_header(s.env, id).startsWith("مشتری ناشناس|0912|text|80000|"));
         // The full list, whatever the search was, with the invoice at its old place.
         QCOMPARE(s.page->model()->rowCount(), 2);
         QCOMPARE(s.page->model()->row_texts(1)[2], QStringLiteral("مشتری ناشناس"));
         QCOMPARE(s.page->model()->row_texts(1)[4], QStringLiteral("80,000 تومان"));
+    }
+
+    void latin_name_and_negative_total_are_drawn_as_stored() {
+        // A refund line stored by another till: its sum is negative.
+        Screen s;
+        add_invoice(s.env, "INV-1", "Sara M.", "0912", -1234.0, s.env.admin_id(),
+                    "2025-10-21 10:00:00", {{s.cake, 1, -1234.0, -1234.0}});
+        s.open_list();
+        QVERIFY(s.edit(0));
+        QVERIFY2(test_support::drawn_as_stored(s.total(), "-1,234"), qPrintable(s.total()));
+        click(s.dialog, "ذخیره تغییرات");
+        const QStringList message = s.env.dialogs.last().text.split('\n');
+        QCOMPARE(message.size(), 3);
+        QVERIFY2(test_support::drawn_as_stored(message[1], "-1,234"), qPrintable(message[1]));
+        QVERIFY2(test_support::drawn_as_stored(message[2], "Sara M."), qPrintable(message[2]));
     }
 
     void failing_save_keeps_the_invoice_and_the_dialog() {

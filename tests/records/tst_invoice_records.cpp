@@ -235,8 +235,13 @@ class TestInvoiceRecords : public QObject {
                                       {{gone, 1, 50000.0, 50000.0}, {f.cake, 1, 80000.0, 80000.0}});
         f.env.sql("DELETE FROM products WHERE id = ?", {gone});
 
-        // The details read only what they can name.
-        QCOMPARE(f.records().read_detail_lines(id).size(), 1);
+        // The details read every line, as the editor does, under the same placeholder name.
+        const auto details = f.records().read_detail_lines(id);
+        QCOMPARE(details.size(), 2);
+        QCOMPARE(details[0].product_name, QStringLiteral("(محصول حذف شده)"));
+        QCOMPARE(details[0].product_id, gone);
+        QCOMPARE(details[0].total_price, 50000.0);
+        QCOMPARE(details[1].product_name, QStringLiteral("کیک"));
         const auto invoice = f.records().read_for_edit(id);
         QCOMPARE(invoice.lines.size(), 2);
         QCOMPARE(invoice.lines[0].line.product_name, QStringLiteral("(محصول حذف شده)"));

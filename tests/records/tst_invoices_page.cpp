@@ -6,6 +6,7 @@
 #include "records/invoice_workbook.h"
 #include "records/invoices_page.h"
 #include "records_fixture.h"
+#include "support/bidi_order.h"
 #include "ui/bidi_text.h"
 #include "ui/theme.h"
 #include "workbook/sheet_reader.h"
@@ -26,6 +27,7 @@ namespace {
 
 // 2025-10-23 20:40:00 UTC is 2025-10-24 00:10 at UTC+3:30: the Jalali day 1404/08/02.
 const QString kLateEvening = QStringLiteral("2025-10-23 20:40:00");
+const QString kLateEveningLocal = QStringLiteral("2025-10-24 00:10:00");
 
 struct Screen {
     Screen() {
@@ -68,6 +70,18 @@ struct Screen {
     QLineEdit* search = nullptr;
 };
 
+// The first of `texts` that holds `run` and draws it otherwise than stored, or the run itself when
+// no text holds it; an empty text when every run is drawn as stored.
+QString misdrawn_run(const QStringList& texts, const QStringList& runs, const QFont& font) {
+    for (const QString& run : runs) {
+        const auto holder = std::find_if(texts.begin(), texts.end(),
+                                         [&](const QString& text) { return text.contains(run); });
+        if (holder == texts.end()) return QStringLiteral("(missing) ") + run;
+        if (!test_support::drawn_as_stored(*holder, run, font)) return *holder;
+    }
+    return {};
+}
+
 QStringList tree_row(const QTreeWidget* tree, int row) {
     QStringList cells;
     for (int c = 0; c < tree->columnCount(); ++c) cells << tree->topLevelItem(row)->text(c);
@@ -107,14 +121,15 @@ class TestInvoicesPage : public QObject {
         QCOMPARE(s.row(0), (QStringList{"1", "INV-14040802-001000", "علی", "0912", "150,000 تومان",
                                         "admin", "1404/08/02"}));
         s.search_for("INV");
+        // The search shows the local moment of the sale, which is the day the full list shows.
         QCOMPARE(s.row(0), (QStringList{"1", "INV-14040802-001000", "علی", "0912",
-                                        "150,000.0 تومان", "admin", kLateEvening}));
+                                        "150,000.0 تومان", "admin", kLateEveningLocal}));
         // After a search, the details show the row as the search showed it.
         s.select(0);
         click(s.page, "مشاهده جزئیات فاکتور انتخاب شده");
         QVERIFY(s.details());
         QVERIFY(s.details_labels().contains("مبلغ کل: 150,000.0 تومان"));
-        QVERIFY(s.details_labels().contains("تاریخ ایجاد: " + kLateEvening));
+        QVERIFY(s.details_labels().contains("تاریخ ایجاد: " + ui::isolate_auto(kLateEveningLocal)));
         s.details()->close();
         // An empty search box shows the full list again, in its forms.
         s.search_for("");
@@ -122,7 +137,7 @@ class TestInvoicesPage : public QObject {
         s.select(0);
         click(s.page, "مشاهده جزئیات فاکتور انتخاب شده");
         QVERIFY(s.details_labels().contains("مبلغ کل: 150,000 تومان"));
-        QVERIFY(s.details_labels().contains("تاریخ ایجاد: 1404/08/02"));
+        QVERIFY(s.details_labels().contains("تاریخ ایجاد: " + ui::isolate_auto("1404/08/02")));
         QCOMPARE(s.details()->windowTitle(), QStringLiteral("جزئیات فاکتور INV-14040802-001000"));
         QCOMPARE(s.details()->size(), QSize(800, 600));
     }
@@ -159,7 +174,7 @@ class TestInvoicesPage : public QObject {
         QTest::keyClicks(s.search, "inv");
         QTest::keyClick(s.search, Qt::Key_Return);
         QCOMPARE(s.rows(), 1);
-        QCOMPARE(s.row(0)[6], kLateEvening);
+        QCOMPARE(s.row(0)[6], kLateEveningLocal);
     }
 
     void searches_from_the_box_data() {
@@ -184,20 +199,79 @@ class TestInvoicesPage : public QObject {
         QCOMPARE(s.search->text(), text);
     }
 
-    void details_leave_out_a_deleted_product_and_sum_the_rest() {
+    void phones_dates_and_signed_totals_are_drawn_as_stored_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<bool>("searched");
+        // The left-to-right runs the list row and the details must show in their stored order.
+        QTest::addColumn<QStringList>("runs");
+        QTest::newRow("phone with a plus")
+            << "علی"
+            << "+986227788668" << 150000.0 << false << QStringList{"+986227788668"};
+        QTest::newRow("phone with a dash, searched")
+            << "علی"
+            << "021-88776655" << 150000.0 << true << QStringList{"021-88776655", kLateEveningLocal};
+        QTest::newRow("Latin name, negative total")
+            << "Sara M."
+            << "0912" << -1234.0 << false << QStringList{"Sara M.", "-1,234"};
+        QTest::newRow("negative total with decimals, searched")
+            << "Sara M."
+            << "(021) 555" << -1234.5 << true
+            << QStringList{"Sara M.", "(021) 555", "-1,234.5", kLateEveningLocal};
+    }
+    void phones_dates_and_signed_totals_are_drawn_as_stored() {
+        QFETCH(QString, name);
+        QFETCH(QString, phone);
+        QFETCH(double, total);
+        QFETCH(bool, searched);
+        QFETCH(QStringList, runs);
+        Screen s;
+        add_invoice(s.env, "INV-1", name, phone, total, s.env.admin_id(), kLateEvening);
+        s.open();
+        if (searched) s.search_for("INV");
+        QCOMPARE(s.rows(), 1);
+        // The values themselves are unchanged; only what is drawn carries the isolates.
+        QCOMPARE(s.row(0)[3], phone);
+        QStringList cells;
+        for (int c = 0; c < records::InvoiceListModel::kColumns; ++c) {
+            cells << s.page->model()->index(0, c).data().toString();
+        }
+        const QString in_list = misdrawn_run(cells, runs, s.tree->font());
+        QVERIFY2(in_list.isEmpty(), qPrintable(in_list));
+
+        s.select(0);
+        click(s.page, "مشاهده جزئیات فاکتور انتخاب شده");
+        QVERIFY(s.details());
+        const QFont font = s.details()->findChild<QLabel*>("details_total_label")->font();
+        const QString in_details = misdrawn_run(s.details_labels(), runs, font);
+        QVERIFY2(in_details.isEmpty(), qPrintable(in_details));
+    }
+
+    void details_show_a_deleted_product_with_its_figures() {
         Screen s;
         const qint64 gone = s.env.add_product("قهوه", 50000, s.env.admin_id());
-        add_invoice(s.env, "INV-1", "علی", "0912", 75001.0, s.env.admin_id(), kLateEvening,
-                    {{s.cake, 2, 12500.5, 25001.0}, {gone, 1, 50000.0, 50000.0}});
+        const qint64 id =
+            add_invoice(s.env, "INV-1", "علی", "0912", 75001.0, s.env.admin_id(), kLateEvening,
+                        {{s.cake, 2, 12500.5, 25001.0}, {gone, 1, 50000.0, 50000.0}});
         s.env.sql("DELETE FROM products WHERE id = ?", {gone});
+        // An edit keeps the line and stores the total of both lines.
+        const records::InvoiceRecords records(s.env.db, s.env.session);
+        const auto edited = records.read_for_edit(id);
+        QVERIFY(std::holds_alternative<records::SavedEdit>(
+            records.save_edited_invoice(id, "علی", "0912", edited.lines)));
         s.open();
         s.select(0);
         click(s.page, "مشاهده جزئیات فاکتور انتخاب شده");
         auto* items = s.details()->findChild<QTreeWidget*>("details_items_tree");
-        QCOMPARE(items->topLevelItemCount(), 1);
+        QCOMPARE(items->topLevelItemCount(), 2);
         QCOMPARE(tree_row(items, 0), (QStringList{"کیک", "2", "12,500 تومان", "25,001 تومان"}));
+        QCOMPARE(tree_row(items, 1),
+                 (QStringList{"(محصول حذف شده)", "1", "50,000 تومان", "50,000 تومان"}));
+        // The details' sum is the list's total.
         QCOMPARE(s.details()->findChild<QLabel*>("details_total_label")->text(),
-                 QStringLiteral("جمع کل: 25,001.0 تومان"));
+                 QStringLiteral("جمع کل: 75,001.0 تومان"));
+        QCOMPARE(s.row(0)[4], QStringLiteral("75,001 تومان"));
         QVERIFY(s.details_labels().contains("مبلغ کل: 75,001 تومان"));
 
         QWidget* shot = s.details();
@@ -249,7 +323,7 @@ class TestInvoicesPage : public QObject {
 
         const workbook::SheetReader sheet(path);
         QCOMPARE(sheet.sheet_title(), QStringLiteral("فاکتور INV-7"));
-        QCOMPARE(sheet.row_count(), 15);
+        QCOMPARE(sheet.row_count(), 16);
         const auto text = [&](int row, int column) {
             const workbook::Cell cell = sheet.row(row - 1).value(column);
             return cell.kind == CellKind::Text ? cell.text : QStringLiteral("<not text>");
@@ -273,10 +347,15 @@ class TestInvoicesPage : public QObject {
         QCOMPARE(number(12, 1), 2.0);
         QCOMPARE(number(12, 2), 12500.5);
         QCOMPARE(number(12, 3), 25001.0);
-        QCOMPARE(text(13, 0), QStringLiteral("چای"));
-        QCOMPARE(sheet.row(13).value(0).kind, CellKind::Empty);
-        QCOMPARE(text(15, 0), QStringLiteral("جمع کل"));
-        QCOMPARE(number(15, 3), 175001.0);
+        // The line of the deleted product keeps its place and its stored figures.
+        QCOMPARE(text(13, 0), QStringLiteral("(محصول حذف شده)"));
+        QCOMPARE(number(13, 1), 1.0);
+        QCOMPARE(number(13, 2), 50000.0);
+        QCOMPARE(number(13, 3), 50000.0);
+        QCOMPARE(text(14, 0), QStringLiteral("چای"));
+        QCOMPARE(sheet.row(14).value(0).kind, CellKind::Empty);
+        QCOMPARE(text(16, 0), QStringLiteral("جمع کل"));
+        QCOMPARE(number(16, 3), 225001.0);
     }
 
     void workbook_of_an_invoice_without_readable_lines() {

@@ -2,38 +2,18 @@
 // Left-to-right runs inside Persian text keep their own order once isolated, as Qt lays them out.
 #include "ui/bidi_text.h"
 
+#include "support/bidi_order.h"
+
 #include <QFont>
 #include <QTest>
-#include <QTextLayout>
-#include <QTextOption>
+
+using test_support::cursor_positions;
+using test_support::reads_left_to_right;
 
 namespace {
 
-// The x positions, on a right-to-left line, of the cursor between each two neighbouring
-// characters of `run` inside `text`. The places at the run's ends are left out: there a cursor
-// stands on a direction boundary and has two places.
 QList<qreal> positions(const QString& text, const QString& run) {
-    QTextLayout layout(text, QFont(QStringLiteral("Noto Sans Arabic"), 10));
-    QTextOption option;
-    option.setTextDirection(Qt::RightToLeft);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(2000);
-    layout.endLayout();
-    const qsizetype start = text.indexOf(run);
-    QList<qreal> xs;
-    for (qsizetype i = 1; i < run.size(); ++i) {
-        xs << line.cursorToX(static_cast<int>(start + i), QTextLine::Leading);
-    }
-    return xs;
-}
-
-bool reads_left_to_right(const QList<qreal>& xs) {
-    for (qsizetype i = 1; i < xs.size(); ++i) {
-        if (xs[i] <= xs[i - 1]) return false;
-    }
-    return true;
+    return cursor_positions(text, run, QFont(QStringLiteral("Noto Sans Arabic"), 10));
 }
 
 }  // namespace
