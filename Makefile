@@ -17,6 +17,7 @@ run: build
 	$(BUILD_DIR)/cafe
 
 test: build
+	bash scripts/install-deps --tests
 	bash scripts/start-print-queue
 	cd $(BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
 

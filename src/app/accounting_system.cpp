@@ -18,6 +18,7 @@
 #include "ui/translations.h"
 #include "ui/window_placement.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -215,7 +216,8 @@ void AccountingSystem::set_taskbar_icon_ultimate() {
 }
 
 void AccountingSystem::load_icon() {
-    app::load_icon(m_root.get(), m_resource_folder, m_services.diagnostics);
+    app::load_icon(m_root.get(), m_resource_folder, QCoreApplication::applicationDirPath(),
+                   m_services.diagnostics);
 }
 
 }  // namespace app

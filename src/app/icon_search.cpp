@@ -3,7 +3,10 @@
 // on the standard output.
 #include "app/icon_search.h"
 
+#include "ui/scaled_image.h"
+
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
@@ -17,16 +20,30 @@ namespace {
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
-// The icon of the file, or the reason it cannot be one.
+// An icon file holds a few sizes of one picture; more frames than this are not sizes.
+constexpr int kMaxIconSizes = 16;
+
+// The icon of the file, with every size it holds, or the reason it cannot be one.
 std::optional<QIcon> icon_from(const QString& path, QString& error) {
-    QImageReader reader(path);
-    const QImage image = reader.read();
-    if (image.isNull()) {
+    auto contents = ui::read_picture_file(path);
+    if (const auto* failure = std::get_if<QString>(&contents)) {
+        error = *failure;
+        return std::nullopt;
+    }
+    QBuffer buffer(&std::get<QByteArray>(contents));
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    QIcon icon;
+    for (int size = 0; size < kMaxIconSizes; ++size) {
+        const QImage image = reader.read();
+        if (image.isNull()) break;
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    if (icon.isNull()) {
         error = reader.errorString();
         return std::nullopt;
     }
-    QIcon icon(path);
-    if (icon.isNull()) {
+    if (icon.availableSizes().isEmpty()) {
         error = QStringLiteral("the file cannot be used as an icon");
         return std::nullopt;
     }
@@ -51,7 +68,8 @@ QString find_resource_folder(const QString& program_folder) {
     return program_folder;
 }
 
-void load_icon(QWidget* window, const QString& resource_folder, std::ostream& out) {
+void load_icon(QWidget* window, const QString& resource_folder, const QString& program_folder,
+               std::ostream& out) {
     try {
         out << "مسیر پایه: " << utf8(resource_folder) << std::endl;
         const QDir resources(resource_folder);
@@ -61,7 +79,7 @@ void load_icon(QWidget* window, const QString& resource_folder, std::ostream& ou
             resources.filePath(QStringLiteral("logo.png")),
             QStringLiteral("A_Logo.ico"),
             QStringLiteral("./A_Logo.ico"),
-            resources.filePath(QStringLiteral("A_Logo.ico")),  // the folder of the program itself
+            QDir(program_folder).filePath(QStringLiteral("A_Logo.ico")),
         };
         bool loaded = false;
         for (const QString& path : candidates) {

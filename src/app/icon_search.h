@@ -18,8 +18,11 @@ inline const QString kInstalledResourceFolder = QStringLiteral("../share/cafe-ac
 QString find_resource_folder(const QString& program_folder);
 
 // Tries the icon candidates in order (the resource folder's A_Logo.ico, A_Logo.png and logo.png,
-// then A_Logo.ico in the working directory), sets the first usable one on `window`, falls back
-// to A_Logo.ico as every window's default icon, and writes what happened to `out`.
-void load_icon(QWidget* window, const QString& resource_folder, std::ostream& out);
+// then A_Logo.ico in the working directory, then in `program_folder`, the folder of the
+// program's executable), sets the first usable one on `window`, falls back to A_Logo.ico as
+// every window's default icon, and writes what happened to `out`. Files are read as pictures
+// only when they are regular files (ui::read_picture_file), so a FIFO or device never blocks.
+void load_icon(QWidget* window, const QString& resource_folder, const QString& program_folder,
+               std::ostream& out);
 
 }  // namespace app

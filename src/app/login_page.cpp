@@ -4,9 +4,11 @@
 
 #include "ui/link_label.h"
 #include "ui/maker.h"
+#include "ui/scaled_image.h"
 #include "ui/screen_layout.h"
 #include "ui/theme.h"
 
+#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,9 +16,28 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <iostream>
 
 namespace app {
 namespace {
+
+const QString kCreditLogoFile = QStringLiteral("logo.png");
+
+// logo.png of the working folder at its own size; nothing when there is none, and nothing with
+// a line on the standard error when it cannot be read as a picture.
+QPixmap read_credit_logo() {
+    if (!QFileInfo::exists(kCreditLogoFile)) return QPixmap();
+    const auto contents = ui::read_picture_file(kCreditLogoFile);
+    QString failure = QStringLiteral("not an image");
+    if (const auto* reason = std::get_if<QString>(&contents)) {
+        failure = *reason;
+    } else if (QPixmap picture; picture.loadFromData(std::get<QByteArray>(contents))) {
+        return picture;
+    }
+    std::cerr << "خطا در بارگذاری لوگو: " << kCreditLogoFile.toStdString() << ": "
+              << failure.toStdString() << std::endl;
+    return QPixmap();
+}
 
 QFont arial(int points, bool bold = false) {
     QFont font(QStringLiteral("Arial"), points);
@@ -109,7 +130,7 @@ QWidget* LoginPage::create_credit_panel() {
     auto* top = new QHBoxLayout;
     auto* logo = new QLabel;
     logo->setObjectName(QStringLiteral("credit_logo_label"));
-    const QPixmap picture(QStringLiteral("logo.png"));
+    const QPixmap picture = read_credit_logo();
     if (picture.isNull()) {
         logo->setText(QStringLiteral("☕"));
         logo->setFont(arial(24));

@@ -18,7 +18,8 @@ QString get_report_type_name(const QString& report_type) {
 }
 
 StoredRange stored_range(const store::LocalDateTime& start, const store::LocalDateTime& end) {
-    return StoredRange{store::local_to_stored(start), store::local_to_stored(end)};
+    return StoredRange{store::local_to_stored(start),
+                       store::local_to_stored(end, store::LocalBound::end)};
 }
 
 StoredRange stored_range(const store::DateRange& range) {

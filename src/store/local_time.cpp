@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Stored UTC timestamps to local moments and back, through Qt's time zone conversion so that
-// zones with daylight saving and zones behind UTC come out right.
+// Stored UTC timestamps to local moments and back, through the zone's own offsets so that zones
+// with daylight saving, zones behind UTC and clock changes at midnight come out right.
 #include "store/local_time.h"
 
 #include "store/date_text.h"
@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <algorithm>
 
 namespace store {
 namespace {
@@ -26,6 +27,42 @@ int microseconds_of(QStringView fraction) {
 LocalDateTime moment_of(const QDateTime& time, int microsecond) {
     const QTime clock = time.time();
     return LocalDateTime{time.date(), clock.hour(), clock.minute(), clock.second(), microsecond};
+}
+
+// Clock changes are looked for this far on either side of a local moment; no zone moves its
+// clocks by a day.
+constexpr qint64 kChangeWindowSeconds = 2 * 24 * 3600;
+
+QDateTime utc_at(qint64 seconds) {
+    return QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc());
+}
+
+// The UTC second of a local wall clock reading in `zone`, whose fields are given as `wall`
+// (seconds since the epoch as if the reading were UTC). A reading the clock shows twice gives
+// its first or last occurrence; a reading skipped by a change gives the change itself, the
+// first moment after it.
+qint64 utc_seconds_of(const QTimeZone& zone, qint64 wall, LocalBound bound) {
+    const QDateTime window_start = utc_at(wall - kChangeWindowSeconds);
+    const QTimeZone::OffsetDataList changes =
+        zone.transitions(window_start, utc_at(wall + kChangeWindowSeconds));
+    std::optional<qint64> first;
+    std::optional<qint64> last;
+    const auto try_offset = [&](int offset) {
+        const qint64 utc = wall - offset;
+        if (zone.offsetFromUtc(utc_at(utc)) != offset) return;
+        first = std::min(first.value_or(utc), utc);
+        last = std::max(last.value_or(utc), utc);
+    };
+    int offset_before = zone.offsetFromUtc(window_start);
+    try_offset(offset_before);
+    for (const QTimeZone::OffsetData& change : changes) try_offset(change.offsetFromUtc);
+    if (first) return bound == LocalBound::start ? *first : *last;
+    for (const QTimeZone::OffsetData& change : changes) {
+        const qint64 at = change.atUtc.toSecsSinceEpoch();
+        if (wall - change.offsetFromUtc < at && at <= wall - offset_before) return at;
+        offset_before = change.offsetFromUtc;
+    }
+    return wall - zone.offsetFromUtc(utc_at(wall));
 }
 
 }  // namespace
@@ -54,10 +91,15 @@ QVariant to_local_shamsi(const QVariant& stored) {
     return to_local_shamsi(stored.toString());
 }
 
-QString local_to_stored(const LocalDateTime& local) {
-    const QDateTime moment(local.date, QTime(local.hour, local.minute, local.second),
-                           QTimeZone::systemTimeZone());
-    return timestamp_text(moment_of(moment.toUTC(), local.microsecond));
+QString local_to_stored(const LocalDateTime& local, LocalBound bound) {
+    const qint64 wall =
+        QDateTime(local.date, QTime(local.hour, local.minute, local.second), QTimeZone::utc())
+            .toSecsSinceEpoch();
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const qint64 utc = utc_seconds_of(zone, wall, bound);
+    // A reading skipped by a clock change starts at the change's whole second.
+    const bool skipped = zone.offsetFromUtc(utc_at(utc)) + utc != wall;
+    return timestamp_text(moment_of(utc_at(utc), skipped ? 0 : local.microsecond));
 }
 
 }  // namespace store

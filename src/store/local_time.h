@@ -22,8 +22,15 @@ std::optional<LocalDateTime> stored_to_local(const QString& stored);
 QString to_local_shamsi(const QString& stored);
 QVariant to_local_shamsi(const QVariant& stored);
 
+// Which occurrence of a local reading the clock shows twice (the hour repeated when clocks go
+// back) a range bound stands for: a range's start takes the first, its end the last, so the
+// range covers both.
+enum class LocalBound { start, end };
+
 // A local moment (a range bound) as the UTC text it is compared with in created_date: the
 // form of timestamp_text, so an end bound of 23:59:59.999999 still covers the whole last second.
-QString local_to_stored(const LocalDateTime& local);
+// A moment skipped when clocks go forward (a midnight that does not exist) stands for the first
+// moment after it, the change itself.
+QString local_to_stored(const LocalDateTime& local, LocalBound bound = LocalBound::start);
 
 }  // namespace store

@@ -3,6 +3,7 @@
 // login screen, and refuses a file it cannot open or that is not its own with a message box and
 // a line on standard error, ending with a non-zero code once the box is closed.
 #include "store/password.h"
+#include "support/machine_tools.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -113,7 +114,8 @@ class TestExecutable : public QObject {
         QFETCH(QByteArray, foreign_schema);
         if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
             QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
-            QSKIP("Xvfb and xdotool are needed to see and close the message box");
+            CAFE_SKIP_OR_FAIL_UNDER_CI(
+                "Xvfb and xdotool are needed to see and close the message box");
         }
         QTemporaryDir folder;
         const QString path = folder.filePath(file);
@@ -123,7 +125,7 @@ class TestExecutable : public QObject {
             QVERIFY(shell.waitForFinished(10000) && shell.exitCode() == 0);
         }
         const VirtualDisplay display;
-        if (display.name().isEmpty()) QSKIP("Xvfb did not start");
+        if (display.name().isEmpty()) CAFE_SKIP_OR_FAIL_UNDER_CI("Xvfb did not start");
 
         QProcess program;
         QProcessEnvironment environment = program_environment(QStringLiteral("x"));
@@ -134,15 +136,15 @@ class TestExecutable : public QObject {
         QVERIFY(program.waitForStarted(10000));
 
         // The box, titled "خطا", waits for the user before the program ends.
+        const auto find_box = [&] {
+            return run_on(display.name(), QStringLiteral("xdotool"),
+                          {QStringLiteral("search"), QStringLiteral("--name"),
+                           QStringLiteral("^خطا$")})
+                .section(QLatin1Char('\n'), 0, 0);
+        };
         QString box;
-        for (QDeadlineTimer deadline(20000); box.isEmpty() && !deadline.hasExpired();
-             QTest::qWait(200)) {
-            box = run_on(
-                      display.name(), QStringLiteral("xdotool"),
-                      {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^خطا$")})
-                      .section(QLatin1Char('\n'), 0, 0);
-        }
-        QVERIFY2(!box.isEmpty(), "no message box titled خطا appeared");
+        QTRY_VERIFY2_WITH_TIMEOUT(!(box = find_box()).isEmpty(),
+                                  "no message box titled خطا appeared", 20000);
         QCOMPARE(program.state(), QProcess::Running);
         const QString screenshots = qEnvironmentVariable(
             "CAFE_SCREENSHOT_DIR", QDir::currentPath() + QStringLiteral("/screenshots"));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Logging in and out: refusals, the two kinds of account, the Return key, the credit panel.
 #include "app_fixture.h"
+#include "support/child_run.h"
 #include "support/keyboard.h"
 #include "support/picture_checks.h"
 
@@ -9,10 +10,38 @@
 #include "ui/link_label.h"
 #include "ui/theme.h"
 
+#include <sys/stat.h>
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QMenuBar>
+#include <iostream>
+
+namespace {
+
+// The child mode: the program started in the current folder (whose logo.png may be a special
+// file), with the cafe logo at the given path, then the administrator logging in; what the
+// login and main screens show goes to the standard output.
+const QString kLogoMode = QStringLiteral("--log-in-with-logo");
+
+int log_in_with_logo_as_child(const QStringList& arguments) {
+    AppFixture app;
+    const QString logo = arguments.value(0);
+    std::cout << "credit logo: "
+              << app.find<QLabel>(QStringLiteral("credit_logo_label"))->text().toStdString()
+              << std::endl;
+    store::run_query(app.system.context().db,
+                     QStringLiteral("UPDATE cafe_settings SET logo_path = ? WHERE id = 1"), {logo});
+    app.system.context().session.cafe_settings.logo_path = logo;
+    app.log_in(QStringLiteral("admin"), test_support::kAdminPassword);
+    const bool main_screen = app.find<QWidget>(QStringLiteral("main_menu_page")) != nullptr;
+    const bool logo_shown = app.find<QLabel>(QStringLiteral("logo_label")) != nullptr;
+    std::cout << "main screen: " << main_screen << ", logo shown: " << logo_shown << std::endl;
+    std::cout << app.diagnostics.str();
+    return 0;
+}
+
+}  // namespace
 
 class TestLogin : public QObject {
     Q_OBJECT
@@ -218,6 +247,28 @@ class TestLogin : public QObject {
         QDir::setCurrent(previous);
     }
 
+    // A FIFO as logo.png and as the cafe logo: both screens come up without a logo and with one
+    // line each saying why, in a child killed after a bound so that a hang fails the test.
+    void fifo_logos_do_not_hold_up_login() {
+        QTemporaryDir folder;
+        const QString credit_logo = folder.filePath(QStringLiteral("logo.png"));
+        const QString cafe_logo = folder.filePath(QStringLiteral("cafe_logo.png"));
+        for (const QString& fifo : {credit_logo, cafe_logo}) {
+            QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        }
+        const test_support::ChildRun run =
+            test_support::run_this_program(kLogoMode, {cafe_logo}, 15'000, folder.path());
+        QVERIFY2(run.finished, "the login with a FIFO logo did not end");
+        QCOMPARE(run.exit_code, 0);
+        QCOMPARE(run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                 (QStringList{QStringLiteral("credit logo: ☕"),
+                              QStringLiteral("main screen: 1, logo shown: 0"),
+                              QStringLiteral("خطا در بارگذاری لوگو: not a regular file")}));
+        QVERIFY2(run.errors.contains(QStringLiteral("خطا در بارگذاری لوگو: logo.png: not a "
+                                                    "regular file\n")),
+                 qPrintable(run.errors));
+    }
+
     void screenshot() {
         AppFixture app;
         app.system.root()->resize(1366, 768);
@@ -234,5 +285,8 @@ class TestLogin : public QObject {
     }
 };
 
-QTEST_MAIN(TestLogin)
+int main(int argc, char** argv) {
+    return test_support::run_tests_or_child<TestLogin>(argc, argv, kLogoMode,
+                                                       log_in_with_logo_as_child);
+}
 #include "tst_login.moc"

@@ -2,16 +2,21 @@
 // Start-up: the seed password, the window, the database failure and the icon search.
 #include "app_fixture.h"
 
+#include "app/icon_search.h"
 #include "app/login_page.h"
 #include "store/sql.h"
+#include "support/child_run.h"
 #include "ui/theme.h"
 #include "ui/window_placement.h"
 
+#include <sys/stat.h>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTemporaryDir>
+#include <iostream>
 
 namespace {
 
@@ -32,6 +37,16 @@ QStringList lines(const std::ostringstream& out) {
 void wait_for_scheduled_icon_search(AppFixture& app) {
     QTRY_VERIFY_WITH_TIMEOUT(app.diagnostics.str().find("🎉") != std::string::npos, 5000);
     app.diagnostics.str("");
+}
+
+// The child mode: the icon search over a resource folder and a program folder, its lines on
+// the standard output.
+const QString kIconSearchMode = QStringLiteral("--icon-search");
+
+int search_icon_as_child(const QStringList& folders) {
+    QWidget window;
+    app::load_icon(&window, folders.value(0), folders.value(1), std::cout);
+    return window.windowIcon().isNull() ? 3 : 0;
 }
 
 }  // namespace
@@ -244,6 +259,51 @@ class TestStartup : public QObject {
         QVERIFY(!app.system.root()->windowIcon().isNull());
     }
 
+    // The installed program keeps A_Logo.ico beside itself, outside the resource folder.
+    void icon_search_ends_in_the_program_folder() {
+        QTemporaryDir root;
+        const QDir folder(root.path());
+        QVERIFY(folder.mkdir(QStringLiteral("resources")) && folder.mkdir(QStringLiteral("bin")) &&
+                folder.mkdir(QStringLiteral("work")));
+        QImage picture(32, 32, QImage::Format_ARGB32);
+        picture.fill(Qt::green);
+        const QString icon = folder.filePath(QStringLiteral("bin/A_Logo.ico"));
+        QVERIFY(picture.save(icon, "PNG"));
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(folder.filePath(QStringLiteral("work")));
+        QWidget window;
+        std::ostringstream out;
+        app::load_icon(&window, folder.filePath(QStringLiteral("resources")),
+                       folder.filePath(QStringLiteral("bin")), out);
+        QDir::setCurrent(previous);
+        QCOMPARE(lines(out),
+                 (QStringList{QStringLiteral("مسیر پایه: ") + folder.filePath("resources"),
+                              QStringLiteral("✅ آیکون از مسیر زیر بارگیری شد: ") + icon,
+                              QStringLiteral("🎉 آیکون با موفقیت تنظیم شد")}));
+        QVERIFY(!window.windowIcon().isNull());
+    }
+
+    // A FIFO among the candidates is passed over at once (in a child killed after a bound,
+    // so a search that waits on it fails the test instead of hanging it).
+    void icon_search_passes_over_a_fifo() {
+        QTemporaryDir resources;
+        const QString fifo = resources.filePath(QStringLiteral("A_Logo.ico"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QImage picture(32, 32, QImage::Format_ARGB32);
+        picture.fill(Qt::blue);
+        const QString png = resources.filePath(QStringLiteral("A_Logo.png"));
+        QVERIFY(picture.save(png));
+        const test_support::ChildRun run = test_support::run_this_program(
+            kIconSearchMode, {resources.path(), resources.path()}, 15'000, resources.path());
+        QVERIFY2(run.finished, "the icon search did not end");
+        QCOMPARE(run.exit_code, 0);
+        const QStringList out = run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(out.mid(1, 2),
+                 (QStringList{QStringLiteral("❌ خطا در بارگیری آیکون از ") + fifo +
+                                  QStringLiteral(": not a regular file"),
+                              QStringLiteral("✅ آیکون از مسیر زیر بارگیری شد: ") + png}));
+    }
+
     void icon_search_runs_from_the_event_loop() {
         AppFixture app;
         QVERIFY(app.diagnostics.str().empty());  // scheduled, not run during start-up
@@ -251,5 +311,8 @@ class TestStartup : public QObject {
     }
 };
 
-QTEST_MAIN(TestStartup)
+int main(int argc, char** argv) {
+    return test_support::run_tests_or_child<TestStartup>(argc, argv, kIconSearchMode,
+                                                         search_icon_as_child);
+}
 #include "tst_startup.moc"

@@ -254,8 +254,8 @@ class TestProductsPage : public QObject {
         } else {
             QCOMPARE(f.env.dialogs.shown().size(), 1);
             QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
-            QCOMPARE(f.env.dialogs.last().text,
-                     QStringLiteral("شما فقط می‌توانید محصولات خود را ویرایش کنید"));
+            QCOMPARE(f.env.dialogs.last().text, QStringLiteral("شما فقط می‌توانید محصولات خود را "
+                                                               "ویرایش کنید"));
             QVERIFY(!open_dialog(f));
         }
 
@@ -268,8 +268,8 @@ class TestProductsPage : public QObject {
         } else {
             QCOMPARE(f.env.dialogs.shown().size(), 1);  // no question was asked
             QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
-            QCOMPARE(f.env.dialogs.last().text,
-                     QStringLiteral("شما فقط می‌توانید محصولات خود را حذف کنید"));
+            QCOMPARE(f.env.dialogs.last().text, QStringLiteral("شما فقط می‌توانید محصولات خود را "
+                                                               "حذف کنید"));
             QCOMPARE(f.env.count(QStringLiteral("products")), 1);
         }
     }
@@ -365,11 +365,11 @@ class TestProductsPage : public QObject {
         f.env.add_product(QStringLiteral("تخفیف"), -5000.0, f.env.admin_id());
         f.env.main_window().resize(1024, 768);
         f.open_page();
-        QTest::qWait(50);
+        QVERIFY(test_support::wait_until_drawn_steady(&f.env.main_window()));
         test_support::save_screenshot(&f.env.main_window(), QStringLiteral("products_page_1024"));
         QCOMPARE(test_support::first_cut_text(f.page), QString());
         f.env.main_window().resize(1366, 768);
-        QTest::qWait(50);
+        QVERIFY(test_support::wait_until_drawn_steady(&f.env.main_window()));
         const QString path =
             test_support::save_screenshot(&f.env.main_window(), QStringLiteral("products_page"));
         QCOMPARE(test_support::first_cut_text(f.page), QString());

@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -256,30 +255,26 @@ class TestPrintQueue : public QObject {
                 }
             }
         };
-        for (QDeadlineTimer deadline(60000); job_id == 0 && !deadline.hasExpired();
-             QTest::qWait(200)) {
-            poll_job();
-        }
-        QVERIFY2(job_id != 0, qPrintable(QStringLiteral("no job named \"%1\" within 60 s; jobs: %2")
-                                             .arg(document, seen.join(QStringLiteral("; ")))));
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            (poll_job(), job_id != 0),
+            qPrintable(QStringLiteral("no job named \"%1\" within 60 s; jobs: %2")
+                           .arg(document, seen.join(QStringLiteral("; ")))),
+            60000);
 
         QString pdf;
-        for (QDeadlineTimer deadline(60000); pdf.isEmpty() && !deadline.hasExpired();
-             QTest::qWait(200)) {
-            pdf = find_pdf(job_id);
-        }
-        QVERIFY2(!pdf.isEmpty(), qPrintable(QStringLiteral("no PDF of job %1 in %2 within 60 s")
-                                                .arg(job_id)
-                                                .arg(pdf_folders().join(QStringLiteral(", ")))));
+        QTRY_VERIFY2_WITH_TIMEOUT(!(pdf = find_pdf(job_id)).isEmpty(),
+                                  qPrintable(QStringLiteral("no PDF of job %1 in %2 within 60 s")
+                                                 .arg(job_id)
+                                                 .arg(pdf_folders().join(QStringLiteral(", ")))),
+                                  60000);
 
         const auto finished = [&] {
             return state == QStringLiteral("completed") || state == QStringLiteral("aborted") ||
                    state == QStringLiteral("canceled");
         };
-        for (QDeadlineTimer deadline(60000); !finished() && !deadline.hasExpired();
-             QTest::qWait(200)) {
-            poll_job();
-        }
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            (poll_job(), finished()),
+            qPrintable(QStringLiteral("job %1 still %2 after 60 s").arg(job_id).arg(state)), 60000);
         QCOMPARE(state, QStringLiteral("completed"));
 
         const QString picture = printing_fixture::render_pdf(

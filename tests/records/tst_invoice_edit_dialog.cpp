@@ -7,6 +7,7 @@
 #include "records_fixture.h"
 #include "support/bidi_order.h"
 #include "ui/bidi_text.h"
+#include "support/picture_checks.h"
 #include "ui/theme.h"
 
 #include <QComboBox>
@@ -237,7 +238,7 @@ class TestInvoiceEditDialog : public QObject {
         QVERIFY(s.edit());
         QCOMPARE(s.row(0), (QStringList{"(محصول حذف شده)", "1", "50,000 تومان", "50,000 تومان"}));
         QCOMPARE(s.total(), QStringLiteral("جمع کل: 130,000 تومان"));
-        QTest::qWait(50);
+        QVERIFY(test_support::wait_until_drawn_steady(s.dialog));
         const QString path = test_support::save_screenshot(s.dialog, "invoice_edit_dialog");
         QVERIFY(QFile::exists(path));
         auto* save = button(s.dialog, "ذخیره تغییرات");

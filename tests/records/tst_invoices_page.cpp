@@ -7,6 +7,7 @@
 #include "records/invoices_page.h"
 #include "records_fixture.h"
 #include "support/bidi_order.h"
+#include "support/picture_checks.h"
 #include "ui/bidi_text.h"
 #include "ui/theme.h"
 #include "workbook/sheet_reader.h"
@@ -165,7 +166,7 @@ class TestInvoicesPage : public QObject {
         s.env.sql("INSERT INTO sqlite_sequence (name, seq) VALUES ('invoices', 999999)");
         add_invoice(s.env, "INV-1", "علی", "0912", 1, s.env.admin_id(), kLateEvening);
         s.open();
-        QTest::qWait(20);
+        QVERIFY(test_support::wait_until_drawn_steady(s.tree));
         QCOMPARE(s.row(0)[0], QStringLiteral("1000000"));
         const QRect cell = s.tree->visualRect(s.page->model()->index(0, 0));
         QVERIFY(cell.width() >= s.tree->fontMetrics().horizontalAdvance("1000000") + 8);
@@ -275,7 +276,7 @@ class TestInvoicesPage : public QObject {
         QVERIFY(s.details_labels().contains("مبلغ کل: 75,001 تومان"));
 
         QWidget* shot = s.details();
-        QTest::qWait(50);
+        QVERIFY(test_support::wait_until_drawn_steady(shot));
         const QImage picture = shot->grab().toImage();
         test_support::save_screenshot(shot, "invoice_details_dialog");
         // The items box reaches the total row, which is inside the dialog.
@@ -421,7 +422,7 @@ class TestInvoicesPage : public QObject {
         }
         s.open();
         s.env.main_window().resize(1366, 768);
-        QTest::qWait(50);
+        QVERIFY(test_support::wait_until_drawn_steady(&s.env.main_window()));
         QCOMPARE(s.rows(), 40);
         const QString path = test_support::save_screenshot(&s.env.main_window(), "invoices_list");
         const QImage picture(path);
@@ -437,7 +438,7 @@ class TestInvoicesPage : public QObject {
         QVERIFY(s.tree->viewport()->rect().contains(first));
         QVERIFY(first.width() >= s.tree->fontMetrics().horizontalAdvance(s.row(0)[4]));
         s.env.main_window().resize(1024, 768);
-        QTest::qWait(50);
+        QVERIFY(test_support::wait_until_drawn_steady(&s.env.main_window()));
         test_support::save_screenshot(&s.env.main_window(), "invoices_list_1024");
         QVERIFY(s.tree->width() < 1024);
     }

@@ -441,7 +441,7 @@ class TestInvoicePage : public QObject {
         s.add(kTea, "2");
         s.add(kCake, "3");
         s.combo->setEditText(kTea);
-        QTest::qWait(50);
+        QVERIFY(test_support::wait_until_drawn_steady(&s.env.main_window()));
         // The columns read from the left: product, quantity, unit price, total price.
         const QHeaderView* header = s.tree->header();
         QVERIFY(header->sectionViewportPosition(0) < header->sectionViewportPosition(1));
@@ -465,7 +465,7 @@ class TestInvoicePage : public QObject {
         test_support::save_screenshot(&s.env.main_window(), "invoice_page");
         QCOMPARE(test_support::first_cut_text(s.page), QString());
         s.env.main_window().resize(1024, 768);
-        QTest::qWait(50);
+        QVERIFY(test_support::wait_until_drawn_steady(&s.env.main_window()));
         test_support::save_screenshot(&s.env.main_window(), "invoice_page_1024");
         QCOMPARE(test_support::first_cut_text(s.page), QString());
         QVERIFY(test_support::inside_parents(button(s.page, "انصراف"), s.page));

@@ -4,7 +4,9 @@
 #include "store/sql.h"
 #include "support/test_environment.h"
 
+#include <QDateTime>
 #include <QTest>
+#include <QTimeZone>
 #include <cmath>
 #include <limits>
 
@@ -24,8 +26,11 @@ class TestInvoiceStore : public QObject {
         const qint64 cake = env.add_product("کیک", 12500.5, cashier);
         const QList<InvoiceLine> lines{{cake, "کیک", 2, 12500.5, 25001.0},
                                        {tea, "چای", 1, 50000.0, 50000.0}};
+        // Whole seconds, as the database stamps them.
+        const qint64 before = QDateTime::currentDateTimeUtc().toSecsSinceEpoch();
         const sales::StoredInvoice stored =
             sales::store_invoice(env.context(), "INV-", "علی", QString("0912"), lines, 75001.0);
+        const qint64 after = QDateTime::currentDateTimeUtc().toSecsSinceEpoch();
         QCOMPARE(stored.invoice_number, QString("INV-14040801-153045"));
         QSqlQuery header = env.sql(
             "SELECT id, invoice_number, customer_name, customer_phone, total_amount, created_by, "
@@ -37,7 +42,15 @@ class TestInvoiceStore : public QObject {
         QCOMPARE(header.value(3).toString(), QString("0912"));
         QCOMPARE(header.value(4).toDouble(), 75001.0);
         QCOMPARE(header.value(5).toLongLong(), cashier);
-        QCOMPARE(header.value(6).toString().size(), 19);  // the database's UTC stamp
+        // The database's UTC stamp of the moment of the save, never the local time: the tests'
+        // zone is 3:30 ahead of UTC, so a local stamp lies hours away.
+        QCOMPARE(QDateTime::currentDateTime().offsetFromUtc(), 3 * 3600 + 30 * 60);
+        const QString created = header.value(6).toString();
+        const QDateTime stamp = QDateTime::fromString(created, "yyyy-MM-dd HH:mm:ss");
+        QVERIFY2(stamp.isValid(), qPrintable(created));
+        const qint64 stamped =
+            QDateTime(stamp.date(), stamp.time(), QTimeZone::utc()).toSecsSinceEpoch();
+        QVERIFY2(stamped >= before - 2 && stamped <= after + 2, qPrintable(created));
         QSqlQuery items = env.sql(
             "SELECT invoice_id, product_id, quantity, unit_price, total_price FROM invoice_items "
             "ORDER BY id");

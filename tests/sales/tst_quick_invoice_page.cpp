@@ -553,7 +553,7 @@ class TestQuickInvoicePage : public QObject {
         Screen s({{"کیک", 5.0}});
         s.env.main_window().resize(1366, 768);
         s.press("کیک", "➕", 2);
-        QTest::qWait(50);
+        QVERIFY(test_support::wait_until_drawn_steady(s.tree));
         s.tree->clearSelection();
         const QImage image = s.tree->viewport()->grab().toImage();
         const qreal ratio = image.devicePixelRatio();
@@ -637,10 +637,10 @@ class TestQuickInvoicePage : public QObject {
         all_names_whole("minus");
         s.type_search("");
         s.env.main_window().resize(1024, 700);
-        QTest::qWait(20);
+        QVERIFY(test_support::wait_until_drawn_steady(&s.env.main_window()));
         all_names_whole("narrow window");
         s.env.main_window().resize(1366, 768);
-        QTest::qWait(20);
+        QVERIFY(test_support::wait_until_drawn_steady(&s.env.main_window()));
         all_names_whole("wide window");
         QVERIFY(!test_support::save_screenshot(s.canvas, "quick_invoice_cards").isEmpty());
     }
@@ -662,7 +662,7 @@ class TestQuickInvoicePage : public QObject {
         s.press("اسموتی توت فرنگی", "➕", 12);
         s.press("قهوه اسپرسو", "➕", 3);
         s.press("کیک شکلاتی", "➕");
-        QTest::qWait(50);
+        QVERIFY(test_support::wait_until_drawn_steady(&window));
         const QString name =
             QString("quick_invoice_page_%1x%2").arg(size.width()).arg(size.height());
         QVERIFY(!test_support::save_screenshot(&window, name).isEmpty());
@@ -683,7 +683,7 @@ class TestQuickInvoicePage : public QObject {
         s.env.main_window().resize(1366, 768);
         s.press("کیک", "➕", 2);
         s.press("چای", "➕");
-        QTest::qWait(50);
+        QVERIFY(test_support::wait_until_drawn_steady(&s.env.main_window()));
         QWidget* products = s.canvas;
         test_support::save_screenshot(&s.env.main_window(), "quick_invoice_page");
         const int products_x = products->mapTo(s.page, QPoint()).x();

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Stored UTC timestamps shown in the local day, and local bounds compared in UTC, in several
-// time zones: ahead of UTC by a half hour, UTC itself, behind UTC, and one with daylight saving.
+// time zones: ahead of UTC by a half hour, UTC itself, behind UTC, and zones with daylight saving,
+// among them zones whose clocks change at midnight.
 #include "store/date_text.h"
 #include "store/local_time.h"
 
 #include <QTest>
+#include <QTimeZone>
 #include <cstdlib>
 #include <ctime>
 
@@ -110,6 +112,24 @@ class TestLocalTime : public QObject {
         QTest::newRow("Berlin change day") << QByteArray("Europe/Berlin") << "2025-10-26"
                                            << "2025-10-25 22:00:00"
                                            << "2025-10-26 22:59:59.999999";
+        // Clocks jump from 00:00 to 01:00: the day starts at the jump.
+        QTest::newRow("Cairo midnight skipped") << QByteArray("Africa/Cairo") << "2025-04-25"
+                                                << "2025-04-24 22:00:00"
+                                                << "2025-04-25 20:59:59.999999";
+        QTest::newRow("Santiago midnight skipped") << QByteArray("America/Santiago") << "2024-09-08"
+                                                   << "2024-09-08 04:00:00"
+                                                   << "2024-09-09 02:59:59.999999";
+        QTest::newRow("Havana midnight skipped") << QByteArray("America/Havana") << "2025-03-09"
+                                                 << "2025-03-09 05:00:00"
+                                                 << "2025-03-10 03:59:59.999999";
+        // The hour before midnight repeats: the day ends with its second occurrence.
+        QTest::newRow("Cairo last hour twice") << QByteArray("Africa/Cairo") << "2025-10-30"
+                                               << "2025-10-29 21:00:00"
+                                               << "2025-10-30 21:59:59.999999";
+        // The hour after midnight repeats: the day starts with its first occurrence.
+        QTest::newRow("Havana first hour twice") << QByteArray("America/Havana") << "2025-11-02"
+                                                 << "2025-11-02 04:00:00"
+                                                 << "2025-11-03 04:59:59.999999";
     }
     void local_bounds_to_stored() {
         QFETCH(QByteArray, zone);
@@ -119,7 +139,52 @@ class TestLocalTime : public QObject {
         const ZoneScope scope(zone);
         const QDate date = QDate::fromString(day, Qt::ISODate);
         QCOMPARE(store::local_to_stored(LocalDateTime::at(date, 0, 0, 0)), start);
-        QCOMPARE(store::local_to_stored(LocalDateTime::at(date, 23, 59, 59, 999'999)), end);
+        QCOMPARE(store::local_to_stored(LocalDateTime::at(date, 23, 59, 59, 999'999),
+                                        store::LocalBound::end),
+                 end);
+    }
+
+    // Around every clock change, each day starts the microsecond after the day before it ends:
+    // no stored moment falls in two days or in none.
+    void consecutive_days_meet_data() { local_bounds_to_stored_data(); }
+    void consecutive_days_meet() {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, day);
+        const ZoneScope scope(zone);
+        const QDate date = QDate::fromString(day, Qt::ISODate);
+        for (const QDate& first : {date.addDays(-1), date}) {
+            const QString end = store::local_to_stored(
+                LocalDateTime::at(first, 23, 59, 59, 999'999), store::LocalBound::end);
+            const QString next_start =
+                store::local_to_stored(LocalDateTime::at(first.addDays(1), 0, 0, 0));
+            QVERIFY2(end.endsWith(QStringLiteral(".999999")), qPrintable(end));
+            const QDateTime last_second(QDate::fromString(end.left(10), Qt::ISODate),
+                                        QTime::fromString(end.mid(11, 8), Qt::ISODate),
+                                        QTimeZone::utc());
+            QVERIFY2(last_second.isValid(), qPrintable(end));
+            QCOMPARE(last_second.addSecs(1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                     next_start);
+        }
+    }
+
+    // A moment inside a skipped hour is the first moment after it; a moment of a repeated hour
+    // is its first occurrence as a start and its last as an end.
+    void moments_inside_a_clock_change() {
+        {
+            const ZoneScope scope("Africa/Cairo");
+            QCOMPARE(store::local_to_stored(LocalDateTime::at(QDate(2025, 4, 25), 0, 30, 0, 5)),
+                     QStringLiteral("2025-04-24 22:00:00"));
+            QCOMPARE(store::local_to_stored(LocalDateTime::at(QDate(2025, 4, 25), 1, 0, 0)),
+                     QStringLiteral("2025-04-24 22:00:00"));
+        }
+        const ZoneScope scope("America/Havana");
+        const LocalDateTime repeated = LocalDateTime::at(QDate(2025, 11, 2), 0, 30, 0);
+        QCOMPARE(store::local_to_stored(repeated), QStringLiteral("2025-11-02 04:30:00"));
+        QCOMPARE(store::local_to_stored(repeated, store::LocalBound::end),
+                 QStringLiteral("2025-11-02 05:30:00"));
+        QCOMPARE(store::local_to_stored(LocalDateTime::at(QDate(2025, 11, 2), 1, 0, 0),
+                                        store::LocalBound::end),
+                 QStringLiteral("2025-11-02 06:00:00"));
     }
 
     // A stored value inside the local day falls between its bounds as text, the way the

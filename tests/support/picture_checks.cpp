@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPixmap>
+#include <QTest>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -86,6 +87,20 @@ bool inside_parents(const QWidget* widget, const QWidget* top) {
         if (!w->parentWidget()->rect().contains(w->geometry())) return false;
     }
     return true;
+}
+
+bool wait_until_drawn_steady(QWidget* widget, int timeout_ms) {
+    QImage last = widget->grab().toImage();
+    bool events_ran = false;  // the first look comes before any event has been processed
+    return QTest::qWaitFor(
+        [&] {
+            QImage now = widget->grab().toImage();
+            const bool same = events_ran && now == last;
+            last = std::move(now);
+            events_ran = true;
+            return same;
+        },
+        timeout_ms);
 }
 
 }  // namespace test_support

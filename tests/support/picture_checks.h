@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Checks of what a screen shows: colours sampled from a grabbed picture, texts shown whole.
+// Checks of what a screen shows: colours sampled from a grabbed picture, texts shown whole, and
+// waiting until a screen has finished laying itself out.
 #pragma once
 
 #include <QColor>
@@ -34,5 +35,10 @@ QString first_cut_text(const QWidget* root);
 
 // True when the widget, and every ancestor up to `top`, lies inside its parent.
 bool inside_parents(const QWidget* widget, const QWidget* top);
+
+// Lets the widget's pending layouts, delayed item layouts and repaints run, and returns true once
+// two pictures of it taken an event-loop pass apart are the same; false when it keeps changing
+// for `timeout_ms`. The condition to wait for before a screenshot or a check of geometry.
+bool wait_until_drawn_steady(QWidget* widget, int timeout_ms = 5000);
 
 }  // namespace test_support

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Every test program runs in the same surroundings however it is started (CTest, an IDE, a
+// shell): the fixed zone UTC+3:30 without daylight saving, the offscreen platform, UTF-8.
+#include <QtGlobal>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+// Runs before main, so before anything reads the zone or picks a platform.
+void pin_test_environment() {
+    ::setenv("TZ", "<+0330>-3:30", 1);
+    ::tzset();
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("LANG", "C.UTF-8", 1);
+    ::unsetenv("LC_ALL");
+}
+
+}  // namespace
+
+Q_CONSTRUCTOR_FUNCTION(pin_test_environment)
