@@ -5,6 +5,7 @@
 #include "store/date_text.h"
 #include "store/local_time.h"
 #include "store/number_text.h"
+#include "store/persian_text.h"
 #include "store/sql.h"
 #include "store/transaction.h"
 #include "workbook/sheet_stream.h"
@@ -28,10 +29,12 @@ bool is_missing(const Cell& cell) {
     }
 }
 
-// A name that is the number zero is missing; a price of the number zero is a price, as the
-// export writes it for a free product.
+// A name that is the number zero, or a text that shows nothing (blanks and invisible marks
+// only), is missing; a price of the number zero is a price, as the export writes it for a free
+// product.
 bool is_missing_name(const Cell& cell) {
-    return is_missing(cell) || (cell.kind == Cell::Kind::Number && cell.number == 0);
+    return is_missing(cell) || (cell.kind == Cell::Kind::Number && cell.number == 0) ||
+           (cell.kind == Cell::Kind::Text && store::is_invisible(cell.text));
 }
 
 // A number used as a name reads as the workbook shows it: 12, not 12.0.

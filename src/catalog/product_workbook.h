@@ -60,9 +60,9 @@ class ProductWorkbook {
         : m_db(db), m_catalog(db), m_diagnostics(diagnostics) {}
 
     // The products of the active sheet, read in one pass with `progress` told as it goes: the
-    // first row is the header; rows without a name (empty, empty text, or the number zero) or
-    // without a price (empty or empty text; the number zero is a price) are passed over. Throws
-    // WorkbookError when the file is no readable XLSX workbook or memory runs out, and
+    // first row is the header; rows without a name (empty, a text that shows nothing, or the number
+    // zero) or without a price (empty or empty text; the number zero is a price) are passed over.
+    // Throws WorkbookError when the file is no readable XLSX workbook or memory runs out, and
     // ImportError when a price is a date or not a number.
     ReadOutcome read(const QString& path, Progress& progress) const;
 

@@ -142,6 +142,8 @@ class TestProductWorkbook : public QObject {
                                {QStringLiteral("Empty price"), QString()},  // empty text price
                                {QStringLiteral("Zero"), 0.0},  // a number price of zero: free
                                {0.0, 100.0},                   // a number name of zero
+                               {QStringLiteral("\u200B\u200C"), 100.0},  // invisible marks only
+                               {QStringLiteral(" \uFEFF\u200F\u00A0"), 100.0},
                                {QStringLiteral("Free"), QStringLiteral("0")},
                                {QStringLiteral("Typed "), QStringLiteral(" ۱۲۰۰۰ ")},
                                {12.0, 5000.0},
@@ -291,7 +293,9 @@ class TestProductWorkbook : public QObject {
             QCOMPARE(f.env.dialogs.shown().size(), 2);
             QCOMPARE(f.env.dialogs.last().kind, Kind::Warning);
             QCOMPARE(f.env.dialogs.last().title, QStringLiteral("هشدار"));
-            QCOMPARE(f.env.dialogs.last().text, QStringLiteral("هیچ داده‌ای در فایل اکسل پیدا نشد"));
+            QCOMPARE(
+                f.env.dialogs.last().text,
+                QStringLiteral("هیچ داده‌ای در فایل اکسل پیدا نشد"));
         }
         QCOMPARE(f.env.count(QStringLiteral("products")), 0);
     }
