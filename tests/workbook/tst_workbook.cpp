@@ -5,6 +5,8 @@
 #include "workbook/sheet_reader.h"
 #include "workbook/sheet_stream.h"
 #include "workbook/workbook_writer.h"
+#include "workbook/xml_reader.h"
+#include "workbook/zip_archive.h"
 
 #include <zip.h>
 #include <QDir>
@@ -483,8 +485,10 @@ class TestWorkbook : public QObject {
             << fixtures::zip_bytes(one_sheet("<row><c r=\"XFE1\"><v>1</v></c></row>"))
             << "«XFE1» is not a cell reference";
         // Found by the fuzzer: expat reports the end of an empty element after its start failed.
+        // The refused cell comes first in its row, where a stray end would place it before
+        // column A; after a cell it would only overwrite that cell, unseen.
         QTest::newRow("empty cell with an empty reference")
-            << fixtures::zip_bytes(one_sheet("<row><c r=\"A1\"><v>1</v></c><c r=\"\"/></row>"))
+            << fixtures::zip_bytes(one_sheet("<row><c r=\"\"/><c r=\"B1\"><v>1</v></c></row>"))
             << "«» is not a cell reference";
         QTest::newRow("row 0") << fixtures::zip_bytes(
                                       one_sheet("<row r=\"0\"><c><v>1</v></c></row>"))
@@ -508,6 +512,57 @@ class TestWorkbook : public QObject {
         } catch (const WorkbookError& e) {
             QVERIFY2(e.text().contains(mentions), qPrintable(e.text()));
         }
+    }
+
+    // A handler that fails stops the parse at that event: expat may still report an event or
+    // two (the end of an empty element whose start failed), which must not reach the handler,
+    // since it is halfway through the event that failed.
+    void no_event_reaches_a_handler_after_it_failed_data() {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("fails_at");
+        QTest::addColumn<QStringList>("seen");
+        QTest::newRow("start of an empty element")
+            << QByteArray("<r><a/><b/></r>") << "start a" << QStringList{"start r", "start a"};
+        QTest::newRow("start of an empty element after a sibling")
+            << QByteArray("<r><a></a><b/><c/></r>") << "start b"
+            << QStringList{"start r", "start a", "end a", "start b"};
+        QTest::newRow("end of an element") << QByteArray("<r><a/><b/></r>") << "end a"
+                                           << QStringList{"start r", "start a", "end a"};
+        QTest::newRow("text") << QByteArray("<r><a>x</a><b/></r>") << "text x"
+                              << QStringList{"start r", "start a", "text x"};
+    }
+    void no_event_reaches_a_handler_after_it_failed() {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, fails_at);
+        QFETCH(QStringList, seen);
+        struct Recorder final : workbook::XmlHandler {
+            QString fails_at;
+            QStringList seen;
+            void record(const QString& event) {
+                seen << event;
+                if (event == fails_at) throw WorkbookError(QStringLiteral("refused"));
+            }
+            void start_element(std::string_view name, const workbook::XmlAttributes&) override {
+                record(QStringLiteral("start ") + QString::fromUtf8(name.data(), name.size()));
+            }
+            void end_element(std::string_view name) override {
+                record(QStringLiteral("end ") + QString::fromUtf8(name.data(), name.size()));
+            }
+            void characters(std::string_view text) override {
+                record(QStringLiteral("text ") + QString::fromUtf8(text.data(), text.size()));
+            }
+        } recorder;
+        recorder.fails_at = fails_at;
+        auto archive = workbook::ZipArchive::open_bytes(
+            fixtures::zip_bytes({{QStringLiteral("part.xml"), xml}}), workbook::ReadLimits{});
+        workbook::XmlReader reader(archive->open(QStringLiteral("part.xml")), recorder);
+        try {
+            reader.read_to_end();
+            QFAIL("the handler's failure was not thrown");
+        } catch (const WorkbookError& e) {
+            QCOMPARE(e.text(), QStringLiteral("refused"));
+        }
+        QCOMPARE(recorder.seen, seen);
     }
 
     void refuses_a_workbook_encrypted_in_its_zip() {
