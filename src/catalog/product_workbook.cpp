@@ -147,8 +147,8 @@ ReadOutcome ProductWorkbook::read(const QString& path, Progress& progress) const
         return read_sheet(path, progress);
     } catch (const std::bad_alloc&) {
         // Said as a failure, never taken for a sheet without products.
-        throw workbook::WorkbookError(QStringLiteral(
-            "There is not enough memory to read the whole workbook; nothing was imported"));
+        throw workbook::WorkbookError(
+            QStringLiteral("حافظه برای خواندن همه فایل اکسل کافی نیست؛ هیچ محصولی وارد نشد"));
     }
 }
 

@@ -276,13 +276,17 @@ class TestProductWorkbook : public QObject {
     void unreadable_files_and_empty_sheets() {
         PageFixture f;
         f.open_page();
-        import_file(f,
-                    write_bytes(f, QStringLiteral("not_a_workbook.xlsx"), "name,price\nTea,100\n"),
-                    true);
+        const QString text_file =
+            write_bytes(f, QStringLiteral("not_a_workbook.xlsx"), "name,price\nTea,100\n");
+        import_file(f, text_file, true);
         QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
-        QVERIFY2(f.env.dialogs.last().text.startsWith(kReadError),
-                 qPrintable(f.env.dialogs.last().text));
-        QVERIFY(f.env.dialogs.last().text.size() > kReadError.size());
+        // The reader's own refusal in Persian, the path kept in its order inside it.
+        QCOMPARE(
+            f.env.dialogs.last().text,
+            kReadError + ui::isolate_auto(QStringLiteral("این فایل، فایل اکسل نیست (فایل "
+                                                         "فشرده‌ای که "
+                                                         "اکسل می‌سازد نیست): ") +
+                                          ui::left_to_right(text_file)));
 
         // The first row is always the header; a sheet that uses only column A has no products.
         for (const auto& rows :
@@ -481,7 +485,7 @@ class TestProductWorkbook : public QObject {
                                  << ".xls";
         QTest::newRow("malformed XML")
             << with_sheet("<worksheet><sheetData><row><c><v>1</v></row></sheetData></worksheet>")
-            << "not well-formed";
+            << QStringLiteral("درست‌ساخت نیست");
         QTest::newRow("40,000-character name")
             << with_sheet("<worksheet><sheetData><row r=\"2\"><c t=\"inlineStr\"><is><t>" +
                           QByteArray(40000, 'n') +
@@ -489,9 +493,12 @@ class TestProductWorkbook : public QObject {
                           "</sheetData></worksheet>")
             << "32767";
         QTest::newRow("entry over 4 GB")
-            << fixtures::zip_with_claimed_size(parts, sheet, quint64(6) << 30) << "6144 MB";
+            << fixtures::zip_with_claimed_size(parts, sheet, quint64(6) << 30)
+            << QStringLiteral("6144 مگابایت");
         parts.removeIf([&](const fixtures::Part& part) { return part.name == sheet; });
-        QTest::newRow("missing sheet part") << fixtures::zip_bytes(parts) << "missing";
+        QTest::newRow("missing sheet part")
+            << fixtures::zip_bytes(parts)
+            << QStringLiteral("بخش \u2066xl/worksheets/sheet1.xml\u2069 در فایل نیست");
     }
     void hostile_files_are_refused_before_anything_is_written() {
         QFETCH(QByteArray, bytes);
@@ -610,7 +617,8 @@ class TestProductWorkbook : public QObject {
         QCOMPARE(read_with(4096), QStringLiteral("products %1 (exit 0)").arg(kRows));
         const QString short_of_memory = read_with(24);
         QVERIFY2(short_of_memory.startsWith(QStringLiteral("error: ")) &&
-                     short_of_memory.contains(QStringLiteral("not enough memory")),
+                     short_of_memory.contains(
+                         QStringLiteral("حافظه برای خواندن همه فایل اکسل کافی نیست")),
                  qPrintable(short_of_memory));
     }
 
