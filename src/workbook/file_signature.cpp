@@ -4,7 +4,7 @@
 #include "workbook/file_signature.h"
 
 #include "store/bidi_text.h"
-#include "workbook/reader_texts.h"
+#include "workbook/refusal_texts.h"
 #include "workbook/workbook_error.h"
 
 #include <QFile>

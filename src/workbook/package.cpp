@@ -2,7 +2,7 @@
 // Finding the parts of an XLSX package through its relationships.
 #include "workbook/package.h"
 
-#include "workbook/reader_texts.h"
+#include "workbook/refusal_texts.h"
 #include "workbook/workbook_error.h"
 #include "workbook/xml_reader.h"
 

@@ -7,7 +7,7 @@
 #include "workbook/cell_values.h"
 #include "workbook/file_signature.h"
 #include "workbook/package.h"
-#include "workbook/reader_texts.h"
+#include "workbook/refusal_texts.h"
 #include "workbook/shared_strings.h"
 #include "workbook/workbook_error.h"
 #include "workbook/xml_reader.h"

@@ -3,7 +3,7 @@
 #include "workbook/xml_reader.h"
 
 #include "store/bidi_text.h"
-#include "workbook/reader_texts.h"
+#include "workbook/refusal_texts.h"
 #include "workbook/workbook_error.h"
 
 #include <expat.h>

@@ -2,7 +2,7 @@
 // The parts of an XLSX package read through libzip, inflated chunk by chunk within limits.
 #include "workbook/zip_archive.h"
 
-#include "workbook/reader_texts.h"
+#include "workbook/refusal_texts.h"
 #include "workbook/workbook_error.h"
 
 #include <zip.h>

@@ -299,16 +299,20 @@ class TestWorkbook : public QObject {
         for (qsizetype i = corrupt.size() / 4; i < corrupt.size() * 3 / 4; ++i) corrupt[i] = 'x';
 
         const QString unreadable = QStringLiteral("فایل اکسل خوانا نیست: ");
-        const QString cut_short = unreadable + QStringLiteral(
-                                                   "فایل فشرده‌ی درستی نیست یا نیمه‌کاره مانده "
-                                                   "است");
+        const QString cut_short =
+            unreadable +
+            QStringLiteral(
+                "فایل فشرده‌ی درستی نیست یا نیمه‌کاره مانده "
+                "است");
         const QString no_sheet = QStringLiteral(
-            "این فایل، فایل اکسل نیست: هیچ برگه‌ای در آن پیدا "
+            "این فایل، فایل اکسل نیست: هیچ برگه‌ای در آن "
+            "پیدا "
             "نشد");
-        QTest::newRow("renamed text file") << QByteArray("name,price\nchai,20000\n") << true
-                                           << QStringLiteral(
-                                                  "این فایل، فایل اکسل نیست (فایل فشرده‌ای که "
-                                                  "اکسل می‌سازد نیست): ");
+        QTest::newRow("renamed text file")
+            << QByteArray("name,price\nchai,20000\n") << true
+            << QStringLiteral(
+                   "این فایل، فایل اکسل نیست (فایل فشرده‌ای که "
+                   "اکسل می‌سازد نیست): ");
         QTest::newRow("old xls") << QByteArray(
                                         "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1junk after the signature",
                                         33)
@@ -449,10 +453,11 @@ class TestWorkbook : public QObject {
         const QByteArray ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
         const QByteArray long_text(40000, 'a');
 
-        QTest::newRow("not a zip") << QByteArray("just some text")
-                                   << QStringLiteral(
-                                          "این فایل، فایل اکسل نیست (فایل فشرده‌ای که "
-                                          "اکسل");
+        QTest::newRow("not a zip")
+            << QByteArray("just some text")
+            << QStringLiteral(
+                   "این فایل، فایل اکسل نیست (فایل فشرده‌ای که "
+                   "اکسل");
         QTest::newRow("truncated")
             << zipped.left(zipped.size() / 2) << QStringLiteral("نیمه‌کاره");
         QTest::newRow("cut at the end")
@@ -497,7 +502,8 @@ class TestWorkbook : public QObject {
             << fixtures::zip_bytes(
                    replaced(good, kSheetPart, "<worksheet><sheetData><row></sheetData>"))
             << QStringLiteral(
-                   "متن بخش \u2066xl/worksheets/sheet1.xml\u2069 درست‌ساخت نیست (سطر "
+                   "متن بخش \u2066xl/worksheets/sheet1.xml\u2069 درست‌ساخت نیست "
+                   "(سطر "
                    "1");
         QTest::newRow("malformed workbook")
             << fixtures::zip_bytes(
@@ -841,7 +847,7 @@ class TestWorkbook : public QObject {
             writer.save(target);
             QFAIL("the save was reported as done");
         } catch (const WorkbookError& e) {
-            QVERIFY(!e.text().trimmed().isEmpty());
+            check_persian_refusal(e.text());
         }
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  before);

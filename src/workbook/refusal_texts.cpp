@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The shared pieces of the reader's refusals.
-#include "workbook/reader_texts.h"
+#include "workbook/refusal_texts.h"
 
 #include "store/bidi_text.h"
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The pieces the reader's refusals share, in Persian, with what comes from the file isolated.
+// The pieces the refusals of the reader and the writer share, in Persian, with what comes from
+// the file isolated.
 #pragma once
 
 #include <QString>
