@@ -7,6 +7,7 @@
 #include "store/number_text.h"
 #include "store/persian_text.h"
 #include "store/sql.h"
+#include "store/stored_user.h"
 #include "store/transaction.h"
 #include "workbook/sheet_stream.h"
 
@@ -193,6 +194,11 @@ ImportOutcome ProductWorkbook::import(const QList<ImportedProduct>& products,
                                       const QVariant& created_by, Progress& progress) {
     const int total = static_cast<int>(products.size());
     store::Transaction transaction(m_db);
+    // The products belong to an account that exists now: a session whose account was deleted
+    // on another copy of the program imports nothing.
+    if (!store::stored_user(m_db, store::CurrentUser{created_by.toLongLong(), {}, 0})) {
+        throw ImportError(store::kNoAccess);
+    }
     take_mark(m_db);
     // One look at the catalogue's names instead of one query per row keeps a large import
     // from slowing down with every product it adds.

@@ -68,8 +68,9 @@ class ProductWorkbook {
 
     // Inserts, in one transaction, every product whose name is not in the catalogue yet
     // (earlier rows of the same list count); the others are skipped. Stopping through
-    // `progress` rolls everything back. Throws SqlError when the transaction cannot begin or
-    // commit, or when a failed insert ended it; nothing stays written then.
+    // `progress` rolls everything back. Throws ImportError (store::kNoAccess) when `created_by`
+    // is no stored account, SqlError when the transaction cannot begin or commit, or when a
+    // failed insert ended it; nothing stays written then.
     ImportOutcome import(const QList<ImportedProduct>& products, const QVariant& created_by,
                          Progress& progress);
 

@@ -4,6 +4,8 @@
 #include "catalog/product_workbook.h"
 #include "catalog_fixture.h"
 #include "fixture_workbooks.h"
+#include "store/database.h"
+#include "store/sql.h"
 #include "ui/bidi_text.h"
 #include "ui/theme.h"
 #include "workbook/workbook_writer.h"
@@ -189,6 +191,28 @@ class TestProductWorkbook : public QObject {
         QCOMPARE(stored(f), expected);
         QCOMPARE(f.rows().size(), 7);  // the table was refilled
         QCOMPARE(f.diagnostics.str(), std::string());
+    }
+
+    // Another copy of the program on the same file deleted the importing account after its
+    // login: the import adds nothing, rather than products owned by nobody.
+    void an_account_deleted_elsewhere_imports_nothing() {
+        PageFixture f;
+        const qint64 cook = f.env.add_user(QStringLiteral("cook"), QStringLiteral("pw"));
+        f.env.log_in(QStringLiteral("cook"));
+        f.open_page();
+        const QString path = write_workbook(f, QStringLiteral("products.xlsx"),
+                                            with_header({{QStringLiteral("Tea"), 25000.0}}));
+        {
+            const QSqlDatabase other =
+                store::open_database(QStringLiteral("other copy"), f.env.database_path());
+            store::run_query(other, QStringLiteral("DELETE FROM users WHERE id = ?"), {cook});
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other copy"));
+        import_file(f, path, true);
+        QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
+        QCOMPARE(f.env.dialogs.last().text,
+                 kReadError + ui::isolate_auto(QStringLiteral("شما دسترسی به این بخش را ندارید")));
+        QCOMPARE(f.env.count(QStringLiteral("products")), 0);
     }
 
     void the_result_without_skipped_products_ends_with_the_line_break() {
