@@ -3,6 +3,7 @@
 #include "administration/cafe_details.h"
 
 #include "store/sql.h"
+#include "store/transaction.h"
 
 namespace administration {
 namespace {
@@ -22,12 +23,14 @@ QString text_of(const QString& field) { return field.isNull() ? QStringLiteral("
 
 Refusal CafeDetails::save(const store::CafeSettings& settings,
                           const std::optional<store::CurrentUser>& acting) const {
-    if (Refusal refusal = require_admin(acting)) return refusal;
+    store::Transaction transaction(m_db);
+    if (Refusal refusal = require_stored_admin(m_db, acting)) return refusal;
     if (settings.cafe_name.isEmpty()) return kMissingCafeName;
     store::run_query(m_db, kSaveSettings,
                      {text_of(settings.cafe_name), text_of(settings.cafe_address),
                       text_of(settings.instagram_id), text_of(settings.phone_number),
                       text_of(settings.logo_path)});
+    transaction.commit();
     return std::nullopt;
 }
 

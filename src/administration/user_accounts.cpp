@@ -4,6 +4,7 @@
 
 #include "store/database.h"
 #include "store/password.h"
+#include "store/persian_text.h"
 #include "store/sql.h"
 #include "store/transaction.h"
 
@@ -40,8 +41,9 @@ QList<UserRow> UserAccounts::list() const {
 
 Refusal UserAccounts::add(const QString& username, const QString& password, bool is_admin,
                           const std::optional<store::CurrentUser>& acting) const {
-    if (Refusal refusal = require_admin(acting)) return refusal;
-    if (username.isEmpty() || password.isEmpty()) return kMissingCredentials;
+    store::Transaction transaction(m_db);
+    if (Refusal refusal = require_stored_admin(m_db, acting)) return refusal;
+    if (store::is_invisible(username) || password.isEmpty()) return kMissingCredentials;
     try {
         store::run_query(m_db, kInsertUser,
                          {username, store::hash_password(password), is_admin ? 1 : 0});
@@ -49,29 +51,32 @@ Refusal UserAccounts::add(const QString& username, const QString& password, bool
         if (failure.text().startsWith(kUsernameTaken)) return kDuplicateUsername;
         throw;
     }
+    transaction.commit();
     return std::nullopt;
 }
 
 Refusal UserAccounts::check_can_set_password(
     qint64 user_id, const std::optional<store::CurrentUser>& acting) const {
-    if (Refusal refusal = require_admin(acting)) return refusal;
+    if (Refusal refusal = require_stored_admin(m_db, acting)) return refusal;
     if (is_self(user_id, acting)) return kOwnPassword;
     return std::nullopt;
 }
 
 Refusal UserAccounts::set_password(qint64 user_id, const QString& password,
                                    const std::optional<store::CurrentUser>& acting) const {
+    store::Transaction transaction(m_db);
     if (Refusal refusal = check_can_set_password(user_id, acting)) return refusal;
     if (password.isEmpty()) return kEmptyPassword;
     QSqlQuery query =
         store::run_query(m_db, kUpdatePassword, {store::hash_password(password), user_id});
     if (query.numRowsAffected() == 0) return kNoSuchUser;
+    transaction.commit();
     return std::nullopt;
 }
 
 Refusal UserAccounts::check_can_delete(qint64 user_id, const QString& username,
                                        const std::optional<store::CurrentUser>& acting) const {
-    if (Refusal refusal = require_admin(acting)) return refusal;
+    if (Refusal refusal = require_stored_admin(m_db, acting)) return refusal;
     if (is_self(user_id, acting)) return kSelfDelete;
     if (username == store::kAdminUsername) return kSeededAdmin;
     return std::nullopt;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The rules of the user accounts: listing, adding, setting another user's password and deleting
-// another user. Every changing rule checks the acting user itself, so no caller can skip it.
+// another user. Every changing rule checks the acting user itself, against the user's stored row
+// inside the change's transaction, so no caller can skip it and no stale session passes it.
 #pragma once
 
 #include "administration/access.h"
@@ -42,7 +43,8 @@ class UserAccounts {
     QList<UserRow> list() const;
 
     // Adds an account with the digest of `password`; names are taken exactly as typed and
-    // compared case-sensitively by the table's uniqueness. Throws SqlError on any other failure.
+    // compared case-sensitively by the table's uniqueness. A name that shows nothing (blanks
+    // and invisible marks only) is missing. Throws SqlError on any other failure.
     Refusal add(const QString& username, const QString& password, bool is_admin,
                 const std::optional<store::CurrentUser>& acting) const;
 

@@ -2,7 +2,10 @@
 // The catalogue rules over the products table.
 #include "catalog/catalog.h"
 
+#include "store/persian_text.h"
 #include "store/sql.h"
+#include "store/stored_user.h"
+#include "store/transaction.h"
 
 #include <locale.h>
 #include <stdlib.h>
@@ -122,7 +125,7 @@ void Catalog::insert(const QString& name, double price, const QVariant& created_
 
 std::variant<double, QString> Catalog::check_fields(const QString& name, const QString& price_text,
                                                     std::optional<qint64> own_id) const {
-    if (name.isEmpty() || price_text.isEmpty()) return kMissingFields;
+    if (store::is_invisible(name) || price_text.isEmpty()) return kMissingFields;
     const auto price = parse_price(price_text);
     if (!price) return kPriceNotNumeric;
     const QVariant clash = own_id ? store::query_value(m_db, sql(kFindOtherByName), {name, *own_id})
@@ -133,17 +136,24 @@ std::variant<double, QString> Catalog::check_fields(const QString& name, const Q
 
 Refusal Catalog::add(const QString& name, const QString& price_text,
                      const std::optional<store::CurrentUser>& user) {
+    store::Transaction transaction(m_db);
+    // A product belongs to an account that exists; one deleted elsewhere adds nothing.
+    const std::optional<store::CurrentUser> owner = store::stored_user(m_db, user);
+    if (!owner) return store::kNoAccess;
     const auto checked = check_fields(name, price_text, std::nullopt);
     if (const QString* refusal = std::get_if<QString>(&checked)) return *refusal;
-    insert(name, std::get<double>(checked), user ? QVariant(user->id) : QVariant());
+    insert(name, std::get<double>(checked), owner->id);
+    transaction.commit();
     return std::nullopt;
 }
 
 bool Catalog::owns(qint64 product_id, const std::optional<store::CurrentUser>& user) const {
-    if (!user) return false;
-    if (user->admin()) return true;
+    // The stored row decides: a session may outlive its account or its rights.
+    const std::optional<store::CurrentUser> acting = store::stored_user(m_db, user);
+    if (!acting) return false;
+    if (acting->admin()) return true;
     const QVariant owner = store::query_value(m_db, sql(kOwnerOf), {product_id});
-    return !owner.isNull() && owner.toLongLong() == user->id;
+    return !owner.isNull() && owner.toLongLong() == acting->id;
 }
 
 Refusal Catalog::check_can_edit(qint64 product_id,
@@ -160,20 +170,25 @@ Refusal Catalog::check_can_delete(qint64 product_id,
 
 Refusal Catalog::update(qint64 product_id, const QString& name, const QString& price_text,
                         const std::optional<store::CurrentUser>& user) {
-    // The rule guards the change itself, not only the screen that leads to it.
+    // The rule guards the change itself, not only the screen that leads to it, and checks what
+    // it writes over in the same transaction.
+    store::Transaction transaction(m_db);
     if (Refusal refusal = check_can_edit(product_id, user)) return refusal;
     const auto checked = check_fields(name, price_text, product_id);
     if (const QString* refusal = std::get_if<QString>(&checked)) return *refusal;
     store::run_query(m_db, sql(kUpdateProduct), {name, std::get<double>(checked), product_id});
+    transaction.commit();
     return std::nullopt;
 }
 
 Refusal Catalog::remove(qint64 product_id, const std::optional<store::CurrentUser>& user) {
+    store::Transaction transaction(m_db);
     if (Refusal refusal = check_can_delete(product_id, user)) return refusal;
     if (!store::query_value(m_db, sql(kUsedByInvoiceLine), {product_id}).isNull()) {
         return kUsedInInvoices;
     }
     store::run_query(m_db, sql(kDeleteProduct), {product_id});
+    transaction.commit();
     return std::nullopt;
 }
 

@@ -18,8 +18,10 @@ namespace catalog {
 inline const QString kMissingFields = QStringLiteral("لطفا نام و قیمت محصول را وارد کنید");
 inline const QString kPriceNotNumeric = QStringLiteral("قیمت باید عددی باشد");
 inline const QString kDuplicateName = QStringLiteral("محصول با این نام قبلاً وجود دارد");
-inline const QString kNotOwnerEdit = QStringLiteral("شما فقط می‌توانید محصولات خود را ویرایش کنید");
-inline const QString kNotOwnerDelete = QStringLiteral("شما فقط می‌توانید محصولات خود را حذف کنید");
+inline const QString kNotOwnerEdit = QStringLiteral(
+    "شما فقط می‌توانید محصولات خود را ویرایش کنید");
+inline const QString kNotOwnerDelete =
+    QStringLiteral("شما فقط می‌توانید محصولات خود را حذف کنید");
 inline const QString kUsedInInvoices =
     QStringLiteral("این محصول در فاکتورها استفاده شده و قابل حذف نیست");
 
@@ -68,11 +70,15 @@ class Catalog {
     // Inserts a product without any check; created_by is a user id or null.
     void insert(const QString& name, double price, const QVariant& created_by);
 
-    // Adds a product owned by `user`. Throws SqlError on a database failure.
+    // Adds a product owned by `user`, whose account must still exist (else store::kNoAccess).
+    // A name that shows nothing (blanks and invisible marks only) is missing. Throws SqlError
+    // on a database failure.
     Refusal add(const QString& name, const QString& price_text,
                 const std::optional<store::CurrentUser>& user);
 
     // The ownership rule: administrators may change any product, other users only their own.
+    // Who is an administrator, and whether the account still exists, is read from its stored
+    // row, not from the session.
     Refusal check_can_edit(qint64 product_id, const std::optional<store::CurrentUser>& user) const;
     Refusal check_can_delete(qint64 product_id,
                              const std::optional<store::CurrentUser>& user) const;

@@ -5,7 +5,9 @@
 #include "store/date_text.h"
 #include "store/local_time.h"
 #include "store/number_text.h"
+#include "store/persian_text.h"
 #include "store/sql.h"
+#include "store/stored_user.h"
 #include "store/transaction.h"
 #include "workbook/sheet_stream.h"
 
@@ -28,10 +30,12 @@ bool is_missing(const Cell& cell) {
     }
 }
 
-// A name that is the number zero is missing; a price of the number zero is a price, as the
-// export writes it for a free product.
+// A name that is the number zero, or a text that shows nothing (blanks and invisible marks
+// only), is missing; a price of the number zero is a price, as the export writes it for a free
+// product.
 bool is_missing_name(const Cell& cell) {
-    return is_missing(cell) || (cell.kind == Cell::Kind::Number && cell.number == 0);
+    return is_missing(cell) || (cell.kind == Cell::Kind::Number && cell.number == 0) ||
+           (cell.kind == Cell::Kind::Text && store::is_invisible(cell.text));
 }
 
 // A number used as a name reads as the workbook shows it: 12, not 12.0.
@@ -144,8 +148,8 @@ ReadOutcome ProductWorkbook::read(const QString& path, Progress& progress) const
         return read_sheet(path, progress);
     } catch (const std::bad_alloc&) {
         // Said as a failure, never taken for a sheet without products.
-        throw workbook::WorkbookError(QStringLiteral(
-            "There is not enough memory to read the whole workbook; nothing was imported"));
+        throw workbook::WorkbookError(
+            QStringLiteral("حافظه برای خواندن همه فایل اکسل کافی نیست؛ هیچ محصولی وارد نشد"));
     }
 }
 
@@ -190,6 +194,11 @@ ImportOutcome ProductWorkbook::import(const QList<ImportedProduct>& products,
                                       const QVariant& created_by, Progress& progress) {
     const int total = static_cast<int>(products.size());
     store::Transaction transaction(m_db);
+    // The products belong to an account that exists now: a session whose account was deleted
+    // on another copy of the program imports nothing.
+    if (!store::stored_user(m_db, store::CurrentUser{created_by.toLongLong(), {}, 0})) {
+        throw ImportError(store::kNoAccess);
+    }
     take_mark(m_db);
     // One look at the catalogue's names instead of one query per row keeps a large import
     // from slowing down with every product it adds.

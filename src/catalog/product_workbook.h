@@ -60,16 +60,17 @@ class ProductWorkbook {
         : m_db(db), m_catalog(db), m_diagnostics(diagnostics) {}
 
     // The products of the active sheet, read in one pass with `progress` told as it goes: the
-    // first row is the header; rows without a name (empty, empty text, or the number zero) or
-    // without a price (empty or empty text; the number zero is a price) are passed over. Throws
-    // WorkbookError when the file is no readable XLSX workbook or memory runs out, and
+    // first row is the header; rows without a name (empty, a text that shows nothing, or the number
+    // zero) or without a price (empty or empty text; the number zero is a price) are passed over.
+    // Throws WorkbookError when the file is no readable XLSX workbook or memory runs out, and
     // ImportError when a price is a date or not a number.
     ReadOutcome read(const QString& path, Progress& progress) const;
 
     // Inserts, in one transaction, every product whose name is not in the catalogue yet
     // (earlier rows of the same list count); the others are skipped. Stopping through
-    // `progress` rolls everything back. Throws SqlError when the transaction cannot begin or
-    // commit, or when a failed insert ended it; nothing stays written then.
+    // `progress` rolls everything back. Throws ImportError (store::kNoAccess) when `created_by`
+    // is no stored account, SqlError when the transaction cannot begin or commit, or when a
+    // failed insert ended it; nothing stays written then.
     ImportOutcome import(const QList<ImportedProduct>& products, const QVariant& created_by,
                          Progress& progress);
 

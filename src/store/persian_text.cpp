@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Search folding and Persian collation.
+// Search folding, Persian collation and invisible names.
 #include "store/persian_text.h"
 
 #include <QLocale>
@@ -26,6 +26,14 @@ QString search_key(const QString& text) {
         }
     }
     return key.toLower();
+}
+
+bool is_invisible(const QString& text) {
+    for (const char32_t point : text.toUcs4()) {
+        // QChar::isSpace is exactly White_Space: the separators and the controls 9-13 and 0x85.
+        if (!QChar::isSpace(point) && QChar::category(point) != QChar::Other_Format) return false;
+    }
+    return true;
 }
 
 QCollator persian_collator() { return QCollator(QLocale(QLocale::Persian, QLocale::Iran)); }

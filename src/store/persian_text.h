@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Persian text as people type and look it up: the search form of a text, and alphabetical order.
+// Persian text as people type and look it up: the search form of a text, alphabetical order,
+// and whether a typed name shows anything at all.
 #pragma once
 
 #include <QCollator>
@@ -20,5 +21,12 @@ QString search_key(const QString& text);
 // alphabetical order, so پ follows ب, چ follows ج, ژ follows ز and گ follows ک, rather than
 // the letters' code-point order.
 QCollator persian_collator();
+
+// True when the text would show nothing: every code point is white space (Unicode White_Space)
+// or an invisible format character (category Cf: the zero-width space, non-joiner and joiner,
+// the byte-order mark, the direction marks and isolates...). An empty text is invisible. A
+// name made of such characters alone counts as missing; a name that merely contains them (the
+// non-joiner inside a Persian word) is a name, and stored names are never rewritten.
+bool is_invisible(const QString& text);
 
 }  // namespace store

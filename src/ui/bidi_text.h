@@ -14,19 +14,18 @@
 // invisible; they do count in QString::size().
 #pragma once
 
+#include "store/bidi_text.h"
+
 #include <QString>
 
 namespace ui {
 
-inline constexpr QChar kLeftToRightIsolate = QChar(0x2066);
-inline constexpr QChar kFirstStrongIsolate = QChar(0x2068);
-inline constexpr QChar kPopDirectionalIsolate = QChar(0x2069);
-
-// A run that always reads left to right: a number with a sign or an exponent, a file path, a
-// phone number, a date with its time.
-inline QString left_to_right(const QString& run) {
-    return kLeftToRightIsolate + run + kPopDirectionalIsolate;
-}
+// The isolates themselves live in store, so that the rules' texts can use them too.
+using store::isolate_auto;
+using store::kFirstStrongIsolate;
+using store::kLeftToRightIsolate;
+using store::kPopDirectionalIsolate;
+using store::left_to_right;
 
 // A number text shown inside right-to-left text ("-5,000 تومان"): isolated when it carries a
 // sign or an exponent, the only characters of a number that the layout can move; digits with
@@ -39,14 +38,6 @@ inline QString isolate_number(const QString& number) {
         }
     }
     return number;
-}
-
-// A text whose direction is not known beforehand, such as the message of a failure from the
-// database, the file system or a library, English or Persian: its own first strong letter
-// decides. An empty text stays empty.
-inline QString isolate_auto(const QString& text) {
-    if (text.isEmpty()) return text;
-    return kFirstStrongIsolate + text + kPopDirectionalIsolate;
 }
 
 }  // namespace ui

@@ -22,7 +22,8 @@ int hex_digit(QChar c) {
 
 QString too_long_text(const QString& where) {
     return QStringLiteral(
-               "%1 holds more than %2 characters, more than a cell of a workbook can hold")
+               "%1 بیش از %2 نویسه دارد، بیش از آنچه یک سلول کارپوشه جا "
+               "می‌دهد")
         .arg(where)
         .arg(kMaxCellText);
 }

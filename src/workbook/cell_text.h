@@ -25,7 +25,7 @@ class CellText {
 // Decodes the "_xHHHH_" escapes by which workbooks store control characters ("_x000D_").
 QString decode_escapes(const QString& text);
 
-// The reason given when a cell's text is too long, after `where` ("Cell B2").
+// The reason given when a cell's text is too long, after `where` (cell_name()).
 QString too_long_text(const QString& where);
 
 }  // namespace workbook

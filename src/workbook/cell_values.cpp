@@ -2,6 +2,8 @@
 // Reading the values and references a sheet's XML writes as text.
 #include "workbook/cell_values.h"
 
+#include "store/bidi_text.h"
+
 #include <QDateTime>
 
 #include <charconv>
@@ -21,11 +23,12 @@ QString column_name(int column) {
 }  // namespace
 
 QString cell_name(int row, int column) {
-    return QStringLiteral("Cell %1%2").arg(column_name(column)).arg(row + 1);
+    return QStringLiteral("سلول %1").arg(
+        store::left_to_right(column_name(column) + QString::number(row + 1)));
 }
 
 WorkbookError sheet_error(const QString& text) {
-    return WorkbookError(QStringLiteral("The sheet cannot be read: %1").arg(text));
+    return WorkbookError(QStringLiteral("برگه خوانده نمی‌شود: %1").arg(text));
 }
 
 bool parse_reference(const char* reference, int& column, int& row) {

@@ -14,7 +14,7 @@ namespace workbook {
 inline constexpr int kMaxRows = 1048576;
 inline constexpr int kMaxColumns = 16384;
 
-// "Cell B12" for row 11, column 1 (both counted from 0).
+// "سلول B12" for row 11, column 1 (both counted from 0), the reference isolated.
 QString cell_name(int row, int column);
 // A failure of the sheet's contents, with its reason.
 WorkbookError sheet_error(const QString& text);

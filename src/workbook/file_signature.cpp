@@ -3,6 +3,8 @@
 // a text file) by their first bytes.
 #include "workbook/file_signature.h"
 
+#include "store/bidi_text.h"
+#include "workbook/refusal_texts.h"
 #include "workbook/workbook_error.h"
 
 #include <QFile>
@@ -42,24 +44,22 @@ QByteArray compound_directory(QIODevice& file, const QByteArray& head) {
 
 void check_signature(const QByteArray& head, const QString& what) {
     if (head.isEmpty()) {
-        throw WorkbookError(QStringLiteral("File is empty, not an XLSX workbook: %1").arg(what));
+        throw WorkbookError(QStringLiteral("فایل خالی است و فایل اکسل نیست: %1").arg(what));
     }
     if (head.startsWith(kOle2)) {
         if (names_encrypted_package(head)) {
-            throw WorkbookError(
-                QStringLiteral("The workbook is encrypted with a password; save it without a "
-                               "password first: %1")
-                    .arg(what));
+            throw WorkbookError(QStringLiteral("%1: %2").arg(encrypted_text(), what));
         }
         throw WorkbookError(
-            QStringLiteral(
-                "File is an old-format Excel workbook (.xls), not an XLSX workbook; save it as "
-                ".xlsx first: %1")
-                .arg(what));
+            QStringLiteral("این فایل اکسل به قالب قدیمی %1 است؛ نخست آن را در اکسل به قالب %2 "
+                           "ذخیره کنید: %3")
+                .arg(store::left_to_right(QStringLiteral(".xls")),
+                     store::left_to_right(QStringLiteral(".xlsx")), what));
     }
     if (!head.startsWith("PK")) {
-        throw WorkbookError(
-            QStringLiteral("File is not a zip file, so not an XLSX workbook: %1").arg(what));
+        throw WorkbookError(QStringLiteral("این فایل، فایل اکسل نیست (فایل فشرده‌ای که اکسل "
+                                           "می‌سازد نیست): %1")
+                                .arg(what));
     }
 }
 
@@ -71,12 +71,15 @@ QByteArray read_head(QIODevice& device) {
 
 QByteArray file_head(const QString& path) {
     const QFileInfo info(path);
-    if (!info.exists()) throw WorkbookError(QStringLiteral("File not found: %1").arg(path));
-    if (info.isDir()) throw WorkbookError(QStringLiteral("Is a folder, not a file: %1").arg(path));
+    const QString shown = store::left_to_right(path);
+    if (!info.exists()) throw WorkbookError(QStringLiteral("فایل پیدا نشد: %1").arg(shown));
+    if (info.isDir()) {
+        throw WorkbookError(QStringLiteral("این مسیر یک پوشه است، نه فایل: %1").arg(shown));
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw WorkbookError(
-            QStringLiteral("Cannot open the file %1: %2").arg(path, file.errorString()));
+            QStringLiteral("فایل %1 باز نشد: %2").arg(shown, engine_text(file.errorString())));
     }
     return read_head(file);
 }

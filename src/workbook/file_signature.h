@@ -18,7 +18,8 @@ QByteArray read_head(QIODevice& device);
 QByteArray file_head(const QString& path);
 
 // Refuses, with a text that says what the file is, anything that is plainly not an XLSX
-// workbook; libzip's own messages for these say little to a user. `what` names the file.
+// workbook; libzip's own messages for these say little to a user. `what` names the file as it
+// is shown (a path isolated left to right).
 void check_signature(const QByteArray& head, const QString& what);
 
 }  // namespace workbook

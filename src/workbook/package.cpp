@@ -2,6 +2,7 @@
 // Finding the parts of an XLSX package through its relationships.
 #include "workbook/package.h"
 
+#include "workbook/refusal_texts.h"
 #include "workbook/workbook_error.h"
 #include "workbook/xml_reader.h"
 
@@ -96,8 +97,9 @@ QList<Relationship> relationships(ZipArchive& archive, const QString& part) {
 }
 
 WorkbookError no_sheet(const QString& detail) {
-    return WorkbookError(
-        QStringLiteral("The file is not an XLSX workbook: no sheet found (%1)").arg(detail));
+    return WorkbookError(QStringLiteral("این فایل، فایل اکسل نیست: هیچ برگه‌ای در آن پیدا نشد "
+                                        "(%1)")
+                             .arg(detail));
 }
 
 }  // namespace
@@ -132,7 +134,7 @@ Package read_package(ZipArchive& archive) {
     if (package.workbook_part.isEmpty()) package.workbook_part = QStringLiteral("xl/workbook.xml");
     if (!archive.contains(package.workbook_part)) {
         throw no_sheet(
-            QStringLiteral("the archive has no workbook part %1").arg(package.workbook_part));
+            QStringLiteral("%1 کارپوشه در فایل نیست").arg(part_text(package.workbook_part)));
     }
     const WorkbookHandler book = parse<WorkbookHandler>(archive, package.workbook_part);
     const QList<Relationship> links = relationships(archive, package.workbook_part);
@@ -156,7 +158,8 @@ Package read_package(ZipArchive& archive) {
     }
     if (package.sheets.isEmpty()) {
         throw no_sheet(
-            QStringLiteral("the workbook part %1 lists none").arg(package.workbook_part));
+            QStringLiteral("%1 کارپوشه هیچ برگه‌ای نام نمی‌برد")
+                .arg(part_text(package.workbook_part)));
     }
     package.active_tab = book.active_tab;
     return package;

@@ -8,7 +8,7 @@ namespace workbook {
 namespace {
 
 WorkbookError too_long(qsizetype index) {
-    return sheet_error(too_long_text(QStringLiteral("Shared string %1").arg(index)));
+    return sheet_error(too_long_text(QStringLiteral("رشته مشترک شماره %1").arg(index)));
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ QString SheetReader::sheet_title() const { return m_impl->title; }
 
 Row SheetReader::row(int index) const {
     if (index < 0 || index >= m_impl->row_count) {
-        throw WorkbookError(QStringLiteral("Row %1 is outside the sheet, which has %2 rows")
+        throw WorkbookError(QStringLiteral("ردیف %1 بیرون از برگه است، که %2 ردیف دارد")
                                 .arg(index + 1)
                                 .arg(m_impl->row_count));
     }

@@ -7,10 +7,13 @@
 #include "workbook/cell_values.h"
 #include "workbook/file_signature.h"
 #include "workbook/package.h"
+#include "workbook/refusal_texts.h"
 #include "workbook/shared_strings.h"
 #include "workbook/workbook_error.h"
 #include "workbook/xml_reader.h"
 #include "workbook/zip_archive.h"
+
+#include "store/bidi_text.h"
 
 #include <QBuffer>
 
@@ -116,14 +119,14 @@ class SheetHandler final : public XmlHandler {
         if (const char* r = a.value("r")) {
             const auto number = parse_int(r);
             if (!number || *number < 1 || *number > kMaxRows) {
-                throw sheet_error(QStringLiteral("the row number «%1» is not a row of a sheet")
-                                      .arg(QString::fromUtf8(r)));
+                throw sheet_error(QStringLiteral("شماره ردیف %1 ردیفی از برگه نیست")
+                                      .arg(quoted(QString::fromUtf8(r))));
             }
             row_index = *number - 1;
             m_row_stated = true;
         }
         if (row_index >= kMaxRows) {
-            throw sheet_error(QStringLiteral("it has more than %1 rows").arg(kMaxRows));
+            throw sheet_error(QStringLiteral("برگه بیش از %1 ردیف دارد").arg(kMaxRows));
         }
     }
 
@@ -138,15 +141,15 @@ class SheetHandler final : public XmlHandler {
         if (const char* r = a.value("r")) {
             int cell_row = -1;
             if (!parse_reference(r, column, cell_row)) {
-                throw sheet_error(QStringLiteral("«%1» is not a cell reference of a sheet")
-                                      .arg(QString::fromUtf8(r)));
+                throw sheet_error(QStringLiteral("%1 نشانی سلولی از برگه نیست")
+                                      .arg(quoted(QString::fromUtf8(r))));
             }
             // A row that does not number itself takes the number of its first cell.
             if (!m_row_stated && cell_row >= 0) row_index = cell_row;
             m_row_stated = true;
         }
         if (column >= kMaxColumns) {
-            throw sheet_error(QStringLiteral("it has more than %1 columns").arg(kMaxColumns));
+            throw sheet_error(QStringLiteral("برگه بیش از %1 ستون دارد").arg(kMaxColumns));
         }
         m_column = column;
         m_type = type_of(a.value("t"));
@@ -163,8 +166,8 @@ class SheetHandler final : public XmlHandler {
         if (std::strcmp(t, "b") == 0) return Type::Boolean;
         if (std::strcmp(t, "e") == 0) return Type::Error;
         if (std::strcmp(t, "d") == 0) return Type::Date;
-        throw sheet_error(QStringLiteral("%1 has the unknown type «%2»")
-                              .arg(cell_name(row_index, m_column), QString::fromUtf8(t)));
+        throw sheet_error(QStringLiteral("%1 نوع ناشناخته %2 را دارد")
+                              .arg(cell_name(row_index, m_column), quoted(QString::fromUtf8(t))));
     }
 
     bool shows_date() const {
@@ -178,11 +181,11 @@ class SheetHandler final : public XmlHandler {
         return value;
     }
 
-    WorkbookError unreadable_value(const char* what) const {
-        return sheet_error(QStringLiteral("%1 holds «%2», which is not %3")
+    WorkbookError unreadable_value(const QString& what) const {
+        return sheet_error(QStringLiteral("%1 مقدار %2 را دارد، که %3 نیست")
                                .arg(cell_name(row_index, m_column),
-                                    QString::fromStdString(m_value.bytes().substr(0, 40)),
-                                    QString::fromUtf8(what)));
+                                    quoted(QString::fromStdString(m_value.bytes().substr(0, 40))),
+                                    what));
     }
 
     void finish_cell() {
@@ -201,14 +204,15 @@ class SheetHandler final : public XmlHandler {
                     cell.kind = shows_date() ? Cell::Kind::DateTime : Cell::Kind::Number;
                     cell.number = *number;
                 } else {
-                    throw unreadable_value("a number");
+                    throw unreadable_value(QStringLiteral("عدد"));
                 }
                 break;
             case Type::Shared: {
                 if (value.empty()) return;
                 const auto index = parse_int(value);
                 if (!index || *index < 0 || *index >= m_strings.size()) {
-                    throw unreadable_value("a string of the workbook's shared strings");
+                    throw unreadable_value(QStringLiteral(
+                        "شماره یکی از رشته‌های مشترک کارپوشه"));
                 }
                 cell.kind = Cell::Kind::Text;
                 cell.text = m_strings[*index];
@@ -226,7 +230,7 @@ class SheetHandler final : public XmlHandler {
                 if (value.empty()) return;
                 const bool truth = value == "1" || value == "true";
                 if (!truth && value != "0" && value != "false")
-                    throw unreadable_value("TRUE or FALSE");
+                    throw unreadable_value(QStringLiteral("درست یا نادرست"));
                 cell.kind = Cell::Kind::Other;
                 cell.text = truth ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
                 cell.number = truth ? 1 : 0;
@@ -239,7 +243,7 @@ class SheetHandler final : public XmlHandler {
             case Type::Date: {
                 if (value.empty()) return;
                 const auto serial = parse_iso_date(text_of(m_value));
-                if (!serial) throw unreadable_value("a date");
+                if (!serial) throw unreadable_value(QStringLiteral("تاریخ"));
                 cell.kind = Cell::Kind::DateTime;
                 cell.number = *serial;
                 break;
@@ -287,16 +291,13 @@ struct SheetStream::Impl {
         const SheetEntry& sheet = package.sheets[active_sheet(*archive, package)];
         title = sheet.title;
         if (!sheet.is_worksheet) {
-            throw WorkbookError(
-                QStringLiteral("The active sheet «%1» is not a sheet of cells (it is a chart or "
-                               "another kind of sheet)")
-                    .arg(title));
+            throw WorkbookError(QStringLiteral("برگه فعال %1 برگه سلول‌ها نیست (نمودار یا "
+                                               "برگه‌ای از نوع دیگر است)")
+                                    .arg(quoted(title)));
         }
         if (sheet.part.isEmpty()) {
-            throw WorkbookError(
-                QStringLiteral(
-                    "The file is not a readable XLSX workbook: no part is named for the sheet «%1»")
-                    .arg(title));
+            throw WorkbookError(unreadable(
+                QStringLiteral("برای برگه %1 هیچ بخشی نام برده نشده است").arg(quoted(title))));
         }
         date_styles = read_date_styles(*archive, package.styles_part);
 
@@ -354,14 +355,14 @@ struct SheetStream::Impl {
 SheetStream::SheetStream(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 
 SheetStream::SheetStream(const QString& path, ReadLimits limits) {
-    check_signature(file_head(path), path);
+    check_signature(file_head(path), store::left_to_right(path));
     m_impl = std::make_unique<Impl>(ZipArchive::open_file(path, limits));
 }
 
 SheetStream SheetStream::from_bytes(QByteArray bytes, ReadLimits limits) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    check_signature(read_head(buffer), QStringLiteral("the data given"));
+    check_signature(read_head(buffer), QStringLiteral("داده‌های داده‌شده"));
     buffer.close();
     return SheetStream(std::make_unique<Impl>(ZipArchive::open_bytes(std::move(bytes), limits)));
 }

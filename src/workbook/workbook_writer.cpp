@@ -2,6 +2,9 @@
 // Writing a one-sheet workbook with libxlsxwriter, through a temporary file beside the target.
 #include "workbook/workbook_writer.h"
 
+#include "store/bidi_text.h"
+#include "workbook/refusal_texts.h"
+
 #include <xlsxwriter.h>
 #include <QDir>
 #include <QFile>
@@ -21,7 +24,12 @@ namespace {
 
 constexpr qsizetype kMaxSheetTitle = 31;
 
-QString lxw_text(lxw_error error) { return QString::fromUtf8(lxw_strerror(error)); }
+// libxlsxwriter's own reason, as it gives it.
+QString lxw_text(lxw_error error) { return engine_text(QString::fromUtf8(lxw_strerror(error))); }
+
+QString cannot_save(const QString& path, const QString& reason) {
+    return QStringLiteral("فایل در %1 ذخیره نشد: %2").arg(store::left_to_right(path), reason);
+}
 
 bool is_number(const QVariant& value) {
     switch (value.typeId()) {
@@ -52,16 +60,17 @@ struct WorkbookCloser {
 };
 
 QString sheet_title_problem(lxw_workbook* workbook, const QString& title) {
-    if (title.isEmpty()) return QStringLiteral("The sheet title is empty");
+    if (title.isEmpty()) return QStringLiteral("نام برگه خالی است");
     // Excel counts UTF-16 units; libxlsxwriter counts characters and would let some through.
     if (title.size() > kMaxSheetTitle) {
-        return QStringLiteral("The sheet title \"%1\" is longer than %2 characters")
-            .arg(title)
+        return QStringLiteral("نام برگه %1 از %2 نویسه بلندتر است")
+            .arg(quoted(title))
             .arg(kMaxSheetTitle);
     }
     const lxw_error error = workbook_validate_sheet_name(workbook, title.toUtf8().constData());
     if (error == LXW_NO_ERROR) return {};
-    return QStringLiteral("The sheet title \"%1\" cannot be used: %2").arg(title, lxw_text(error));
+    return QStringLiteral("نام برگه %1 به کار نمی‌رود: %2")
+        .arg(quoted(title), lxw_text(error));
 }
 
 // Writes one cell; returns the problem, or an empty text.
@@ -71,7 +80,7 @@ QString write_cell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, const 
     if (is_number(value)) {
         const double number = value.toDouble();
         // libxlsxwriter would write "nan" or "inf", which Excel refuses to open.
-        if (!std::isfinite(number)) return QStringLiteral("The value is not a finite number");
+        if (!std::isfinite(number)) return QStringLiteral("مقدار، عدد متناهی نیست");
         error = worksheet_write_number(sheet, row, column, number, nullptr);
     } else if (value.typeId() == QMetaType::Bool) {
         error = worksheet_write_boolean(sheet, row, column, value.toBool() ? 1 : 0, nullptr);
@@ -99,35 +108,33 @@ void WorkbookWriter::append_row(const QList<QVariant>& values) { m_rows.append(v
 void WorkbookWriter::save(const QString& path) const {
     const QFileInfo target(path);
     if (target.isDir()) {
-        throw WorkbookError(QStringLiteral("Cannot save to %1: it is a folder").arg(path));
+        throw WorkbookError(cannot_save(path, QStringLiteral("این مسیر یک پوشه است")));
     }
     const QFileInfo folder(target.absolutePath());
     if (!folder.isDir()) {
-        throw WorkbookError(QStringLiteral("Cannot save to %1: the folder %2 does not exist")
-                                .arg(path, QDir::toNativeSeparators(folder.filePath())));
+        throw WorkbookError(cannot_save(
+            path, QStringLiteral("پوشه %1 وجود ندارد")
+                      .arg(store::left_to_right(QDir::toNativeSeparators(folder.filePath())))));
     }
 
     QTemporaryFile temporary(folder.absoluteFilePath() + QStringLiteral("/.") + target.fileName() +
                              QStringLiteral(".XXXXXX"));
     if (!temporary.open()) {
-        throw WorkbookError(
-            QStringLiteral("Cannot save to %1: %2").arg(path, temporary.errorString()));
+        throw WorkbookError(cannot_save(path, engine_text(temporary.errorString())));
     }
     const QString temporary_path = temporary.fileName();
     temporary.close();
 
     WorkbookCloser closer{workbook_new(QFile::encodeName(temporary_path).constData())};
     if (!closer.workbook) {
-        throw WorkbookError(QStringLiteral("Cannot save to %1: %2")
-                                .arg(path, lxw_text(LXW_ERROR_MEMORY_MALLOC_FAILED)));
+        throw WorkbookError(cannot_save(path, lxw_text(LXW_ERROR_MEMORY_MALLOC_FAILED)));
     }
     const QString title_problem = sheet_title_problem(closer.workbook, m_sheet_title);
     if (!title_problem.isEmpty()) throw WorkbookError(title_problem);
     lxw_worksheet* sheet =
         workbook_add_worksheet(closer.workbook, m_sheet_title.toUtf8().constData());
     if (!sheet) {
-        throw WorkbookError(
-            QStringLiteral("The sheet \"%1\" could not be added").arg(m_sheet_title));
+        throw WorkbookError(QStringLiteral("برگه %1 افزوده نشد").arg(quoted(m_sheet_title)));
     }
 
     for (qsizetype r = 0; r < m_rows.size(); ++r) {
@@ -136,7 +143,7 @@ void WorkbookWriter::save(const QString& path) const {
             const QString problem =
                 write_cell(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), values[c]);
             if (!problem.isEmpty()) {
-                throw WorkbookError(QStringLiteral("Cannot write row %1, column %2: %3")
+                throw WorkbookError(QStringLiteral("ردیف %1، ستون %2 نوشته نشد: %3")
                                         .arg(r + 1)
                                         .arg(c + 1)
                                         .arg(problem));
@@ -146,7 +153,7 @@ void WorkbookWriter::save(const QString& path) const {
 
     const lxw_error closed = closer.close();
     if (closed != LXW_NO_ERROR) {
-        throw WorkbookError(QStringLiteral("Cannot save to %1: %2").arg(path, lxw_text(closed)));
+        throw WorkbookError(cannot_save(path, lxw_text(closed)));
     }
 
     const std::filesystem::path from = QFileInfo(temporary_path).filesystemFilePath();
@@ -154,8 +161,8 @@ void WorkbookWriter::save(const QString& path) const {
     std::error_code error;
     std::filesystem::rename(from, target.filesystemAbsoluteFilePath(), error);
     if (error) {
-        throw WorkbookError(QStringLiteral("Cannot save to %1: %2")
-                                .arg(path, QString::fromLocal8Bit(error.message())));
+        throw WorkbookError(
+            cannot_save(path, engine_text(QString::fromLocal8Bit(error.message()))));
     }
     // The file now lives at the path; the temporary name is gone with the rename.
     temporary.setAutoRemove(false);

@@ -2,6 +2,8 @@
 // One part's XML parsed with expat as it is inflated, chunk by chunk.
 #include "workbook/xml_reader.h"
 
+#include "store/bidi_text.h"
+#include "workbook/refusal_texts.h"
 #include "workbook/workbook_error.h"
 
 #include <expat.h>
@@ -102,23 +104,23 @@ void XmlReader::on_characters(void* self, const char* text, int length) {
 // Workbook parts never declare a document type; one that does may be trying entity expansion.
 void XmlReader::on_doctype(void* self, const char*, const char*, const char*, int) {
     auto* reader = static_cast<XmlReader*>(self);
-    reader->abort(std::make_exception_ptr(WorkbookError(
-        QStringLiteral("The file is not a readable XLSX workbook: the part %1 declares a "
-                       "document type, which workbooks never do")
-            .arg(reader->m_entry.name()))));
+    reader->abort(std::make_exception_ptr(
+        WorkbookError(unreadable(QStringLiteral("%1 نوع سند (%2) تعریف می‌کند، که فایل‌های "
+                                                "اکسل هرگز نمی‌کنند")
+                                     .arg(part_text(reader->m_entry.name()),
+                                          store::left_to_right(QStringLiteral("DOCTYPE")))))));
 }
 
 void XmlReader::throw_failure() {
     if (m_failure) std::rethrow_exception(m_failure);
     const XML_Error code = XML_GetErrorCode(m_parser);
     if (code == XML_ERROR_NO_MEMORY) throw std::bad_alloc();
-    throw WorkbookError(
-        QStringLiteral("The file is not a readable XLSX workbook: the part %1 is not well-formed "
-                       "XML (line %2, column %3: %4)")
-            .arg(m_entry.name())
+    throw WorkbookError(unreadable(
+        QStringLiteral("متن %1 درست‌ساخت نیست (سطر %2، ستون %3: %4)")
+            .arg(part_text(m_entry.name()))
             .arg(XML_GetCurrentLineNumber(m_parser))
             .arg(XML_GetCurrentColumnNumber(m_parser))
-            .arg(QString::fromUtf8(XML_ErrorString(code))));
+            .arg(engine_text(QString::fromUtf8(XML_ErrorString(code))))));
 }
 
 XmlReader::Status XmlReader::advance() {

@@ -2,6 +2,7 @@
 // The parts of an XLSX package read through libzip, inflated chunk by chunk within limits.
 #include "workbook/zip_archive.h"
 
+#include "workbook/refusal_texts.h"
 #include "workbook/workbook_error.h"
 
 #include <zip.h>
@@ -15,10 +16,9 @@ namespace {
 
 QString megabytes(qint64 bytes) { return QString::number(bytes >> 20); }
 
-WorkbookError damaged(const QString& detail) {
-    return WorkbookError(
-        QStringLiteral("The file is not a readable XLSX workbook: %1").arg(detail));
-}
+WorkbookError damaged(const QString& detail) { return WorkbookError(unreadable(detail)); }
+
+const QString kWholeFile = QStringLiteral("فایل");
 
 // Turns a libzip failure into the reader's own: memory running out stays std::bad_alloc, so it
 // is never taken for a damaged file.
@@ -30,17 +30,19 @@ WorkbookError damaged(const QString& detail) {
         case ZIP_ER_NOPASSWD:
         case ZIP_ER_WRONGPASSWD:
         case ZIP_ER_ENCRNOTSUPP:
-            throw WorkbookError(QStringLiteral(
-                "The workbook is encrypted with a password; save it without a password first"));
+            throw WorkbookError(encrypted_text());
         case ZIP_ER_NOZIP:
-            throw damaged(
-                QStringLiteral("%1: it is not a zip archive, or it is cut short").arg(what));
+            throw damaged(QStringLiteral("%1 فشرده‌ی درستی نیست یا نیمه‌کاره مانده "
+                                         "است")
+                              .arg(what));
         case ZIP_ER_CRC:
-            throw damaged(
-                QStringLiteral("%1: the checksum does not match; the file is damaged").arg(what));
+            throw damaged(QStringLiteral("کد وارسی %1 جور درنمی‌آید؛ فایل آسیب دیده "
+                                         "است")
+                              .arg(what));
         default:
             throw damaged(QStringLiteral("%1: %2").arg(
-                what, QString::fromUtf8(zip_error_strerror(const_cast<zip_error_t*>(error)))));
+                what, engine_text(
+                          QString::fromUtf8(zip_error_strerror(const_cast<zip_error_t*>(error))))));
     }
 }
 
@@ -91,7 +93,7 @@ ZipEntry::~ZipEntry() {
 qint64 ZipEntry::read(char* buffer, qint64 size) {
     if (!m_file) return 0;
     const zip_int64_t got = zip_fread(m_file, buffer, zip_uint64_t(size));
-    if (got < 0) fail(zip_file_get_error(m_file), QStringLiteral("the part %1").arg(m_name));
+    if (got < 0) fail(zip_file_get_error(m_file), part_text(m_name));
     if (got == 0) {
         zip_fclose(std::exchange(m_file, nullptr));
         return 0;
@@ -108,7 +110,7 @@ ZipArchive::~ZipArchive() { zip_discard(m_zip); }
 std::unique_ptr<ZipArchive> ZipArchive::open_file(const QString& path, ReadLimits limits) {
     int code = 0;
     zip* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
-    if (!archive) fail(code, QStringLiteral("the archive"));
+    if (!archive) fail(code, kWholeFile);
     return std::unique_ptr<ZipArchive>(new ZipArchive(archive, {}, limits));
 }
 
@@ -121,11 +123,11 @@ std::unique_ptr<ZipArchive> ZipArchive::open_bytes(QByteArray bytes, ReadLimits 
     } finish{&error};
     zip_source_t* source =
         zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
-    if (!source) fail(&error, QStringLiteral("the archive"));
+    if (!source) fail(&error, kWholeFile);
     zip* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
     if (!archive) {
         zip_source_free(source);
-        fail(&error, QStringLiteral("the archive"));
+        fail(&error, kWholeFile);
     }
     return std::unique_ptr<ZipArchive>(new ZipArchive(archive, std::move(bytes), limits));
 }
@@ -141,22 +143,25 @@ bool ZipArchive::contains(const QString& part) const { return locate(part) >= 0;
 
 ZipEntry ZipArchive::open(const QString& part) {
     const qint64 index = locate(part);
-    if (index < 0) throw damaged(QStringLiteral("the part %1 is missing").arg(part));
+    if (index < 0) throw damaged(QStringLiteral("%1 در فایل نیست").arg(part_text(part)));
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &stat) != 0) {
-        fail(zip_get_error(m_zip), QStringLiteral("the part %1").arg(part));
+        fail(zip_get_error(m_zip), part_text(part));
     }
     if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE) {
-        fail(ZIP_ER_NOPASSWD, part);
+        fail(ZIP_ER_NOPASSWD, part_text(part));
     }
     qint64 stated = 0;
     if (stat.valid & ZIP_STAT_SIZE) {
         if (stat.size > zip_uint64_t(m_limits.max_part_bytes)) {
             throw WorkbookError(
-                QStringLiteral("The part %1 of the workbook says it inflates to %2 MB, more than "
-                               "the %3 MB this program reads; reading stopped")
-                    .arg(part, megabytes(qint64(std::min<zip_uint64_t>(stat.size, 1ull << 62))),
+                QStringLiteral("%1 فایل اکسل می‌گوید باز شده‌ی آن %2 مگابایت است، بیش از "
+                               "%3 "
+                               "مگابایتی که این برنامه می‌خواند؛ خواندن متوقف "
+                               "شد")
+                    .arg(part_text(part),
+                         megabytes(qint64(std::min<zip_uint64_t>(stat.size, 1ull << 62))),
                          megabytes(m_limits.max_part_bytes)));
         }
         stated = qint64(stat.size);
@@ -165,7 +170,7 @@ ZipEntry ZipArchive::open(const QString& part) {
                               ? qint64(std::min<zip_uint64_t>(stat.comp_size, 1ull << 62))
                               : 0;
     zip_file* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
-    if (!file) fail(zip_get_error(m_zip), QStringLiteral("the part %1").arg(part));
+    if (!file) fail(zip_get_error(m_zip), part_text(part));
     return ZipEntry(*this, file, part, stated, packed);
 }
 
@@ -173,20 +178,22 @@ void ZipArchive::count_inflated(ZipEntry& entry, qint64 bytes) {
     entry.m_inflated += bytes;
     m_total_inflated += bytes;
     if (entry.m_inflated > m_limits.max_part_bytes || m_total_inflated > m_limits.max_total_bytes) {
-        throw WorkbookError(
-            QStringLiteral("The workbook inflates past the %1 MB this program reads (at the part "
-                           "%2); it looks like a zip bomb, reading stopped")
-                .arg(megabytes(entry.m_inflated > m_limits.max_part_bytes
-                                   ? m_limits.max_part_bytes
-                                   : m_limits.max_total_bytes),
-                     entry.m_name));
+        throw WorkbookError(QStringLiteral("فایل اکسل هنگام باز شدن از %1 مگابایتی که این برنامه "
+                                           "می‌خواند "
+                                           "بزرگ‌تر می‌شود (در %2)؛ به بمب فشرده می‌ماند و "
+                                           "خواندن متوقف شد")
+                                .arg(megabytes(entry.m_inflated > m_limits.max_part_bytes
+                                                   ? m_limits.max_part_bytes
+                                                   : m_limits.max_total_bytes),
+                                     part_text(entry.m_name)));
     }
     if (entry.m_inflated > m_limits.ratio_after_bytes &&
         entry.m_inflated / std::max<qint64>(entry.m_packed_size, 1) > m_limits.max_ratio) {
         throw WorkbookError(
-            QStringLiteral("The part %1 of the workbook inflates to more than %2 times its packed "
-                           "size; it looks like a zip bomb, reading stopped")
-                .arg(entry.m_name)
+            QStringLiteral("%1 فایل اکسل به بیش از %2 برابر اندازه‌ی فشرده‌اش باز "
+                           "می‌شود؛ "
+                           "به بمب فشرده می‌ماند و خواندن متوقف شد")
+                .arg(part_text(entry.m_name))
                 .arg(m_limits.max_ratio));
     }
 }

@@ -3,8 +3,11 @@
 // the refusals in their order, database failures, and passwords kept out of every output.
 #include "admin_fixture.h"
 
+#include "administration/cafe_details.h"
 #include "administration/users_page.h"
+#include "store/database.h"
 #include "store/password.h"
+#include "store/sql.h"
 #include "ui/theme.h"
 
 #include <QCheckBox>
@@ -135,6 +138,12 @@ class TestUsersPage : public QObject {
         QTest::newRow("no name") << QString() << QStringLiteral("pw");
         QTest::newRow("no password") << QStringLiteral("sara") << QString();
         QTest::newRow("neither") << QString() << QString();
+        QTest::newRow("zero-width space as the name")
+            << QStringLiteral("\u200B") << QStringLiteral("pw");
+        QTest::newRow("non-joiner and byte-order mark as the name")
+            << QStringLiteral("\u200C\uFEFF") << QStringLiteral("pw");
+        QTest::newRow("direction marks and blanks as the name")
+            << QStringLiteral(" \u200F\u00A0\u200E ") << QStringLiteral("pw");
     }
     void add_user_refuses_an_empty_field() {
         QFETCH(QString, username);
@@ -189,11 +198,12 @@ class TestUsersPage : public QObject {
         const QString choose = QStringLiteral("لطفا یک کاربر را انتخاب کنید");
         QTest::newRow("password, nothing selected") << password << QString() << choose;
         QTest::newRow("delete, nothing selected") << remove << QString() << choose;
-        QTest::newRow("own password") << password << QStringLiteral("self")
-                                      << QStringLiteral(
-                                             "شما نمی‌توانید رمز عبور خود را از این بخش "
-                                             "تغییر "
-                                             "دهید");
+        QTest::newRow("own password")
+            << password << QStringLiteral("self")
+            << QStringLiteral(
+                   "شما نمی‌توانید رمز عبور خود را از این بخش "
+                   "تغییر "
+                   "دهید");
         QTest::newRow("delete oneself")
             << remove << QStringLiteral("self")
             << QStringLiteral("شما نمی‌توانید خودتان را حذف کنید");
@@ -328,13 +338,64 @@ class TestUsersPage : public QObject {
                  std::optional(QStringLiteral(
                      "شما نمی‌توانید خودتان را حذف کنید")));
         QCOMPARE(accounts.set_password(boss, QStringLiteral("x"), acting),
-                 std::optional(QStringLiteral("شما نمی‌توانید رمز عبور خود را از این بخش "
-                                              "تغییر "
-                                              "دهید")));
+                 std::optional(QStringLiteral(
+                     "شما نمی‌توانید رمز عبور خود را از این بخش "
+                     "تغییر "
+                     "دهید")));
         QVERIFY(accounts.set_password(env.admin_id(), QString(), acting).has_value());
         QVERIFY(accounts.remove(9999, acting).has_value());
         QVERIFY(accounts.set_password(9999, QStringLiteral("x"), acting).has_value());
         QCOMPARE(env.count(QStringLiteral("users")), 2);
+    }
+
+    // Two copies of the program on one file: the second changes the account that the first
+    // still has logged in as an administrator. The first's session keeps what its login read.
+    void an_administrator_changed_elsewhere_changes_nothing_data() {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::newRow("account deleted") << QStringLiteral("DELETE FROM users WHERE id = ?");
+        QTest::newRow("no longer an administrator")
+            << QStringLiteral("UPDATE users SET is_admin = 0 WHERE id = ?");
+    }
+    void an_administrator_changed_elsewhere_changes_nothing() {
+        QFETCH(QString, elsewhere);
+        test_support::TestEnvironment env;
+        const qint64 mina = env.add_user(QStringLiteral("mina"), QStringLiteral("pw"), true);
+        const qint64 omid = env.add_user(QStringLiteral("omid"), QStringLiteral("pw"));
+        env.log_in(QStringLiteral("mina"));
+        QVERIFY(env.session.current_user->admin());
+        {
+            const QSqlDatabase other =
+                store::open_database(QStringLiteral("other copy"), env.database_path());
+            store::run_query(other, elsewhere, {mina});
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other copy"));
+
+        const auto users = [&] {
+            QList<QVariantList> rows;
+            QSqlQuery query = env.sql(
+                QStringLiteral("SELECT id, username, password, is_admin FROM users ORDER BY id"));
+            while (query.next()) {
+                rows.append({query.value(0), query.value(1), query.value(2), query.value(3)});
+            }
+            return rows;
+        };
+        const QList<QVariantList> before = users();
+        const auto& stale = env.session.current_user;
+        const UserAccounts accounts(env.db);
+        QCOMPARE(accounts.add(QStringLiteral("intruder"), QStringLiteral("pw"), true, stale),
+                 std::optional(kNoAccess));
+        QCOMPARE(accounts.check_can_set_password(omid, stale), std::optional(kNoAccess));
+        QCOMPARE(accounts.set_password(omid, QStringLiteral("x"), stale), std::optional(kNoAccess));
+        QCOMPARE(accounts.check_can_delete(omid, QStringLiteral("omid"), stale),
+                 std::optional(kNoAccess));
+        QCOMPARE(accounts.remove(omid, stale), std::optional(kNoAccess));
+        store::CafeSettings settings;
+        settings.cafe_name = QStringLiteral("کافه دیگر");
+        QCOMPARE(administration::CafeDetails(env.db).save(settings, stale),
+                 std::optional(kNoAccess));
+
+        QCOMPARE(users(), before);
+        QCOMPARE(store::load_cafe_settings(env.db).cafe_name, store::kDefaultCafeName);
     }
 
     void a_database_failure_is_shown_and_changes_nothing_data() {

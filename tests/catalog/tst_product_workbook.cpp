@@ -4,6 +4,8 @@
 #include "catalog/product_workbook.h"
 #include "catalog_fixture.h"
 #include "fixture_workbooks.h"
+#include "store/database.h"
+#include "store/sql.h"
 #include "ui/bidi_text.h"
 #include "ui/theme.h"
 #include "workbook/workbook_writer.h"
@@ -142,6 +144,8 @@ class TestProductWorkbook : public QObject {
                                {QStringLiteral("Empty price"), QString()},  // empty text price
                                {QStringLiteral("Zero"), 0.0},  // a number price of zero: free
                                {0.0, 100.0},                   // a number name of zero
+                               {QStringLiteral("\u200B\u200C"), 100.0},  // invisible marks only
+                               {QStringLiteral(" \uFEFF\u200F\u00A0"), 100.0},
                                {QStringLiteral("Free"), QStringLiteral("0")},
                                {QStringLiteral("Typed "), QStringLiteral(" ۱۲۰۰۰ ")},
                                {12.0, 5000.0},
@@ -187,6 +191,28 @@ class TestProductWorkbook : public QObject {
         QCOMPARE(stored(f), expected);
         QCOMPARE(f.rows().size(), 7);  // the table was refilled
         QCOMPARE(f.diagnostics.str(), std::string());
+    }
+
+    // Another copy of the program on the same file deleted the importing account after its
+    // login: the import adds nothing, rather than products owned by nobody.
+    void an_account_deleted_elsewhere_imports_nothing() {
+        PageFixture f;
+        const qint64 cook = f.env.add_user(QStringLiteral("cook"), QStringLiteral("pw"));
+        f.env.log_in(QStringLiteral("cook"));
+        f.open_page();
+        const QString path = write_workbook(f, QStringLiteral("products.xlsx"),
+                                            with_header({{QStringLiteral("Tea"), 25000.0}}));
+        {
+            const QSqlDatabase other =
+                store::open_database(QStringLiteral("other copy"), f.env.database_path());
+            store::run_query(other, QStringLiteral("DELETE FROM users WHERE id = ?"), {cook});
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other copy"));
+        import_file(f, path, true);
+        QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
+        QCOMPARE(f.env.dialogs.last().text,
+                 kReadError + ui::isolate_auto(QStringLiteral("شما دسترسی به این بخش را ندارید")));
+        QCOMPARE(f.env.count(QStringLiteral("products")), 0);
     }
 
     void the_result_without_skipped_products_ends_with_the_line_break() {
@@ -274,13 +300,17 @@ class TestProductWorkbook : public QObject {
     void unreadable_files_and_empty_sheets() {
         PageFixture f;
         f.open_page();
-        import_file(f,
-                    write_bytes(f, QStringLiteral("not_a_workbook.xlsx"), "name,price\nTea,100\n"),
-                    true);
+        const QString text_file =
+            write_bytes(f, QStringLiteral("not_a_workbook.xlsx"), "name,price\nTea,100\n");
+        import_file(f, text_file, true);
         QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
-        QVERIFY2(f.env.dialogs.last().text.startsWith(kReadError),
-                 qPrintable(f.env.dialogs.last().text));
-        QVERIFY(f.env.dialogs.last().text.size() > kReadError.size());
+        // The reader's own refusal in Persian, the path kept in its order inside it.
+        QCOMPARE(
+            f.env.dialogs.last().text,
+            kReadError + ui::isolate_auto(QStringLiteral("این فایل، فایل اکسل نیست (فایل "
+                                                         "فشرده‌ای که "
+                                                         "اکسل می‌سازد نیست): ") +
+                                          ui::left_to_right(text_file)));
 
         // The first row is always the header; a sheet that uses only column A has no products.
         for (const auto& rows :
@@ -291,7 +321,9 @@ class TestProductWorkbook : public QObject {
             QCOMPARE(f.env.dialogs.shown().size(), 2);
             QCOMPARE(f.env.dialogs.last().kind, Kind::Warning);
             QCOMPARE(f.env.dialogs.last().title, QStringLiteral("هشدار"));
-            QCOMPARE(f.env.dialogs.last().text, QStringLiteral("هیچ داده‌ای در فایل اکسل پیدا نشد"));
+            QCOMPARE(
+                f.env.dialogs.last().text,
+                QStringLiteral("هیچ داده‌ای در فایل اکسل پیدا نشد"));
         }
         QCOMPARE(f.env.count(QStringLiteral("products")), 0);
     }
@@ -477,7 +509,7 @@ class TestProductWorkbook : public QObject {
                                  << ".xls";
         QTest::newRow("malformed XML")
             << with_sheet("<worksheet><sheetData><row><c><v>1</v></row></sheetData></worksheet>")
-            << "not well-formed";
+            << QStringLiteral("درست‌ساخت نیست");
         QTest::newRow("40,000-character name")
             << with_sheet("<worksheet><sheetData><row r=\"2\"><c t=\"inlineStr\"><is><t>" +
                           QByteArray(40000, 'n') +
@@ -485,9 +517,12 @@ class TestProductWorkbook : public QObject {
                           "</sheetData></worksheet>")
             << "32767";
         QTest::newRow("entry over 4 GB")
-            << fixtures::zip_with_claimed_size(parts, sheet, quint64(6) << 30) << "6144 MB";
+            << fixtures::zip_with_claimed_size(parts, sheet, quint64(6) << 30)
+            << QStringLiteral("6144 مگابایت");
         parts.removeIf([&](const fixtures::Part& part) { return part.name == sheet; });
-        QTest::newRow("missing sheet part") << fixtures::zip_bytes(parts) << "missing";
+        QTest::newRow("missing sheet part")
+            << fixtures::zip_bytes(parts)
+            << QStringLiteral("بخش \u2066xl/worksheets/sheet1.xml\u2069 در فایل نیست");
     }
     void hostile_files_are_refused_before_anything_is_written() {
         QFETCH(QByteArray, bytes);
@@ -606,7 +641,8 @@ class TestProductWorkbook : public QObject {
         QCOMPARE(read_with(4096), QStringLiteral("products %1 (exit 0)").arg(kRows));
         const QString short_of_memory = read_with(24);
         QVERIFY2(short_of_memory.startsWith(QStringLiteral("error: ")) &&
-                     short_of_memory.contains(QStringLiteral("not enough memory")),
+                     short_of_memory.contains(
+                         QStringLiteral("حافظه برای خواندن همه فایل اکسل کافی نیست")),
                  qPrintable(short_of_memory));
     }
 

@@ -5,11 +5,14 @@
 #include "workbook/sheet_reader.h"
 #include "workbook/sheet_stream.h"
 #include "workbook/workbook_writer.h"
+#include "workbook/xml_reader.h"
+#include "workbook/zip_archive.h"
 
 #include <zip.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <limits>
@@ -99,6 +102,31 @@ QList<fixtures::Part> one_sheet(const QByteArray& rows) {
 }
 
 const QString kSheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
+
+// The text with every isolated run (from U+2066, U+2067 or U+2068 to its U+2069) taken out:
+// what a reader meets as the Persian sentence itself.
+QString outside_isolates(const QString& text) {
+    QString outside;
+    int depth = 0;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x2066 && c.unicode() <= 0x2068) {
+            ++depth;
+        } else if (c.unicode() == 0x2069) {
+            depth = std::max(0, depth - 1);
+        } else if (depth == 0) {
+            outside += c;
+        }
+    }
+    return outside;
+}
+
+// A refusal the reader makes itself is Persian: a Latin letter may come only inside an
+// isolated run (a path, a part's name, a cell reference, an engine's own message).
+void check_persian_refusal(const QString& text) {
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    QVERIFY2(!outside_isolates(text).contains(latin), qPrintable(text));
+    QVERIFY2(!text.isEmpty() && text.at(0).script() == QChar::Script_Arabic, qPrintable(text));
+}
 
 // The text a read of these bytes fails with, or "read" when it does not fail.
 QString failure_of(const QByteArray& bytes, const QString& path) {
@@ -270,18 +298,34 @@ class TestWorkbook : public QObject {
         QByteArray corrupt = xlsx;
         for (qsizetype i = corrupt.size() / 4; i < corrupt.size() * 3 / 4; ++i) corrupt[i] = 'x';
 
-        const QString xlsx_word = QStringLiteral("XLSX");
+        const QString unreadable = QStringLiteral("فایل اکسل خوانا نیست: ");
+        const QString cut_short =
+            unreadable +
+            QStringLiteral(
+                "فایل فشرده‌ی درستی نیست یا نیمه‌کاره مانده "
+                "است");
+        const QString no_sheet = QStringLiteral(
+            "این فایل، فایل اکسل نیست: هیچ برگه‌ای در آن "
+            "پیدا "
+            "نشد");
         QTest::newRow("renamed text file")
-            << QByteArray("name,price\nchai,20000\n") << true << "not a zip file";
+            << QByteArray("name,price\nchai,20000\n") << true
+            << QStringLiteral(
+                   "این فایل، فایل اکسل نیست (فایل فشرده‌ای که "
+                   "اکسل می‌سازد نیست): ");
         QTest::newRow("old xls") << QByteArray(
                                         "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1junk after the signature",
                                         33)
-                                 << true << ".xls";
-        QTest::newRow("truncated zip") << xlsx.left(xlsx.size() / 2) << true << xlsx_word;
-        QTest::newRow("corrupt zip") << corrupt << true << xlsx_word;
-        QTest::newRow("zip header only") << QByteArray("PK\x03\x04", 4) << true << xlsx_word;
+                                 << true
+                                 << QStringLiteral(
+                                        "این فایل اکسل به قالب قدیمی \u2066.xls\u2069 "
+                                        "است؛ نخست آن را در اکسل به قالب "
+                                        "\u2066.xlsx\u2069 ذخیره کنید: ");
+        QTest::newRow("truncated zip") << xlsx.left(xlsx.size() / 2) << true << cut_short;
+        QTest::newRow("corrupt zip") << corrupt << true << unreadable;
+        QTest::newRow("zip header only") << QByteArray("PK\x03\x04", 4) << true << cut_short;
         QTest::newRow("empty zip archive")
-            << QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0') << true << xlsx_word;
+            << QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0') << true << no_sheet;
         // A zip holding only hello.txt.
         QTest::newRow("zip of something else")
             << QByteArray::fromHex(
@@ -289,9 +333,10 @@ class TestWorkbook : public QObject {
                    "746869504b0102140314000000000077a7945dac2a93d80200000002000000090000000000"
                    "00000000000080010000000068656c6c6f2e747874504b050600000000010001003700000029"
                    "0000000000")
-            << true << "no sheet";
-        QTest::newRow("empty file") << QByteArray() << true << "empty";
-        QTest::newRow("missing file") << QByteArray() << false << "not found";
+            << true << no_sheet;
+        QTest::newRow("empty file")
+            << QByteArray() << true << QStringLiteral("فایل خالی است و فایل اکسل نیست: ");
+        QTest::newRow("missing file") << QByteArray() << false << QStringLiteral("فایل پیدا نشد: ");
     }
     void refuses_files_that_are_not_workbooks() {
         QFETCH(QByteArray, bytes);
@@ -304,7 +349,14 @@ class TestWorkbook : public QObject {
             SheetReader reader(file);
             QFAIL("the file was read as a workbook");
         } catch (const WorkbookError& e) {
-            QVERIFY2(e.text().contains(mentions), qPrintable(e.text()));
+            QVERIFY2(e.text().startsWith(mentions), qPrintable(e.text()));
+            check_persian_refusal(e.text());
+            // A refusal that names the file names it whole, isolated left to right.
+            if (!mentions.startsWith(QStringLiteral("فایل اکسل خوانا")) &&
+                !mentions.startsWith(QStringLiteral("این فایل، فایل اکسل نیست:"))) {
+                QVERIFY2(e.text().endsWith(QChar(0x2066) + file + QChar(0x2069)),
+                         qPrintable(e.text()));
+            }
             QCOMPARE(QString::fromStdString(e.what()), e.text());
         }
     }
@@ -401,15 +453,21 @@ class TestWorkbook : public QObject {
         const QByteArray ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
         const QByteArray long_text(40000, 'a');
 
-        QTest::newRow("not a zip") << QByteArray("just some text") << "not a zip file";
-        QTest::newRow("truncated") << zipped.left(zipped.size() / 2) << "XLSX";
-        QTest::newRow("cut at the end") << zipped.chopped(10) << "XLSX";
+        QTest::newRow("not a zip")
+            << QByteArray("just some text")
+            << QStringLiteral(
+                   "این فایل، فایل اکسل نیست (فایل فشرده‌ای که "
+                   "اکسل");
+        QTest::newRow("truncated")
+            << zipped.left(zipped.size() / 2) << QStringLiteral("نیمه‌کاره");
+        QTest::newRow("cut at the end")
+            << zipped.chopped(10) << QStringLiteral("نیمه‌کاره");
         QTest::newRow("old xls") << ole + QByteArray(600, '\0') + "W\0o\0r\0k\0b\0o\0o\0k\0"
-                                 << ".xls";
+                                 << QStringLiteral("به قالب قدیمی \u2066.xls\u2069");
         QTest::newRow("password-protected")
             << ole + QByteArray(600, '\0') +
                    QByteArray("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32)
-            << "encrypted";
+            << QStringLiteral("با رمز عبور قفل شده است");
         {
             // The compound file's header names its directory's first sector, here past the
             // first 64 KB, as in a large password-protected workbook.
@@ -419,7 +477,8 @@ class TestWorkbook : public QObject {
             far += QByteArray(201 * 512 - far.size(), '\0');
             far += QByteArray("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32);
             far += QByteArray(1024, '\0');
-            QTest::newRow("password-protected, directory far in") << far << "encrypted";
+            QTest::newRow("password-protected, directory far in")
+                << far << QStringLiteral("قفل شده");
         }
         QByteArray changed = fixtures::zip_bytes(good);
         {
@@ -434,70 +493,82 @@ class TestWorkbook : public QObject {
             QVERIFY(at > 0);
             changed[at + 3] = '9';
         }
-        QTest::newRow("checksum mismatch") << changed << "checksum";
-        QTest::newRow("missing sheet part") << fixtures::zip_bytes(without(good, kSheetPart))
-                                            << "xl/worksheets/sheet1.xml is missing";
+        QTest::newRow("checksum mismatch")
+            << changed << QStringLiteral("کد وارسی بخش \u2066xl/worksheets/sheet1.xml\u2069 جور");
+        QTest::newRow("missing sheet part")
+            << fixtures::zip_bytes(without(good, kSheetPart))
+            << QStringLiteral("بخش \u2066xl/worksheets/sheet1.xml\u2069 در فایل نیست");
         QTest::newRow("malformed sheet")
             << fixtures::zip_bytes(
                    replaced(good, kSheetPart, "<worksheet><sheetData><row></sheetData>"))
-            << "not well-formed";
+            << QStringLiteral(
+                   "متن بخش \u2066xl/worksheets/sheet1.xml\u2069 درست‌ساخت نیست "
+                   "(سطر "
+                   "1");
         QTest::newRow("malformed workbook")
             << fixtures::zip_bytes(
                    replaced(good, QStringLiteral("xl/workbook.xml"), "<workbook><sheets>"))
-            << "not well-formed";
+            << QStringLiteral(
+                   "متن بخش \u2066xl/workbook.xml\u2069 درست‌ساخت نیست");
         QTest::newRow("document type")
             << fixtures::zip_bytes(replaced(
                    good, kSheetPart,
                    "<!DOCTYPE w [<!ENTITY a \"aaaa\">]><worksheet><sheetData/></worksheet>"))
-            << "document type";
+            << QStringLiteral("نوع سند (\u2066DOCTYPE\u2069) تعریف می‌کند");
         QList<fixtures::Part> chart = good;
         for (fixtures::Part& part : chart) {
             if (part.name == QLatin1String("xl/_rels/workbook.xml.rels"))
                 part.data.replace("/worksheet\"", "/chartsheet\"");
         }
-        QTest::newRow("chart sheet active") << fixtures::zip_bytes(chart) << "not a sheet of cells";
+        QTest::newRow("chart sheet active")
+            << fixtures::zip_bytes(chart) << QStringLiteral("برگه سلول‌ها نیست");
         QTest::newRow("no sheets")
             << fixtures::zip_bytes(replaced(good, QStringLiteral("xl/workbook.xml"),
                                             "<workbook><sheets/></workbook>"))
-            << "no sheet";
+            << QStringLiteral("هیچ برگه‌ای در آن پیدا نشد");
         QTest::newRow("entry over 4 GB")
-            << fixtures::zip_with_claimed_size(good, kSheetPart, quint64(5) << 30) << "5120 MB";
+            << fixtures::zip_with_claimed_size(good, kSheetPart, quint64(5) << 30)
+            << QStringLiteral("5120 مگابایت است، بیش از 2048");
         QTest::newRow("40,000-character inline cell")
             << fixtures::zip_bytes(one_sheet("<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>" +
                                              long_text + "</t></is></c></row>"))
-            << "Cell A2 holds more than 32767 characters";
+            << QStringLiteral("سلول \u2066A2\u2069 بیش از 32767 نویسه دارد");
         QTest::newRow("40,000-character formula result")
             << fixtures::zip_bytes(one_sheet("<row r=\"3\"><c r=\"B3\" t=\"str\"><v>" + long_text +
                                              "</v></c></row>"))
-            << "Cell B3 holds more than 32767 characters";
+            << QStringLiteral("سلول \u2066B3\u2069 بیش از 32767 نویسه دارد");
         fixtures::PackageShape long_shared = fixtures::writer_shape("openpyxl");
         long_shared.shared_strings.append("<t>" + long_text + "</t>");
         QTest::newRow("40,000-character shared string")
-            << fixtures::zip_bytes(fixtures::package_parts(long_shared)) << "32767 characters";
+            << fixtures::zip_bytes(fixtures::package_parts(long_shared))
+            << QStringLiteral("رشته مشترک شماره 10 بیش از 32767 نویسه");
         QTest::newRow("shared string that is not there")
             << fixtures::zip_bytes(replaced(good, kSheetPart,
                                             "<worksheet><sheetData><row><c t=\"s\"><v>99</v></c>"
                                             "</row></sheetData></worksheet>"))
-            << "Cell A1 holds «99», which is not a string";
+            << QStringLiteral("سلول \u2066A1\u2069 مقدار «\u206899\u2069» را دارد، که شماره");
         QTest::newRow("column past XFD")
             << fixtures::zip_bytes(one_sheet("<row><c r=\"XFE1\"><v>1</v></c></row>"))
-            << "«XFE1» is not a cell reference";
+            << QStringLiteral("«\u2068XFE1\u2069» نشانی سلولی از برگه نیست");
         // Found by the fuzzer: expat reports the end of an empty element after its start failed.
+        // The refused cell comes first in its row, where a stray end would place it before
+        // column A; after a cell it would only overwrite that cell, unseen.
         QTest::newRow("empty cell with an empty reference")
-            << fixtures::zip_bytes(one_sheet("<row><c r=\"A1\"><v>1</v></c><c r=\"\"/></row>"))
-            << "«» is not a cell reference";
+            << fixtures::zip_bytes(one_sheet("<row><c r=\"\"/><c r=\"B1\"><v>1</v></c></row>"))
+            << QStringLiteral("«» نشانی سلولی از برگه نیست");
         QTest::newRow("row 0") << fixtures::zip_bytes(
                                       one_sheet("<row r=\"0\"><c><v>1</v></c></row>"))
-                               << "«0» is not a row";
+                               << QStringLiteral("شماره ردیف «\u20680\u2069» ردیفی از برگه نیست");
         QTest::newRow("number that is not one")
             << fixtures::zip_bytes(one_sheet("<row><c r=\"B1\"><v>12abc</v></c></row>"))
-            << "Cell B1 holds «12abc», which is not a number";
+            << QStringLiteral("سلول \u2066B1\u2069 مقدار «\u206812abc\u2069» را دارد، که عدد نیست");
     }
     void refuses_hostile_files() {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, mentions);
         const QString failure = failure_of(bytes, path(QStringLiteral("hostile.xlsx")));
         QVERIFY2(failure.contains(mentions), qPrintable(failure));
+        check_persian_refusal(failure);
         // The same bytes from memory fail the same way.
         try {
             SheetStream stream = SheetStream::from_bytes(bytes);
@@ -510,6 +581,57 @@ class TestWorkbook : public QObject {
         }
     }
 
+    // A handler that fails stops the parse at that event: expat may still report an event or
+    // two (the end of an empty element whose start failed), which must not reach the handler,
+    // since it is halfway through the event that failed.
+    void no_event_reaches_a_handler_after_it_failed_data() {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("fails_at");
+        QTest::addColumn<QStringList>("seen");
+        QTest::newRow("start of an empty element")
+            << QByteArray("<r><a/><b/></r>") << "start a" << QStringList{"start r", "start a"};
+        QTest::newRow("start of an empty element after a sibling")
+            << QByteArray("<r><a></a><b/><c/></r>") << "start b"
+            << QStringList{"start r", "start a", "end a", "start b"};
+        QTest::newRow("end of an element") << QByteArray("<r><a/><b/></r>") << "end a"
+                                           << QStringList{"start r", "start a", "end a"};
+        QTest::newRow("text") << QByteArray("<r><a>x</a><b/></r>") << "text x"
+                              << QStringList{"start r", "start a", "text x"};
+    }
+    void no_event_reaches_a_handler_after_it_failed() {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, fails_at);
+        QFETCH(QStringList, seen);
+        struct Recorder final : workbook::XmlHandler {
+            QString fails_at;
+            QStringList seen;
+            void record(const QString& event) {
+                seen << event;
+                if (event == fails_at) throw WorkbookError(QStringLiteral("refused"));
+            }
+            void start_element(std::string_view name, const workbook::XmlAttributes&) override {
+                record(QStringLiteral("start ") + QString::fromUtf8(name.data(), name.size()));
+            }
+            void end_element(std::string_view name) override {
+                record(QStringLiteral("end ") + QString::fromUtf8(name.data(), name.size()));
+            }
+            void characters(std::string_view text) override {
+                record(QStringLiteral("text ") + QString::fromUtf8(text.data(), text.size()));
+            }
+        } recorder;
+        recorder.fails_at = fails_at;
+        auto archive = workbook::ZipArchive::open_bytes(
+            fixtures::zip_bytes({{QStringLiteral("part.xml"), xml}}), workbook::ReadLimits{});
+        workbook::XmlReader reader(archive->open(QStringLiteral("part.xml")), recorder);
+        try {
+            reader.read_to_end();
+            QFAIL("the handler's failure was not thrown");
+        } catch (const WorkbookError& e) {
+            QCOMPARE(e.text(), QStringLiteral("refused"));
+        }
+        QCOMPARE(recorder.seen, seen);
+    }
+
     void refuses_a_workbook_encrypted_in_its_zip() {
         if (!zip_encryption_method_supported(ZIP_EM_AES_256, 1)) QSKIP("libzip writes no AES");
         const QString file = path(QStringLiteral("aes.xlsx"));
@@ -518,7 +640,9 @@ class TestWorkbook : public QObject {
         fixtures::write_zip(file, fixtures::package_parts(fixtures::writer_shape("openpyxl")),
                             options);
         const QString failure = failure_of(read_all(file), file + QStringLiteral(".copy"));
-        QVERIFY2(failure.contains(QStringLiteral("encrypted")), qPrintable(failure));
+        QVERIFY2(failure.startsWith(QStringLiteral("فایل اکسل با رمز عبور قفل شده است")),
+                 qPrintable(failure));
+        check_persian_refusal(failure);
     }
 
     // A sheet of blanks packs about a thousand times; reading stops long before its end.
@@ -540,8 +664,10 @@ class TestWorkbook : public QObject {
             }
             QFAIL("the bomb was read to its end");
         } catch (const WorkbookError& e) {
-            QVERIFY2(e.text().contains(QStringLiteral("zip bomb")), qPrintable(e.text()));
-            QVERIFY2(e.text().contains(QStringLiteral("500 times")), qPrintable(e.text()));
+            QVERIFY2(e.text().contains(QStringLiteral("به بمب فشرده می‌ماند")),
+                     qPrintable(e.text()));
+            QVERIFY2(e.text().contains(QStringLiteral("بیش از 500 برابر")), qPrintable(e.text()));
+            check_persian_refusal(e.text());
         }
     }
 
@@ -557,7 +683,9 @@ class TestWorkbook : public QObject {
             }
             QFAIL("read past the limit");
         } catch (const WorkbookError& e) {
-            QVERIFY2(e.text().contains(QStringLiteral("inflates past")), qPrintable(e.text()));
+            QVERIFY2(e.text().startsWith(QStringLiteral("فایل اکسل هنگام باز شدن از")),
+                     qPrintable(e.text()));
+            check_persian_refusal(e.text());
         }
         limits = {};
         limits.max_part_bytes = 100;  // the relationships alone state more
@@ -719,7 +847,7 @@ class TestWorkbook : public QObject {
             writer.save(target);
             QFAIL("the save was reported as done");
         } catch (const WorkbookError& e) {
-            QVERIFY(!e.text().trimmed().isEmpty());
+            check_persian_refusal(e.text());
         }
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  before);
