@@ -5,6 +5,7 @@
 #include "printing/invoice_printing.h"
 #include "sales/after_save.h"
 #include "store/sql.h"
+#include "store/stored_user.h"
 #include "store/transaction.h"
 
 #include <QSqlError>
@@ -140,7 +141,9 @@ std::optional<InvoiceHeader> InvoiceRecords::read_header(qint64 invoice_id) cons
 }
 
 QString InvoiceRecords::edit_refusal(qint64 invoice_id) const {
-    const std::optional<store::CurrentUser>& user = m_session.current_user;
+    // Another copy of the program may have deleted the account or taken its rights since the
+    // login, so the stored row decides, not the session.
+    const std::optional<store::CurrentUser> user = store::stored_user(m_db, m_session.current_user);
     if (!user) return kOwnershipRefusal;
     if (user->admin()) return {};
     const QVariant created_by = store::query_value(m_db, kCreator, {invoice_id});
@@ -163,6 +166,8 @@ std::variant<QString, SavedEdit> InvoiceRecords::save_edited_invoice(
     qint64 invoice_id, const QString& typed_name, const QString& typed_phone,
     const QList<EditedLine>& lines) const {
     if (lines.isEmpty()) return sales::kEmptyInvoice;
+    // The right is read in the transaction that writes, so it cannot change in between.
+    store::Transaction transaction(m_db);
     const QString refusal = edit_refusal(invoice_id);
     if (!refusal.isEmpty()) return refusal;
 
@@ -177,7 +182,6 @@ std::variant<QString, SavedEdit> InvoiceRecords::save_edited_invoice(
     // An empty phone is stored as an empty text, never as a missing value.
     const QString phone = typed_phone.isNull() ? QStringLiteral("") : typed_phone;
 
-    store::Transaction transaction(m_db);
     const QSqlQuery header = store::run_query(
         m_db, kUpdateHeader, {saved.customer_name, phone, saved.total_amount, invoice_id});
     // Lines written for an invoice that is gone would belong to nobody.

@@ -4,6 +4,7 @@
 #include "records/invoice_list_model.h"
 #include "records/invoice_records.h"
 #include "records_fixture.h"
+#include "store/database.h"
 #include "store/sql.h"
 
 #include <QTest>
@@ -163,6 +164,41 @@ class TestInvoiceRecords : public QObject {
             QCOMPARE(stored_header(f.env, id), before);
             QCOMPARE(stored_lines(f.env, id).size(), 1);
         }
+    }
+
+    // Another copy of the program on the same file deletes the administrator, or takes the
+    // right away, while this one is still logged in: the session's word no longer counts.
+    void an_administrator_changed_elsewhere_edits_nothing_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("account deleted") << "DELETE FROM users WHERE id = ?";
+        QTest::newRow("right taken away") << "UPDATE users SET is_admin = 0 WHERE id = ?";
+    }
+    void an_administrator_changed_elsewhere_edits_nothing() {
+        QFETCH(QString, change);
+        Invoices f;
+        const qint64 boss = f.env.add_user("boss", "pw", true);
+        f.env.log_in("boss");
+        const qint64 id = add_invoice(f.env, "INV-1", "علی", "0912", 25001.0, f.other,
+                                      "2025-10-21 10:00:00", {{f.tea, 2, 12500.5, 25001.0}});
+        QVERIFY(f.records().edit_refusal(id).isEmpty());
+        {
+            const QSqlDatabase elsewhere =
+                store::open_database(QStringLiteral("elsewhere"), f.env.database_path());
+            store::run_query(elsewhere, change, {boss});
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("elsewhere"));
+        QVERIFY(f.env.session.current_user->admin());
+
+        const QString refusal = QStringLiteral(
+            "شما فقط می‌توانید فاکتورهای خود را ویرایش "
+            "کنید");
+        const QString before = stored_header(f.env, id);
+        QCOMPARE(f.records().edit_refusal(id), refusal);
+        const auto saved = f.records().save_edited_invoice(
+            id, "حسن", "", {{{f.cake, "کیک", 1, 80000.0, 80000.0}, std::nullopt, false}});
+        QCOMPARE(std::get<QString>(saved), refusal);
+        QCOMPARE(stored_header(f.env, id), before);
+        QCOMPARE(stored_lines(f.env, id).size(), 1);
     }
 
     void unchanged_save_rewrites_the_same_values_under_new_ids() {
