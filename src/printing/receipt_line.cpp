@@ -63,6 +63,9 @@ bool same_run(const Word& before, const Word& after) {
 }  // namespace
 
 QString receipt_display_line(const QString& line) {
+    // The total's label opens with its colon, written to stand at the left of the words after
+    // it; read right to left the colon would come first, so the label is one left-to-right run.
+    if (line.startsWith(QLatin1Char(':'))) return ui::left_to_right(line);
     const QList<Word> words = words_of(line);
     QString shown;
     qsizetype copied = 0;

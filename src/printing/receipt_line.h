@@ -14,7 +14,8 @@ namespace printing {
 // blank-separated words with no right-to-left letter and at least one letter or digit; words
 // one blank apart stay one run, and so do Latin words further apart, while numbers two or more
 // blanks apart are separate columns (a price and a quantity). Nothing else changes, so the
-// stored and printed text itself never carries the isolates.
+// stored and printed text itself never carries the isolates. A line that opens with a colon (the
+// total's label, ": جـمـع کـــل") is one run, so that its colon stands after the words.
 QString receipt_display_line(const QString& line);
 
 // Each line is one right-to-left paragraph, whatever script it holds or starts with, laid from

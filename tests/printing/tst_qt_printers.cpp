@@ -342,6 +342,25 @@ class TestQtPrinters : public QObject {
         const PageWord* mocha = find_word(words, QStringLiteral("Mocha"));
         QVERIFY(mocha && find_word(words, QStringLiteral("Iced"))->right < mocha->left);
         for (const qreal left : quantity_lefts) QVERIFY(qAbs(left - quantity_lefts.first()) < 3);
+
+        // The total's label reads "جمع کل :", its colon after the words, at their left.
+        const PageWord* total = find_word(words, QStringLiteral("233,000"));
+        QVERIFY2(total, qPrintable(page_text(words)));
+        const PageWord* colon = nullptr;
+        for (const PageWord& word : words) {
+            if (word.text == QStringLiteral(":") && word.top < total->top &&
+                (!colon || word.top > colon->top))
+                colon = &word;
+        }
+        QVERIFY2(colon, qPrintable(page_text(words)));
+        const QList<PageWord> total_row = row_of(words, *colon);
+        QVERIFY2(total_row.size() >= 2, qPrintable(page_text(total_row)));
+        for (const PageWord& word : total_row) {
+            if (&word == colon || word.text == QStringLiteral(":")) continue;
+            QVERIFY2(colon->right <= word.left + 1,
+                     qPrintable(QStringLiteral("the total's colon is not at the left: ") +
+                                page_text(total_row)));
+        }
     }
 
     void job_that_cannot_start_is_a_failure() {

@@ -50,6 +50,9 @@ class TestReceiptLine : public QObject {
                                       << QStringLiteral("کیک شکلا..    ⟨185,000⟩       ⟨1⟩");
         QTest::newRow("Latin and Persian in one word stay to the algorithm")
             << QStringLiteral("کافهX 12") << QStringLiteral("کافهX ⟨12⟩");
+        // The total's label keeps its colon at the left, after the words it follows.
+        QTest::newRow("total label")
+            << QStringLiteral(": جـمـع کـــل  ") << QStringLiteral("⟨: جـمـع کـــل  ⟩");
         QTest::newRow("web address, blanks outside")
             << QStringLiteral("   https://vermalin.ir  ")
             << QStringLiteral("   ⟨https://vermalin.ir⟩  ");
