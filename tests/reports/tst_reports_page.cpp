@@ -16,12 +16,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 #include <QThreadPool>
+#include <QUuid>
 
 using test_support::add_sale;
 using Kind = ui::ScriptedDialogs::Kind;
+using reports::ReportKind;
 
 namespace {
 
@@ -30,7 +33,7 @@ const QString kFormatError =
 const QString kToday = QStringLiteral("2025-10-23 08:00:00");
 
 struct PageFixture {
-    explicit PageFixture(const QString& type) : type(type) {}
+    explicit PageFixture(reports::ReportKind kind) : kind(kind) {}
 
     // Sales of today: admin 150000 + 50000 on two invoices, sara 80000.
     void add_sales() {
@@ -43,11 +46,12 @@ struct PageFixture {
         add_sale(env.db, sara, kToday, {{cake, 1, 80000}});
     }
 
-    reports::ReportsPage* open() {
-        page = new reports::ReportsPage(env.context(), type);
+    // Shows the screen and, unless told not to, waits for the run it starts at opening.
+    reports::ReportsPage* open(bool wait_for_run = true) {
+        page = new reports::ReportsPage(env.context(), kind);
         env.main_window().setCentralWidget(page);
         env.main_window().show();
-        wait();
+        if (wait_for_run) wait();
         return page;
     }
 
@@ -90,10 +94,49 @@ struct PageFixture {
         return cells;
     }
 
-    QString type;
+    reports::ReportKind kind;
     test_support::TestEnvironment env;
     reports::ReportsPage* page = nullptr;
 };
+
+// A second connection that holds the file's exclusive lock: a report run started meanwhile
+// waits for it (up to the connection's busy timeout) and so stays in progress until release().
+class HeldLock {
+  public:
+    explicit HeldLock(const QString& path) : m_name(QUuid::createUuid().toString()) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        if (db.open()) m_held = QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    }
+    ~HeldLock() {
+        release();
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    bool held() const { return m_held; }
+    void release() {
+        if (m_held)
+            QSqlQuery(QSqlDatabase::database(m_name, false)).exec(QStringLiteral("ROLLBACK"));
+        m_held = false;
+    }
+
+  private:
+    QString m_name;
+    bool m_held = false;
+};
+
+// Makes every read of a user's name take minutes (a count to two hundred million per row), as a
+// report over a very large file would: a run that meets a user keeps reading until stopped,
+// while a run over a range without sales ends at once.
+void make_user_names_slow(test_support::TestEnvironment& env) {
+    env.sql(QStringLiteral("ALTER TABLE users RENAME TO stored_users"));
+    env.sql(QStringLiteral(
+        "CREATE VIEW users AS SELECT id, username || substr((WITH RECURSIVE n(x) AS "
+        "(SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 200000000) "
+        "SELECT count(*) FROM n WHERE stored_users.id > 0), 1, 0) AS username FROM stored_users"));
+}
+
+int busy_workers() { return QThreadPool::globalInstance()->activeThreadCount(); }
 
 }  // namespace
 
@@ -101,7 +144,11 @@ class TestReportsPage : public QObject {
     Q_OBJECT
   private Q_SLOTS:
     void initTestCase() { ui::setup_styles(); }
-    void cleanup() { test_support::flush_deleted_widgets(); }
+    // Each case leaves no run reading behind, so the next one counts its own workers.
+    void cleanup() {
+        test_support::flush_deleted_widgets();
+        QTRY_COMPARE_WITH_TIMEOUT(busy_workers(), 0, 10000);
+    }
 
     // Every type at both window widths: its title, its filter variant, its table layout and,
     // for the named periods, the run at opening; the picture is saved and checked.
@@ -118,7 +165,9 @@ class TestReportsPage : public QObject {
     void screen_variants() {
         QFETCH(QString, type);
         QFETCH(int, width);
-        PageFixture f(type);
+        const std::optional<reports::ReportKind> kind = reports::report_kind_named(type);
+        QVERIFY(kind);
+        PageFixture f(*kind);
         f.add_sales();
         f.env.main_window().resize(width, 768);
         f.open();
@@ -133,7 +182,7 @@ class TestReportsPage : public QObject {
         QCoreApplication::processEvents();
 
         auto* title = f.page->findChild<QLabel*>("title_label");
-        QCOMPARE(title->text(), QStringLiteral("گزارش ") + reports::get_report_type_name(type));
+        QCOMPARE(title->text(), QStringLiteral("گزارش ") + reports::get_report_type_name(*kind));
         QVERIFY(title->width() >= title->sizeHint().width());
         QCOMPARE(f.page->findChild<QGroupBox*>("filters_box")->title(), QStringLiteral("فیلترها"));
         QCOMPARE(f.entry("start_date_entry") != nullptr, range);
@@ -173,7 +222,7 @@ class TestReportsPage : public QObject {
     }
 
     void named_period_runs_at_opening_and_again() {
-        PageFixture f(QStringLiteral("daily"));
+        PageFixture f(ReportKind::Daily);
         f.add_sales();
         f.open();
         const QList<QStringList> expected = {
@@ -195,7 +244,7 @@ class TestReportsPage : public QObject {
     }
 
     void custom_waits_for_its_button() {
-        PageFixture f(QStringLiteral("custom"));
+        PageFixture f(ReportKind::Custom);
         f.add_sales();
         f.open();
         QCOMPARE(f.entry("start_date_entry")->text(), QStringLiteral("1404/08/01"));
@@ -228,7 +277,7 @@ class TestReportsPage : public QObject {
         QFETCH(QString, start);
         QFETCH(QString, end);
         QFETCH(int, rows);
-        PageFixture f(QStringLiteral("custom"));
+        PageFixture f(ReportKind::Custom);
         f.add_sales();
         f.open();
         f.click(QStringLiteral("اعمال فیلتر"));  // an earlier result, which a refusal clears
@@ -254,7 +303,7 @@ class TestReportsPage : public QObject {
     }
 
     void user_sales_periods() {
-        PageFixture f(QStringLiteral("user_sales"));
+        PageFixture f(ReportKind::UserSales);
         f.open();
         QVERIFY(f.rows().isEmpty());
         QVERIFY(f.summaries().isEmpty());
@@ -294,7 +343,7 @@ class TestReportsPage : public QObject {
     }
 
     void user_sales_typed_range() {
-        PageFixture f(QStringLiteral("user_sales_custom"));
+        PageFixture f(ReportKind::UserSalesCustom);
         f.add_sales();
         f.open();
         QVERIFY(f.summaries().isEmpty());
@@ -323,7 +372,7 @@ class TestReportsPage : public QObject {
     }
 
     void export_reads_back() {
-        PageFixture f(QStringLiteral("daily"));
+        PageFixture f(ReportKind::Daily);
         f.add_sales();
         f.env.sql(QStringLiteral("UPDATE products SET name = '0042' WHERE name = 'چای'"));
         f.open();
@@ -375,7 +424,7 @@ class TestReportsPage : public QObject {
     }
 
     void export_before_any_run_and_cancelled() {
-        PageFixture f(QStringLiteral("user_sales_custom"));
+        PageFixture f(ReportKind::UserSalesCustom);
         f.open();
         f.env.dialogs.queue_path(std::nullopt);
         f.click(QStringLiteral("📊 خروجی Excel"));
@@ -391,7 +440,7 @@ class TestReportsPage : public QObject {
     }
 
     void export_failure() {
-        PageFixture f(QStringLiteral("daily"));
+        PageFixture f(ReportKind::Daily);
         f.open();
         const QString path = f.env.temp_path(QStringLiteral("missing/folder/report.xlsx"));
         f.env.dialogs.queue_path(path);
@@ -406,24 +455,24 @@ class TestReportsPage : public QObject {
     // Runs read in the background: a newer run replaces one still reading, a refused range
     // drops it, and a screen closed meanwhile just lets it end.
     void background_runs() {
-        PageFixture f(QStringLiteral("user_sales"));
+        PageFixture f(ReportKind::UserSales);
         f.add_sales();
         add_sale(f.env.db, f.env.admin_id(), QStringLiteral("2025-10-05 08:00:00"), {{1, 1, 1000}});
         f.open();
         f.button(QStringLiteral("امروز"))->click();
         QVERIFY(f.page->running());
         QCOMPARE(f.page->cursor().shape(), Qt::BusyCursor);
-        f.click(QStringLiteral("ماهانه"));
+        f.click(QStringLiteral("سالانه"));
         QCOMPARE(f.summaries().size(), 1);
-        QVERIFY(f.summaries()[0].startsWith(QStringLiteral("گزارش ماه جاری | ")));
+        QVERIFY(f.summaries()[0].startsWith(QStringLiteral("گزارش سال جاری | ")));
         QCOMPARE(f.column(1), (QStringList{"3 فاکتور", "1 فاکتور"}));
         QCOMPARE(f.page->cursor().shape(), Qt::ArrowCursor);
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
         QCOMPARE(f.summaries().size(), 1);
-        QVERIFY(f.summaries()[0].startsWith(QStringLiteral("گزارش ماه جاری | ")));
+        QVERIFY(f.summaries()[0].startsWith(QStringLiteral("گزارش سال جاری | ")));
 
-        PageFixture custom(QStringLiteral("custom"));
+        PageFixture custom(ReportKind::Custom);
         custom.add_sales();
         custom.open();
         custom.button(QStringLiteral("اعمال فیلتر"))->click();
@@ -443,8 +492,96 @@ class TestReportsPage : public QObject {
         QCOMPARE(custom.env.dialogs.texts(Kind::Error), QStringList{kFormatError});
     }
 
+    // While a run reads, the table is not yet its outcome: the export is refused until it ends.
+    void export_waits_for_the_run() {
+        PageFixture f(ReportKind::Daily);
+        f.add_sales();
+        HeldLock lock(f.env.database_path());
+        QVERIFY(lock.held());
+        f.open(false);
+        QVERIFY(f.page->running());
+        QPushButton* export_button = f.button(QStringLiteral("📊 خروجی Excel"));
+        QVERIFY(!export_button->isEnabled());
+        const QString path = f.env.temp_path(QStringLiteral("early.xlsx"));
+        f.env.dialogs.queue_path(path);
+        QTest::mouseClick(export_button, Qt::LeftButton);
+        f.page->export_to_excel();
+        QVERIFY(f.env.dialogs.shown().isEmpty());
+        QVERIFY(!QFile::exists(path));
+
+        lock.release();
+        f.wait();
+        QVERIFY(export_button->isEnabled());
+        QCOMPARE(f.rows().size(), 3);
+        f.click(QStringLiteral("📊 خروجی Excel"));
+        QCOMPARE(f.env.dialogs.last().kind, Kind::Information);
+        QCOMPARE(workbook::SheetReader(path).row_count(), 4);
+
+        // The next run takes the export back until it too has ended.
+        const HeldLock again(f.env.database_path());
+        QVERIFY(again.held());
+        f.button(QStringLiteral("نمایش گزارش"))->click();
+        QVERIFY(!export_button->isEnabled());
+    }
+
+    // A run dropped by a refused range, or ended by a failure, gives the export back.
+    void export_returns_after_a_cancelled_or_failed_run() {
+        PageFixture f(ReportKind::Custom);
+        f.add_sales();
+        f.open();
+        QPushButton* export_button = f.button(QStringLiteral("📊 خروجی Excel"));
+        {
+            HeldLock lock(f.env.database_path());
+            QVERIFY(lock.held());
+            f.button(QStringLiteral("اعمال فیلتر"))->click();
+            QVERIFY(f.page->running());
+            QVERIFY(!export_button->isEnabled());
+            f.type_range(QStringLiteral("1404/13/01"), QStringLiteral("1404/08/01"));
+            f.button(QStringLiteral("اعمال فیلتر"))->click();
+            QCOMPARE(f.env.dialogs.texts(Kind::Error), QStringList{kFormatError});
+            QVERIFY(!f.page->running());
+            QVERIFY(export_button->isEnabled());
+        }
+        f.env.sql(QStringLiteral("DROP TABLE invoice_items"));
+        f.type_range(QStringLiteral("1404/08/01"), QStringLiteral("1404/08/01"));
+        f.button(QStringLiteral("اعمال فیلتر"))->click();
+        QVERIFY(!export_button->isEnabled());
+        f.wait();
+        QVERIFY2(f.env.dialogs.last().text.startsWith(QStringLiteral("خطا در تهیه گزارش: ")),
+                 qPrintable(f.env.dialogs.last().text));
+        QVERIFY(export_button->isEnabled());
+    }
+
+    // A run replaced by a newer one stops reading inside the engine instead of reading on.
+    void replaced_run_stops_its_query() {
+        PageFixture f(ReportKind::UserSales);
+        add_sale(f.env.db, f.env.admin_id(), QStringLiteral("2025-05-01 08:00:00"), {{1, 1, 1000}});
+        make_user_names_slow(f.env);
+        f.open();
+        f.button(QStringLiteral("سالانه"))->click();
+        QVERIFY(f.page->running());
+        QCOMPARE(busy_workers(), 1);
+        f.click(QStringLiteral("امروز"));
+        QCOMPARE(f.summaries(), QStringList{"در بازه امروز هیچ فروشی ثبت نشده است"});
+        QTRY_COMPARE_WITH_TIMEOUT(busy_workers(), 0, 10000);
+        QCOMPARE(f.summaries(), QStringList{"در بازه امروز هیچ فروشی ثبت نشده است"});
+    }
+
+    // A screen closed while its run reads stops that run.
+    void closed_screen_stops_its_query() {
+        PageFixture f(ReportKind::Yearly);
+        add_sale(f.env.db, f.env.admin_id(), QStringLiteral("2025-05-01 08:00:00"), {{1, 1, 1000}});
+        make_user_names_slow(f.env);
+        f.open(false);
+        QVERIFY(f.page->running());
+        QCOMPARE(busy_workers(), 1);
+        delete f.page;
+        QTRY_COMPARE_WITH_TIMEOUT(busy_workers(), 0, 10000);
+        QVERIFY(f.env.dialogs.shown().isEmpty());
+    }
+
     void database_failure_is_reported() {
-        PageFixture f(QStringLiteral("user_sales"));
+        PageFixture f(ReportKind::UserSales);
         f.open();
         f.env.sql(QStringLiteral("DROP TABLE invoice_items"));
         f.click(QStringLiteral("امروز"));
