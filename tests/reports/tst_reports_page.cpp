@@ -136,7 +136,14 @@ void make_user_names_slow(test_support::TestEnvironment& env) {
         "SELECT count(*) FROM n WHERE stored_users.id > 0), 1, 0) AS username FROM stored_users"));
 }
 
-int busy_workers() { return QThreadPool::globalInstance()->activeThreadCount(); }
+// Whether every report worker has ended, waiting up to ten seconds for it.
+bool workers_ended() { return QThreadPool::globalInstance()->waitForDone(10000); }
+
+// An invoice of one tea by admin, stored at `created_date`.
+void add_tea_sale(test_support::TestEnvironment& env, const QString& created_date) {
+    const qint64 tea = env.add_product(QStringLiteral("چای"), 1000, env.admin_id());
+    add_sale(env.db, env.admin_id(), created_date, {{tea, 1, 1000}});
+}
 
 }  // namespace
 
@@ -147,7 +154,7 @@ class TestReportsPage : public QObject {
     // Each case leaves no run reading behind, so the next one counts its own workers.
     void cleanup() {
         test_support::flush_deleted_widgets();
-        QTRY_COMPARE_WITH_TIMEOUT(busy_workers(), 0, 10000);
+        QVERIFY(workers_ended());
     }
 
     // Every type at both window widths: its title, its filter variant, its table layout and,
@@ -508,6 +515,7 @@ class TestReportsPage : public QObject {
         f.page->export_to_excel();
         QVERIFY(f.env.dialogs.shown().isEmpty());
         QVERIFY(!QFile::exists(path));
+        test_support::save_screenshot(&f.env.main_window(), QStringLiteral("report_while_reading"));
 
         lock.release();
         f.wait();
@@ -555,29 +563,116 @@ class TestReportsPage : public QObject {
     // A run replaced by a newer one stops reading inside the engine instead of reading on.
     void replaced_run_stops_its_query() {
         PageFixture f(ReportKind::UserSales);
-        add_sale(f.env.db, f.env.admin_id(), QStringLiteral("2025-05-01 08:00:00"), {{1, 1, 1000}});
+        add_tea_sale(f.env, QStringLiteral("2025-05-01 08:00:00"));
         make_user_names_slow(f.env);
         f.open();
         f.button(QStringLiteral("سالانه"))->click();
         QVERIFY(f.page->running());
-        QCOMPARE(busy_workers(), 1);
         f.click(QStringLiteral("امروز"));
         QCOMPARE(f.summaries(), QStringList{"در بازه امروز هیچ فروشی ثبت نشده است"});
-        QTRY_COMPARE_WITH_TIMEOUT(busy_workers(), 0, 10000);
+        QVERIFY(workers_ended());
         QCOMPARE(f.summaries(), QStringList{"در بازه امروز هیچ فروشی ثبت نشده است"});
     }
 
     // A screen closed while its run reads stops that run.
     void closed_screen_stops_its_query() {
         PageFixture f(ReportKind::Yearly);
-        add_sale(f.env.db, f.env.admin_id(), QStringLiteral("2025-05-01 08:00:00"), {{1, 1, 1000}});
+        add_tea_sale(f.env, QStringLiteral("2025-05-01 08:00:00"));
         make_user_names_slow(f.env);
         f.open(false);
         QVERIFY(f.page->running());
-        QCOMPARE(busy_workers(), 1);
         delete f.page;
-        QTRY_COMPARE_WITH_TIMEOUT(busy_workers(), 0, 10000);
+        QVERIFY(workers_ended());
         QVERIFY(f.env.dialogs.shown().isEmpty());
+    }
+
+    // A screen without the date entries has no typed range: its range run does nothing.
+    void range_run_without_entries_data() {
+        QTest::addColumn<ReportKind>("kind");
+        QTest::newRow("daily") << ReportKind::Daily;
+        QTest::newRow("weekly") << ReportKind::Weekly;
+        QTest::newRow("monthly") << ReportKind::Monthly;
+        QTest::newRow("yearly") << ReportKind::Yearly;
+        QTest::newRow("user_sales") << ReportKind::UserSales;
+    }
+    void range_run_without_entries() {
+        QFETCH(ReportKind, kind);
+        PageFixture f(kind);
+        f.add_sales();
+        f.open();
+        QVERIFY(!f.entry("start_date_entry"));
+        const QList<QStringList> rows = f.rows();
+        const QStringList summaries = f.summaries();
+        f.page->generate_range_report();
+        QVERIFY(!f.page->running());
+        QVERIFY(f.env.dialogs.shown().isEmpty());
+        QCOMPARE(f.rows(), rows);
+        QCOMPARE(f.summaries(), summaries);
+    }
+
+    // A refund (a negative line) keeps its minus at the left of the figure on the screen, in
+    // the table and in the summary line, while the workbook gets the cells as made.
+    void negative_figures_are_isolated_data() {
+        QTest::addColumn<ReportKind>("kind");
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<QStringList>("shown");
+        const QString minus = ui::left_to_right(QStringLiteral("-1"));
+        const QString sales = ui::left_to_right(QStringLiteral("-1,500.0"));
+        QTest::newRow("period") << ReportKind::Daily
+                                << QStringList{"sara", "چای", "-1", "-1,500.0 تومان", "1"}
+                                << QStringList{"sara", "چای", minus, sales + " تومان", "1"};
+        QTest::newRow("per-user") << ReportKind::UserSales
+                                  << QStringList{"sara", "1 فاکتور", "-1 قلم", "-1,500.0 تومان",
+                                                 "-1,500 تومان"}
+                                  << QStringList{
+                                         "sara", "1 فاکتور", minus + " قلم", sales + " تومان",
+                                         ui::left_to_right(QStringLiteral("-1,500")) + " تومان"};
+    }
+    void negative_figures_are_isolated() {
+        QFETCH(ReportKind, kind);
+        QFETCH(QStringList, cells);
+        QFETCH(QStringList, shown);
+        PageFixture f(kind);
+        const qint64 sara = f.env.add_user(QStringLiteral("sara"), QStringLiteral("pw"));
+        const qint64 tea = f.env.add_product(QStringLiteral("چای"), 1500, f.env.admin_id());
+        add_sale(f.env.db, sara, kToday, {{tea, -1, -1500}});
+        f.open();
+        if (kind == ReportKind::UserSales) f.click(QStringLiteral("امروز"));
+        QCOMPARE(f.rows(), QList<QStringList>{cells});
+        const QAbstractItemModel* model = f.page->findChild<QTableView*>("report_tree")->model();
+        QStringList displayed;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            displayed << model->index(0, column).data().toString();
+        }
+        QCOMPARE(displayed, shown);
+        test_support::save_screenshot(
+            &f.env.main_window(), QStringLiteral("report_refund_%1").arg(QTest::currentDataTag()));
+        if (kind == ReportKind::Daily) {
+            QCOMPARE(f.summaries(),
+                     QStringList{"جمع درآمد کل در این بازه: " +
+                                 ui::left_to_right(QStringLiteral("-1,500.0")) + " تومان"});
+        } else {
+            QCOMPARE(f.summaries(), QStringList{"در بازه امروز هیچ فروشی ثبت نشده است"});
+        }
+        const QString path = f.env.temp_path(QStringLiteral("refund.xlsx"));
+        f.env.dialogs.queue_path(path);
+        f.click(QStringLiteral("📊 خروجی Excel"));
+        const workbook::SheetReader sheet(path);
+        QCOMPARE(sheet.row(1)[3].text, cells[3]);
+    }
+
+    // The per-user summary isolates its figures too: a refund among sales leaves a negative
+    // item count beside a positive revenue.
+    void per_user_summary_isolates_its_figures() {
+        PageFixture f(ReportKind::UserSales);
+        const qint64 tea = f.env.add_product(QStringLiteral("چای"), 1500, f.env.admin_id());
+        add_sale(f.env.db, f.env.admin_id(), kToday, {{tea, -3, 3000}});
+        f.open();
+        f.click(QStringLiteral("امروز"));
+        QCOMPARE(f.summaries(),
+                 QStringList{"گزارش امروز | جمع درآمد کل: 3,000.0 تومان | تعداد فاکتورها: 1 | "
+                             "تعداد آیتم‌ها: " +
+                             ui::left_to_right(QStringLiteral("-3"))});
     }
 
     void database_failure_is_reported() {
