@@ -117,22 +117,22 @@ void period_report(benchmark::State& state, const reports::StoredRange& range) {
 }
 
 void BM_daily_report(benchmark::State& state) {
-    period_report(state, reports::period_range(QStringLiteral("daily"), kNow));
+    period_report(state, reports::period_range(reports::Period::Daily, kNow));
 }
 void BM_yearly_report(benchmark::State& state) {
-    period_report(state, reports::period_range(QStringLiteral("yearly"), kNow));
+    period_report(state, reports::period_range(reports::Period::Yearly, kNow));
 }
 void BM_ten_year_report(benchmark::State& state) { period_report(state, ten_years()); }
 
 void BM_user_sales_30days(benchmark::State& state) {
     const QSqlDatabase db = history();
-    const auto range = reports::period_range(QStringLiteral("30days"), kNow);
+    const auto range = reports::period_range(reports::Period::ThirtyDays, kNow);
     paired(state,
            [&] {
                const reports::UserSalesReport report = reports::read_user_sales_report(db, range);
                cells_of(report.rows, reports::user_sales_cells);
                benchmark::DoNotOptimize(reports::user_sales_summary_text(
-                   report, reports::period_name(QStringLiteral("30days"))));
+                   report, reports::period_name(reports::Period::ThirtyDays)));
            },
            reports::kUserSalesReportSql, {range.start, range.end});
 }

@@ -24,9 +24,9 @@ void AccountingSystem::show_quick_invoice_page() {
     show_screen(new sales::QuickInvoicePage(*m_context));
 }
 
-void AccountingSystem::show_reports(const QString& report_type) {
+void AccountingSystem::show_reports(reports::ReportKind kind) {
     clear_window();
-    auto* page = new reports::ReportsPage(*m_context, report_type);
+    auto* page = new reports::ReportsPage(*m_context, kind);
     connect(page, &reports::ReportsPage::reports_requested, this, &AccountingSystem::show_reports);
     show_screen(page);
 }

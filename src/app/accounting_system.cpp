@@ -187,7 +187,11 @@ void AccountingSystem::show_main_menu() {
     actions.users = [this] { show_users_page(); };
     actions.cafe_settings = [this] { show_cafe_settings_page(); };
     actions.about = [this] { show_about(); };
-    actions.reports = [this](const QString& report_type) { show_reports(report_type); };
+    // The menu and the main screen name a report by its type.
+    const auto show_named_report = [this](const QString& report_type) {
+        if (const auto kind = reports::report_kind_named(report_type)) show_reports(*kind);
+    };
+    actions.reports = show_named_report;
     fill_main_menu_bar(bar, m_context->fonts.farsi_font, m_session.current_user->admin(), actions);
     m_root->setMenuBar(bar);
 
@@ -198,7 +202,7 @@ void AccountingSystem::show_main_menu() {
     connect(page, &MainMenuPage::products_requested, this, &AccountingSystem::show_products_page);
     connect(page, &MainMenuPage::invoices_list_requested, this,
             &AccountingSystem::show_invoices_list);
-    connect(page, &MainMenuPage::reports_requested, this, &AccountingSystem::show_reports);
+    connect(page, &MainMenuPage::reports_requested, this, show_named_report);
     m_root->setCentralWidget(page);
 }
 

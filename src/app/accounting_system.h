@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/backup_schedule.h"
+#include "reports/report_periods.h"
 #include "store/cafe_settings.h"
 #include "store/clock.h"
 #include "ui/context.h"
@@ -72,7 +73,7 @@ class AccountingSystem : public QObject {
     void show_users_page();
     void show_cafe_settings_page();
     void show_about();
-    void show_reports(const QString& report_type);
+    void show_reports(reports::ReportKind kind);
     void set_taskbar_icon_ultimate();
     void load_icon();
 

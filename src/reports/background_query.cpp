@@ -10,10 +10,27 @@
 
 namespace reports {
 
+namespace {
+
+// Called by the engine every few hundred steps of a statement: a cancel that came between the
+// attach and the statement's start, when an interrupt has nothing to stop yet, still ends it.
+int stop_when_cancelled(void* run) {
+    return static_cast<const RunCancel*>(run)->cancelled() ? 1 : 0;
+}
+
+constexpr int kStepsBetweenChecks = 1000;
+
+}  // namespace
+
 void RunCancel::cancel() {
     const std::lock_guard lock(m_mutex);
     m_cancelled = true;
     if (m_connection) sqlite3_interrupt(static_cast<sqlite3*>(m_connection));
+}
+
+bool RunCancel::attached() const {
+    const std::lock_guard lock(m_mutex);
+    return m_attached;
 }
 
 bool RunCancel::attach(const QSqlDatabase& db) {
@@ -23,13 +40,20 @@ bool RunCancel::attach(const QSqlDatabase& db) {
     const QVariant handle = db.driver()->handle();
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
         m_connection = *static_cast<sqlite3* const*>(handle.data());
+        sqlite3_progress_handler(static_cast<sqlite3*>(m_connection), kStepsBetweenChecks,
+                                 stop_when_cancelled, this);
     }
+    m_attached = true;
     return true;
 }
 
 void RunCancel::detach() {
     const std::lock_guard lock(m_mutex);
+    if (m_connection) {
+        sqlite3_progress_handler(static_cast<sqlite3*>(m_connection), 0, nullptr, nullptr);
+    }
     m_connection = nullptr;
+    m_attached = false;
 }
 
 }  // namespace reports

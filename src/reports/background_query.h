@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QThreadPool>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -28,15 +29,19 @@ struct Outcome {
 class RunCancel {
   public:
     void cancel();
+    bool cancelled() const { return m_cancelled; }
+    // Whether the worker has tied its connection to the run, so a cancel now stops its statement.
+    bool attached() const;
 
     // For the worker: ties the run to its open connection, or says it was cancelled already.
     bool attach(const QSqlDatabase& db);
     void detach();
 
   private:
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     void* m_connection = nullptr;  // the engine's handle while the work runs
-    bool m_cancelled = false;
+    bool m_attached = false;
+    std::atomic<bool> m_cancelled = false;
 };
 
 namespace detail {

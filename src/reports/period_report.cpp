@@ -4,6 +4,7 @@
 
 #include "store/number_text.h"
 #include "store/sql.h"
+#include "ui/bidi_text.h"
 
 namespace reports {
 
@@ -43,6 +44,8 @@ QStringList period_headings() {
 
 QList<int> period_widths() { return {150, 200, 100, 150, 100}; }
 
+QList<int> period_number_columns() { return {2, 3, 4}; }
+
 QStringList period_cells(const PeriodRow& row) {
     return {row.username, row.product_name, QString::number(row.quantity),
             store::group_decimal(row.total_sales) + QStringLiteral(" تومان"),
@@ -50,7 +53,8 @@ QStringList period_cells(const PeriodRow& row) {
 }
 
 QString period_summary_text(const QVariant& total) {
-    return QStringLiteral("جمع درآمد کل در این بازه: %1 تومان").arg(store::group_decimal(total));
+    return QStringLiteral("جمع درآمد کل در این بازه: %1 تومان")
+        .arg(ui::isolate_number(store::group_decimal(total)));
 }
 
 }  // namespace reports

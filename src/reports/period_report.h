@@ -38,8 +38,10 @@ PeriodReport read_period_report(const QSqlDatabase& db, const StoredRange& range
 QStringList period_headings();
 QList<int> period_widths();
 QStringList period_cells(const PeriodRow& row);
+// The columns whose cells begin with a number: quantity, sales, invoice count.
+QList<int> period_number_columns();
 
-// "جمع درآمد کل در این بازه: {total} تومان".
+// "جمع درآمد کل در این بازه: {total} تومان", as the screen shows it (a signed total isolated).
 QString period_summary_text(const QVariant& total);
 
 }  // namespace reports

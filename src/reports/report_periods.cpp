@@ -1,20 +1,67 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Report names and period bounds. Weeks begin on Monday; months and years are Gregorian.
+// Report names and period bounds. Weeks begin on Saturday; months and years are Jalali.
 #include "reports/report_periods.h"
 
+#include "store/jalali.h"
 #include "store/local_time.h"
 
 namespace reports {
 
-QString get_report_type_name(const QString& report_type) {
-    if (report_type == u"daily") return QStringLiteral("روزانه");
-    if (report_type == u"weekly") return QStringLiteral("هفتگی");
-    if (report_type == u"monthly") return QStringLiteral("ماهانه");
-    if (report_type == u"yearly") return QStringLiteral("سالانه");
-    if (report_type == u"custom") return QStringLiteral("سفارشی");
-    if (report_type == u"user_sales") return QStringLiteral("فروش به تفکیک کاربر");
-    if (report_type == u"user_sales_custom") return QStringLiteral("فروش کاربران (بازه زمانی)");
+std::optional<ReportKind> report_kind_named(const QString& report_type) {
+    if (report_type == u"daily") return ReportKind::Daily;
+    if (report_type == u"weekly") return ReportKind::Weekly;
+    if (report_type == u"monthly") return ReportKind::Monthly;
+    if (report_type == u"yearly") return ReportKind::Yearly;
+    if (report_type == u"custom") return ReportKind::Custom;
+    if (report_type == u"user_sales") return ReportKind::UserSales;
+    if (report_type == u"user_sales_custom") return ReportKind::UserSalesCustom;
+    return std::nullopt;
+}
+
+QString get_report_type_name(ReportKind kind) {
+    switch (kind) {
+        case ReportKind::Daily:
+            return QStringLiteral("روزانه");
+        case ReportKind::Weekly:
+            return QStringLiteral("هفتگی");
+        case ReportKind::Monthly:
+            return QStringLiteral("ماهانه");
+        case ReportKind::Yearly:
+            return QStringLiteral("سالانه");
+        case ReportKind::Custom:
+            return QStringLiteral("سفارشی");
+        case ReportKind::UserSales:
+            return QStringLiteral("فروش به تفکیک کاربر");
+        case ReportKind::UserSalesCustom:
+            return QStringLiteral("فروش کاربران (بازه زمانی)");
+    }
     return QStringLiteral("نامشخص");
+}
+
+std::optional<Period> report_period(ReportKind kind) {
+    switch (kind) {
+        case ReportKind::Daily:
+            return Period::Daily;
+        case ReportKind::Weekly:
+            return Period::Weekly;
+        case ReportKind::Monthly:
+            return Period::Monthly;
+        case ReportKind::Yearly:
+            return Period::Yearly;
+        case ReportKind::Custom:
+        case ReportKind::UserSales:
+        case ReportKind::UserSalesCustom:
+            break;
+    }
+    return std::nullopt;
+}
+
+bool has_date_range(ReportKind kind) {
+    return kind == ReportKind::Custom || kind == ReportKind::UserSalesCustom;
+}
+
+bool is_per_user(ReportKind kind) {
+    return kind == ReportKind::UserSales || kind == ReportKind::UserSalesCustom;
 }
 
 StoredRange stored_range(const store::LocalDateTime& start, const store::LocalDateTime& end) {
@@ -26,30 +73,51 @@ StoredRange stored_range(const store::DateRange& range) {
     return stored_range(range.start, range.end);
 }
 
-store::LocalDateTime period_start(const QString& period_type, const store::LocalDateTime& now) {
-    const QDate today = now.date;
-    QDate first = today.addDays(-30);
-    if (period_type == u"daily") {
-        first = today;
-    } else if (period_type == u"weekly") {
-        first = today.addDays(1 - today.dayOfWeek());  // dayOfWeek: Monday 1 .. Sunday 7
-    } else if (period_type == u"monthly") {
-        first = QDate(today.year(), today.month(), 1);
-    } else if (period_type == u"yearly") {
-        first = QDate(today.year(), 1, 1);
+namespace {
+
+QDate first_day(Period period, const QDate& today) {
+    switch (period) {
+        case Period::Daily:
+            return today;
+        case Period::Weekly: {
+            constexpr int kSaturday = 6;  // QDate::dayOfWeek: Monday 1 .. Sunday 7
+            return today.addDays(-((today.dayOfWeek() - kSaturday + 7) % 7));
+        }
+        case Period::Monthly: {
+            const store::JalaliDate jalali = store::to_jalali(today);
+            return *store::to_gregorian({jalali.year, jalali.month, 1});
+        }
+        case Period::Yearly:
+            return *store::to_gregorian({store::to_jalali(today).year, 1, 1});
+        case Period::ThirtyDays:
+            break;
     }
-    return store::LocalDateTime::at(first, 0, 0, 0);
+    return today.addDays(-30);
 }
 
-StoredRange period_range(const QString& period_type, const store::LocalDateTime& now) {
-    return stored_range(period_start(period_type, now), now);
+}  // namespace
+
+store::LocalDateTime period_start(Period period, const store::LocalDateTime& now) {
+    return store::LocalDateTime::at(first_day(period, now.date), 0, 0, 0);
 }
 
-QString period_name(const QString& period_type) {
-    if (period_type == u"daily") return QStringLiteral("امروز");
-    if (period_type == u"weekly") return QStringLiteral("هفته جاری");
-    if (period_type == u"monthly") return QStringLiteral("ماه جاری");
-    if (period_type == u"yearly") return QStringLiteral("سال جاری");
+StoredRange period_range(Period period, const store::LocalDateTime& now) {
+    return stored_range(period_start(period, now), now);
+}
+
+QString period_name(Period period) {
+    switch (period) {
+        case Period::Daily:
+            return QStringLiteral("امروز");
+        case Period::Weekly:
+            return QStringLiteral("هفته جاری");
+        case Period::Monthly:
+            return QStringLiteral("ماه جاری");
+        case Period::Yearly:
+            return QStringLiteral("سال جاری");
+        case Period::ThirtyDays:
+            break;
+    }
     return QStringLiteral("۳۰ روز اخیر");
 }
 

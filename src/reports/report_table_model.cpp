@@ -2,10 +2,24 @@
 // The report table model.
 #include "reports/report_table_model.h"
 
-namespace reports {
+#include "ui/bidi_text.h"
 
-ReportTableModel::ReportTableModel(QStringList headings, QObject* parent)
-    : QAbstractTableModel(parent), m_headings(std::move(headings)) {}
+namespace reports {
+namespace {
+
+// The leading number of a cell isolated, the unit after it left as it is.
+QString shown_number_cell(const QString& cell) {
+    const qsizetype blank = cell.indexOf(QLatin1Char(' '));
+    if (blank < 0) return ui::isolate_number(cell);
+    return ui::isolate_number(cell.left(blank)) + cell.mid(blank);
+}
+
+}  // namespace
+
+ReportTableModel::ReportTableModel(QStringList headings, QList<int> number_columns, QObject* parent)
+    : QAbstractTableModel(parent),
+      m_headings(std::move(headings)),
+      m_number_columns(std::move(number_columns)) {}
 
 int ReportTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
@@ -17,7 +31,10 @@ int ReportTableModel::columnCount(const QModelIndex& parent) const {
 
 QVariant ReportTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows.size()) return {};
-    if (role == Qt::DisplayRole) return m_rows[index.row()].value(index.column());
+    if (role == Qt::DisplayRole) {
+        const QString cell = m_rows[index.row()].value(index.column());
+        return m_number_columns.contains(index.column()) ? shown_number_cell(cell) : cell;
+    }
     // The right edge of the cell, not mirrored by the right-to-left layout.
     if (role == Qt::TextAlignmentRole) {
         return QVariant::fromValue(

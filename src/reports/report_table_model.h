@@ -11,7 +11,9 @@ namespace reports {
 class ReportTableModel : public QAbstractTableModel {
     Q_OBJECT
   public:
-    explicit ReportTableModel(QStringList headings, QObject* parent = nullptr);
+    // The cells of `number_columns` begin with a number ("-1,500.0 تومان", "3 قلم"), which is
+    // shown with its sign where it belongs inside the right-to-left table.
+    ReportTableModel(QStringList headings, QList<int> number_columns, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -20,6 +22,7 @@ class ReportTableModel : public QAbstractTableModel {
                         int role = Qt::DisplayRole) const override;
 
     const QStringList& headings() const { return m_headings; }
+    // The cells as made, for the workbook; the view shows them through data().
     const QList<QStringList>& rows() const { return m_rows; }
 
     // Replaces every row; an empty list empties the table.
@@ -27,6 +30,7 @@ class ReportTableModel : public QAbstractTableModel {
 
   private:
     QStringList m_headings;
+    QList<int> m_number_columns;
     QList<QStringList> m_rows;
 };
 

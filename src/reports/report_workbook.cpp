@@ -8,8 +8,10 @@
 namespace reports {
 
 QVariant workbook_cell(const QString& text) {
-    // A number too large for 64 bits stays text rather than losing digits.
-    if (const auto number = store::parse_typed_whole(text, store::Sign::Allowed)) {
+    // A number too large for 64 bits stays text rather than losing digits; only blanks may pad
+    // it, so a name followed by a tab or a no-break space stays the text it is.
+    if (const auto number =
+            store::parse_typed_whole(text, store::Sign::Allowed, store::Padding::Blanks)) {
         return QVariant::fromValue(*number);
     }
     return text;

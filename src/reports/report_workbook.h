@@ -14,8 +14,8 @@ namespace reports {
 
 inline const QString kReportSheetTitle = QStringLiteral("گزارش");
 
-// A displayed value as a workbook cell: a whole number (optional sign, digits of any script,
-// blanks around) becomes that number, anything else stays text.
+// A displayed value as a workbook cell: a whole number of 64 bits (optional sign, digits of any
+// script, blanks U+0020 around) becomes that number, anything else stays text.
 QVariant workbook_cell(const QString& text);
 
 workbook::WorkbookWriter build_report_workbook(const QStringList& headings,

@@ -26,14 +26,6 @@
 namespace reports {
 namespace {
 
-bool is_period_type(const QString& type) {
-    return type == u"daily" || type == u"weekly" || type == u"monthly" || type == u"yearly";
-}
-
-bool is_user_type(const QString& type) {
-    return type == u"user_sales" || type == u"user_sales_custom";
-}
-
 QPushButton* create_button(const QString& text) {
     auto* button = new QPushButton(text);
     button->setAutoDefault(false);
@@ -42,15 +34,15 @@ QPushButton* create_button(const QString& text) {
 
 }  // namespace
 
-ReportsPage::ReportsPage(ui::Context& context, QString report_type, QWidget* parent)
-    : QWidget(parent), m_context(context), m_report_type(std::move(report_type)) {
+ReportsPage::ReportsPage(ui::Context& context, ReportKind kind, QWidget* parent)
+    : QWidget(parent), m_context(context), m_kind(kind) {
     setObjectName(QStringLiteral("reports_page"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 10, 20, 0);
     layout->setSpacing(0);
     QWidget* title_row = ui::create_title_row(
-        QStringLiteral("گزارش ") + get_report_type_name(m_report_type),
-        m_context.fonts.farsi_font_large, [this] { Q_EMIT main_menu_requested(); });
+        QStringLiteral("گزارش ") + get_report_type_name(m_kind), m_context.fonts.farsi_font_large,
+        [this] { Q_EMIT main_menu_requested(); });
     layout->addWidget(title_row);
     layout->addSpacing(10);
     layout->addWidget(create_filters());
@@ -59,12 +51,11 @@ ReportsPage::ReportsPage(ui::Context& context, QString report_type, QWidget* par
 
     auto* export_row = new QHBoxLayout;
     export_row->setContentsMargins(0, 5, 0, 5);
-    QPushButton* export_button = create_button(QStringLiteral("📊 خروجی Excel"));
-    connect(export_button, &QPushButton::clicked, this, [this] {
-        export_to_excel(QStringLiteral("گزارش_") + get_report_type_name(m_report_type));
-    });
+    m_export_button = create_button(QStringLiteral("📊 خروجی Excel"));
+    connect(m_export_button, &QPushButton::clicked, this,
+            [this] { export_to_excel(QStringLiteral("گزارش_") + get_report_type_name(m_kind)); });
     export_row->addStretch(1);
-    export_row->addWidget(export_button);
+    export_row->addWidget(m_export_button);
     export_row->addStretch(1);
     layout->addLayout(export_row);
 
@@ -76,7 +67,7 @@ ReportsPage::ReportsPage(ui::Context& context, QString report_type, QWidget* par
     m_summary_label->hide();
     layout->addWidget(m_summary_label);
 
-    if (is_period_type(m_report_type)) generate_report(m_report_type);
+    if (const std::optional<Period> period = report_period(m_kind)) generate_report(*period);
 }
 
 ReportsPage::~ReportsPage() {
@@ -88,9 +79,9 @@ QWidget* ReportsPage::create_filters() {
     box->setObjectName(QStringLiteral("filters_box"));
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(10, 10, 10, 10);
-    if (m_report_type == u"custom" || m_report_type == u"user_sales_custom") {
+    if (has_date_range(m_kind)) {
         layout->addWidget(create_date_range());
-    } else if (m_report_type == u"user_sales") {
+    } else if (m_kind == ReportKind::UserSales) {
         layout->addWidget(create_period_buttons());
     } else {
         layout->addWidget(create_show_button());
@@ -114,13 +105,7 @@ QWidget* ReportsPage::create_date_range() {
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     QPushButton* apply = create_button(QStringLiteral("اعمال فیلتر"));
-    auto run = [this] {
-        if (m_report_type == u"custom") {
-            generate_report(m_report_type);
-        } else {
-            generate_user_sales_report_custom();
-        }
-    };
+    auto run = [this] { generate_range_report(); };
     connect(apply, &QPushButton::clicked, this, run);
     // The keyboard starts in the first date; Enter in either entry runs the filter too.
     QTimer::singleShot(0, m_start_date_entry, [entry = m_start_date_entry] {
@@ -147,20 +132,22 @@ QWidget* ReportsPage::create_period_buttons() {
     row->setSpacing(5);
     row->addStretch(1);
     // Right to left: the first button added stands at the right.
-    const std::pair<const char16_t*, const char*> periods[] = {
-        {u"امروز", "daily"},   {u"هفتگی", "weekly"},       {u"ماهانه", "monthly"},
-        {u"سالانه", "yearly"}, {u"۳۰ روز اخیر", "30days"},
+    const std::pair<const char16_t*, Period> periods[] = {
+        {u"امروز", Period::Daily},
+        {u"هفتگی", Period::Weekly},
+        {u"ماهانه", Period::Monthly},
+        {u"سالانه", Period::Yearly},
+        {u"۳۰ روز اخیر", Period::ThirtyDays},
     };
     for (const auto& [text, period] : periods) {
         QPushButton* button = create_button(QString::fromUtf16(text));
-        const QString period_type = QString::fromLatin1(period);
         connect(button, &QPushButton::clicked, this,
-                [this, period_type] { generate_user_sales_report(period_type); });
+                [this, period = period] { generate_user_sales_report(period); });
         row->addWidget(button);
     }
     QPushButton* range = create_button(QStringLiteral("بازه زمانی"));
     connect(range, &QPushButton::clicked, this,
-            [this] { Q_EMIT reports_requested(QStringLiteral("user_sales_custom")); });
+            [this] { Q_EMIT reports_requested(ReportKind::UserSalesCustom); });
     row->addWidget(range);
     row->addStretch(1);
     return area;
@@ -171,7 +158,8 @@ QWidget* ReportsPage::create_show_button() {
     auto* row = new QHBoxLayout(area);
     row->setContentsMargins(0, 5, 0, 5);
     QPushButton* show = create_button(QStringLiteral("نمایش گزارش"));
-    connect(show, &QPushButton::clicked, this, [this] { generate_report(m_report_type); });
+    const Period period = report_period(m_kind).value_or(Period::Daily);
+    connect(show, &QPushButton::clicked, this, [this, period] { generate_report(period); });
     row->addStretch(1);
     row->addWidget(show);
     row->addStretch(1);
@@ -179,8 +167,10 @@ QWidget* ReportsPage::create_show_button() {
 }
 
 QTableView* ReportsPage::create_table() {
-    const bool per_user = is_user_type(m_report_type);
-    m_model = new ReportTableModel(per_user ? user_sales_headings() : period_headings(), this);
+    const bool per_user = is_per_user(m_kind);
+    m_model = per_user
+                  ? new ReportTableModel(user_sales_headings(), user_sales_number_columns(), this)
+                  : new ReportTableModel(period_headings(), period_number_columns(), this);
     m_report_tree = new QTableView;
     m_report_tree->setObjectName(QStringLiteral("report_tree"));
     m_report_tree->setModel(m_model);
@@ -258,19 +248,17 @@ ShownReport shown_user_sales_report(const QSqlDatabase& db, const StoredRange& r
 // A report over years takes seconds: it is read and its texts made on a connection of its own
 // off this thread, so the screen keeps answering, and the pointer shows it is busy meanwhile.
 // A run started while another is reading replaces it; the older one is stopped and its outcome
-// dropped.
+// dropped. Until the run ends the table is not yet its outcome, so the export waits.
 void ReportsPage::start_run(std::function<ShownReport(const QSqlDatabase&)> read,
                             const QString& summary_color) {
     if (m_cancel) m_cancel->cancel();
     const int run = ++m_run;
-    m_running = true;
-    setCursor(Qt::BusyCursor);
+    set_running(true);
     m_cancel = run_in_background<ShownReport>(
         this, m_context.db, std::move(read),
         [this, run, summary_color](const Outcome<ShownReport>& outcome) {
             if (run != m_run) return;
-            m_running = false;
-            unsetCursor();
+            set_running(false);
             if (outcome.value) {
                 m_model->set_rows(outcome.value->rows);
                 show_summary(outcome.value->summary, summary_color);
@@ -281,27 +269,46 @@ void ReportsPage::start_run(std::function<ShownReport(const QSqlDatabase&)> read
         });
 }
 
-void ReportsPage::generate_report(const QString& report_type) {
-    clear_result();
-    StoredRange range;
-    if (report_type == u"custom") {
-        const auto typed =
-            store::parse_jalali_range(m_start_date_entry->text(), m_end_date_entry->text());
-        if (!typed) {
-            cancel_run();
-            return m_context.dialogs.error(ui::kErrorTitle, store::kJalaliFormatError);
-        }
-        range = stored_range(*typed);
+void ReportsPage::set_running(bool running) {
+    m_running = running;
+    m_export_button->setEnabled(!running);
+    if (running) {
+        setCursor(Qt::BusyCursor);
     } else {
-        range = period_range(report_type, m_context.clock.now());
+        unsetCursor();
     }
+}
+
+void ReportsPage::generate_report(Period period) {
+    clear_result();
+    const StoredRange range = period_range(period, m_context.clock.now());
     start_run([range](const QSqlDatabase& db) { return shown_period_report(db, range); });
 }
 
-void ReportsPage::generate_user_sales_report(const QString& period_type) {
+void ReportsPage::generate_range_report() {
+    if (m_kind == ReportKind::Custom) {
+        generate_custom_report();
+    } else if (m_kind == ReportKind::UserSalesCustom) {
+        generate_user_sales_report_custom();
+    }
+}
+
+void ReportsPage::generate_custom_report() {
     clear_result();
-    const StoredRange range = period_range(period_type, m_context.clock.now());
-    start_run([range, name = period_name(period_type)](
+    const auto typed =
+        store::parse_jalali_range(m_start_date_entry->text(), m_end_date_entry->text());
+    if (!typed) {
+        cancel_run();
+        return m_context.dialogs.error(ui::kErrorTitle, store::kJalaliFormatError);
+    }
+    const StoredRange range = stored_range(*typed);
+    start_run([range](const QSqlDatabase& db) { return shown_period_report(db, range); });
+}
+
+void ReportsPage::generate_user_sales_report(Period period) {
+    clear_result();
+    const StoredRange range = period_range(period, m_context.clock.now());
+    start_run([range, name = period_name(period)](
                   const QSqlDatabase& db) { return shown_user_sales_report(db, range, name); },
               ui::colors::kDarkSlate);
 }
@@ -320,11 +327,11 @@ void ReportsPage::generate_user_sales_report_custom() {
 void ReportsPage::cancel_run() {
     if (m_cancel) m_cancel->cancel();
     ++m_run;
-    m_running = false;
-    unsetCursor();
+    set_running(false);
 }
 
 void ReportsPage::export_to_excel(const QString& filename_prefix) {
+    if (m_running) return;
     try {
         const workbook::WorkbookWriter writer =
             build_report_workbook(m_model->headings(), m_model->rows());

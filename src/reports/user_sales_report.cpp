@@ -4,6 +4,7 @@
 
 #include "store/number_text.h"
 #include "store/sql.h"
+#include "ui/bidi_text.h"
 
 namespace reports {
 
@@ -48,6 +49,8 @@ QStringList user_sales_headings() {
 
 QList<int> user_sales_widths() { return {150, 120, 120, 150, 150}; }
 
+QList<int> user_sales_number_columns() { return {1, 2, 3, 4}; }
+
 QStringList user_sales_cells(const UserSalesRow& row) {
     const QString sales =
         row.total_sales == 0 ? QStringLiteral("0") : store::group_decimal(row.total_sales);
@@ -62,8 +65,9 @@ QString user_sales_summary_text(const UserSalesReport& report, const QString& pe
         return QStringLiteral(
                    "گزارش %1 | جمع درآمد کل: %2 تومان | تعداد فاکتورها: %3 | "
                    "تعداد آیتم‌ها: %4")
-            .arg(period_name, store::group_decimal(report.total), QString::number(report.invoices),
-                 QString::number(report.items));
+            .arg(period_name, ui::isolate_number(store::group_decimal(report.total)),
+                 QString::number(report.invoices),
+                 ui::isolate_number(QString::number(report.items)));
     }
     return QStringLiteral("در بازه %1 هیچ فروشی ثبت نشده است").arg(period_name);
 }

@@ -36,8 +36,11 @@ QStringList user_sales_headings();
 QList<int> user_sales_widths();
 // "{n} فاکتور", "{n} قلم", "{sales} تومان" ("0" for exactly zero), "{average} تومان".
 QStringList user_sales_cells(const UserSalesRow& row);
+// The columns whose cells begin with a number: all but the user's name.
+QList<int> user_sales_number_columns();
 
-// "گزارش {period} | جمع درآمد کل: ..." when the revenue is above 0, otherwise the no-sales line.
+// "گزارش {period} | جمع درآمد کل: ..." when the revenue is above 0, otherwise the no-sales line;
+// as the screen shows it (a signed figure isolated).
 QString user_sales_summary_text(const UserSalesReport& report, const QString& period_name);
 
 // The period name of a typed range: "از {start} تا {end}", the texts as typed with every "-"

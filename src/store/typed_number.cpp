@@ -15,39 +15,49 @@ struct Reading {
     std::optional<qint64> value;  // nothing when malformed or too large
 };
 
-Reading read_whole(const QString& text, Sign sign) {
+bool is_padding(uint point, Padding padding) {
+    return padding == Padding::Blanks ? point == ' ' : QChar::isSpace(point);
+}
+
+Reading read_whole(const QString& text, Sign sign, Padding padding) {
     const QList<uint> points = text.toUcs4();
     qsizetype at = 0;
     qsizetype end = points.size();
-    while (at < end && QChar::isSpace(points[at])) ++at;
-    while (end > at && QChar::isSpace(points[end - 1])) --end;
+    while (at < end && is_padding(points[at], padding)) ++at;
+    while (end > at && is_padding(points[end - 1], padding)) --end;
     bool negative = false;
     if (sign == Sign::Allowed && at < end && (points[at] == '+' || points[at] == '-')) {
         negative = points[at] == '-';
         ++at;
     }
     if (at == end) return {};
-    qint64 value = 0;
+    // The magnitude is gathered unsigned: the most negative value has no positive twin.
+    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
+                                   : quint64(std::numeric_limits<qint64>::max());
+    quint64 magnitude = 0;
     bool overflow = false;
     for (; at < end; ++at) {
         if (QChar::category(points[at]) != QChar::Number_DecimalDigit) return {};
-        const int digit = QChar::digitValue(points[at]);
-        if (overflow || value > (std::numeric_limits<qint64>::max() - digit) / 10) {
+        const auto digit = static_cast<quint64>(QChar::digitValue(points[at]));
+        if (overflow || magnitude > (limit - digit) / 10) {
             overflow = true;
             continue;
         }
-        value = value * 10 + digit;
+        magnitude = magnitude * 10 + digit;
     }
     if (overflow) return {true, std::nullopt};
-    return {true, negative ? -value : value};
+    if (!negative) return {true, static_cast<qint64>(magnitude)};
+    return {true, static_cast<qint64>(0 - magnitude)};
 }
 
 }  // namespace
 
-std::optional<qint64> parse_typed_whole(const QString& text, Sign sign) {
-    return read_whole(text, sign).value;
+std::optional<qint64> parse_typed_whole(const QString& text, Sign sign, Padding padding) {
+    return read_whole(text, sign, padding).value;
 }
 
-bool is_typed_whole(const QString& text, Sign sign) { return read_whole(text, sign).well_formed; }
+bool is_typed_whole(const QString& text, Sign sign, Padding padding) {
+    return read_whole(text, sign, padding).well_formed;
+}
 
 }  // namespace store

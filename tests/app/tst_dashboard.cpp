@@ -288,7 +288,9 @@ class TestDashboard : public QObject {
         test_support::flush_deleted_widgets();
         auto* page = qobject_cast<reports::ReportsPage*>(app.screen());
         QVERIFY(page);
-        QCOMPARE(page->report_type(), type);
+        const std::optional<reports::ReportKind> kind = reports::report_kind_named(type);
+        QVERIFY(kind);
+        QCOMPARE(page->report_kind(), *kind);
         app.button(QStringLiteral("بازگشت به منوی اصلی"))->click();
         test_support::flush_deleted_widgets();
         QVERIFY(qobject_cast<app::MainMenuPage*>(app.screen()));
@@ -297,13 +299,13 @@ class TestDashboard : public QObject {
     void user_sales_range_button_opens_the_range_screen() {
         AppFixture app;
         app.log_in(QStringLiteral("admin"), test_support::kAdminPassword);
-        app.system.show_reports(QStringLiteral("user_sales"));
+        app.system.show_reports(reports::ReportKind::UserSales);
         test_support::flush_deleted_widgets();
         app.button(QStringLiteral("بازه زمانی"))->click();
         test_support::flush_deleted_widgets();
         auto* page = qobject_cast<reports::ReportsPage*>(app.screen());
         QVERIFY(page);
-        QCOMPARE(page->report_type(), QStringLiteral("user_sales_custom"));
+        QCOMPARE(page->report_kind(), reports::ReportKind::UserSalesCustom);
     }
 
     void main_screen_screenshot_data() {

@@ -12,6 +12,7 @@
 #include "support/test_environment.h"
 
 #include <QTest>
+#include <limits>
 
 using store::LocalDateTime;
 using test_support::add_sale;
@@ -42,49 +43,89 @@ QList<QStringList> user_table(const reports::UserSalesReport& report) {
 class TestReportRules : public QObject {
     Q_OBJECT
   private Q_SLOTS:
+    // Weeks begin on Saturday, months and years are Jalali, each at local midnight.
     void period_starts_data() {
-        QTest::addColumn<QString>("type");
+        QTest::addColumn<reports::Period>("period");
         QTest::addColumn<QDate>("today");
         QTest::addColumn<QDate>("start");
-        QTest::newRow("daily") << "daily" << QDate(2025, 10, 23) << QDate(2025, 10, 23);
-        QTest::newRow("weekly on a Thursday")
-            << "weekly" << QDate(2025, 10, 23) << QDate(2025, 10, 20);
+        using reports::Period;
+        const QDate saturday(2025, 10, 25);
+        const QDate friday(2025, 10, 24);
+        const QDate first_of_aban(2025, 10, 23);  // 1404/08/01, a Thursday
+        const QDate last_of_mehr(2025, 10, 22);   // 1404/07/30
+        const QDate leap_esfand_30(2025, 3, 20);  // 1403/12/30, the last day of a leap year
+        const QDate esfand_29(2026, 3, 20);       // 1404/12/29, the last day of a common year
+        const QDate farvardin_1(2025, 3, 21);     // 1404/01/01, a Friday
+        QTest::newRow("daily") << Period::Daily << first_of_aban << first_of_aban;
+        QTest::newRow("weekly on a Saturday") << Period::Weekly << saturday << saturday;
+        QTest::newRow("weekly on a Sunday") << Period::Weekly << QDate(2025, 10, 26) << saturday;
         QTest::newRow("weekly on a Monday")
-            << "weekly" << QDate(2025, 10, 20) << QDate(2025, 10, 20);
-        QTest::newRow("weekly on a Sunday")
-            << "weekly" << QDate(2025, 10, 26) << QDate(2025, 10, 20);
-        QTest::newRow("monthly") << "monthly" << QDate(2025, 10, 23) << QDate(2025, 10, 1);
-        QTest::newRow("monthly on the 1st")
-            << "monthly" << QDate(2025, 10, 1) << QDate(2025, 10, 1);
-        QTest::newRow("yearly") << "yearly" << QDate(2025, 10, 23) << QDate(2025, 1, 1);
-        QTest::newRow("yearly on 1 January") << "yearly" << QDate(2025, 1, 1) << QDate(2025, 1, 1);
-        QTest::newRow("30days on 31 March") << "30days" << QDate(2025, 3, 31) << QDate(2025, 3, 1);
-        QTest::newRow("unknown is 30days")
-            << "fortnight" << QDate(2025, 3, 31) << QDate(2025, 3, 1);
+            << Period::Weekly << QDate(2025, 10, 20) << QDate(2025, 10, 18);
+        QTest::newRow("weekly on a Friday") << Period::Weekly << friday << QDate(2025, 10, 18);
+        QTest::newRow("weekly on 1 Farvardin")
+            << Period::Weekly << farvardin_1 << QDate(2025, 3, 15);
+        QTest::newRow("monthly on the 1st") << Period::Monthly << first_of_aban << first_of_aban;
+        QTest::newRow("monthly on the last day")
+            << Period::Monthly << last_of_mehr << QDate(2025, 9, 23);
+        QTest::newRow("monthly on Esfand 30 of a leap year")
+            << Period::Monthly << leap_esfand_30 << QDate(2025, 2, 19);
+        QTest::newRow("monthly on Esfand 29") << Period::Monthly << esfand_29 << QDate(2026, 2, 20);
+        QTest::newRow("monthly on 1 Farvardin") << Period::Monthly << farvardin_1 << farvardin_1;
+        QTest::newRow("yearly") << Period::Yearly << first_of_aban << farvardin_1;
+        QTest::newRow("yearly on the last day of a leap year")
+            << Period::Yearly << leap_esfand_30 << QDate(2024, 3, 20);
+        QTest::newRow("yearly on Esfand 29") << Period::Yearly << esfand_29 << farvardin_1;
+        QTest::newRow("yearly on 1 Farvardin") << Period::Yearly << farvardin_1 << farvardin_1;
+        QTest::newRow("yearly on 1 January") << Period::Yearly << QDate(2026, 1, 1) << farvardin_1;
+        QTest::newRow("30days on 31 March")
+            << Period::ThirtyDays << QDate(2025, 3, 31) << QDate(2025, 3, 1);
+        QTest::newRow("30days on 1 Farvardin")
+            << Period::ThirtyDays << farvardin_1 << QDate(2025, 2, 19);
     }
     void period_starts() {
-        QFETCH(QString, type);
+        QFETCH(reports::Period, period);
         QFETCH(QDate, today);
         QFETCH(QDate, start);
         const LocalDateTime now = LocalDateTime::at(today, 15, 30, 45, 120);
-        QCOMPARE(reports::period_start(type, now), LocalDateTime::at(start, 0, 0, 0));
+        QCOMPARE(reports::period_start(period, now), LocalDateTime::at(start, 0, 0, 0));
         // Both ends are turned into the stored UTC form: 3:30 earlier.
-        const reports::StoredRange range = reports::period_range(type, now);
+        const reports::StoredRange range = reports::period_range(period, now);
         QCOMPARE(range.start, start.addDays(-1).toString(Qt::ISODate) + " 20:30:00");
         QCOMPARE(range.end, today.toString(Qt::ISODate) + " 12:00:45.000120");
     }
 
+    // On 1404/09/30 (2025-12-21) this month is Azar: the sales of 1404/09/02 (2025-11-23) and
+    // 1404/09/10 (2025-12-01) count, the one of 1404/08/30 (2025-11-21) does not. The Gregorian
+    // month would count the last sale alone.
+    void monthly_report_follows_the_jalali_month() {
+        test_support::TestEnvironment env;
+        const qint64 admin = env.admin_id();
+        const qint64 tea = env.add_product(QStringLiteral("چای"), 1000, admin);
+        add_sale(env.db, admin, QStringLiteral("2025-11-21 08:00:00"), {{tea, 1, 1000}});
+        add_sale(env.db, admin, QStringLiteral("2025-11-23 08:00:00"), {{tea, 1, 20000}});
+        add_sale(env.db, admin, QStringLiteral("2025-12-01 08:00:00"), {{tea, 1, 300000}});
+        env.clock.set(at(2025, 12, 21, 12));
+        const auto range = reports::period_range(reports::Period::Monthly, env.clock.now());
+        QCOMPARE(reports::period_summary_text(reports::read_period_report(env.db, range).total),
+                 QStringLiteral("جمع درآمد کل در این بازه: 320,000.0 تومان"));
+    }
+
     void report_names() {
-        QCOMPARE(reports::get_report_type_name("daily"), QStringLiteral("روزانه"));
-        QCOMPARE(reports::get_report_type_name("user_sales_custom"),
+        using reports::ReportKind;
+        QCOMPARE(reports::get_report_type_name(ReportKind::Daily), QStringLiteral("روزانه"));
+        QCOMPARE(reports::get_report_type_name(ReportKind::UserSalesCustom),
                  QStringLiteral("فروش کاربران (بازه زمانی)"));
-        QCOMPARE(reports::get_report_type_name("other"), QStringLiteral("نامشخص"));
+        QCOMPARE(reports::report_kind_named(QStringLiteral("user_sales_custom")),
+                 std::optional(ReportKind::UserSalesCustom));
+        QCOMPARE(reports::report_kind_named(QStringLiteral("weekly")),
+                 std::optional(ReportKind::Weekly));
+        QVERIFY(!reports::report_kind_named(QStringLiteral("other")));
     }
 
     void empty_period() {
         test_support::TestEnvironment env;
-        const auto report =
-            reports::read_period_report(env.db, reports::period_range("daily", env.clock.now()));
+        const auto report = reports::read_period_report(
+            env.db, reports::period_range(reports::Period::Daily, env.clock.now()));
         QVERIFY(report.rows.isEmpty());
         QCOMPARE(reports::period_summary_text(report.total),
                  QStringLiteral("جمع درآمد کل در این بازه: 0 تومان"));
@@ -115,8 +156,8 @@ class TestReportRules : public QObject {
         add_sale(env.db, former, kToday, {{tea, 5, 5}});
         env.sql(QStringLiteral("DELETE FROM users WHERE id = ?"), {former});
 
-        const auto report =
-            reports::read_period_report(env.db, reports::period_range("daily", env.clock.now()));
+        const auto report = reports::read_period_report(
+            env.db, reports::period_range(reports::Period::Daily, env.clock.now()));
         const QList<QStringList> expected = {
             {"Admin", "چای", "1", "50,000.0 تومان", "1"},
             {"admin", "چای", "4", "210,000.0 تومان", "3"},
@@ -135,8 +176,8 @@ class TestReportRules : public QObject {
         const qint64 cake = env.add_product(QStringLiteral("کیک"), 150000, admin);
         const qint64 tea = env.add_product(QStringLiteral("چای"), 50000, admin);
         add_sale(env.db, admin, kToday, {{cake, 1, 150000}, {tea, 1, 50000}});
-        const auto report =
-            reports::read_period_report(env.db, reports::period_range("daily", env.clock.now()));
+        const auto report = reports::read_period_report(
+            env.db, reports::period_range(reports::Period::Daily, env.clock.now()));
         QCOMPARE(reports::period_summary_text(report.total),
                  QStringLiteral("جمع درآمد کل در این بازه: 200,000.0 تومان"));
     }
@@ -169,7 +210,7 @@ class TestReportRules : public QObject {
         QCOMPARE(users.rows.size(), counted ? 1 : 0);
         // The daily report of that day, run at 01:30 local, counts it too.
         env.clock.set(at(2025, 10, 23, 1, 30));
-        const auto daily = reports::period_range("daily", env.clock.now());
+        const auto daily = reports::period_range(reports::Period::Daily, env.clock.now());
         QCOMPARE(reports::read_period_report(env.db, daily).rows.size(), 1);
         QCOMPARE(reports::read_user_sales_report(env.db, daily).rows.size(), 1);
     }
@@ -195,7 +236,7 @@ class TestReportRules : public QObject {
         add_sale(env.db, reza, kToday, {{tea, 1, 125002}});
         add_sale(env.db, nima, kToday, {{tea, 1, 0}});
         const auto report = reports::read_user_sales_report(
-            env.db, reports::period_range("daily", env.clock.now()));
+            env.db, reports::period_range(reports::Period::Daily, env.clock.now()));
         const QList<QStringList> expected = {
             {"reza", "2 فاکتور", "2 قلم", "250,003.0 تومان", "125,002 تومان"},
             {"sara", "2 فاکتور", "3 قلم", "250,001.0 تومان", "125,000 تومان"},
@@ -203,25 +244,28 @@ class TestReportRules : public QObject {
             {"nima", "1 فاکتور", "1 قلم", "0 تومان", "0 تومان"},
         };
         QCOMPARE(user_table(report), expected);
-        QCOMPARE(reports::user_sales_summary_text(report, reports::period_name("daily")),
-                 QStringLiteral("گزارش امروز | جمع درآمد کل: 600,004.0 تومان | تعداد فاکتورها: 6 | "
-                                "تعداد آیتم‌ها: 12"));
+        QCOMPARE(
+            reports::user_sales_summary_text(report, reports::period_name(reports::Period::Daily)),
+            QStringLiteral("گزارش امروز | جمع درآمد کل: 600,004.0 تومان | تعداد فاکتورها: 6 | "
+                           "تعداد آیتم‌ها: 12"));
     }
 
     void user_sales_without_revenue() {
         test_support::TestEnvironment env;
         const qint64 admin = env.admin_id();
-        const auto range = reports::period_range("daily", env.clock.now());
+        const auto range = reports::period_range(reports::Period::Daily, env.clock.now());
         auto report = reports::read_user_sales_report(env.db, range);
         QVERIFY(report.rows.isEmpty());
-        QCOMPARE(reports::user_sales_summary_text(report, reports::period_name("daily")),
-                 QStringLiteral("در بازه امروز هیچ فروشی ثبت نشده است"));
+        QCOMPARE(
+            reports::user_sales_summary_text(report, reports::period_name(reports::Period::Daily)),
+            QStringLiteral("در بازه امروز هیچ فروشی ثبت نشده است"));
         // Rows of zero sales alone still give the no-sales line.
         const qint64 tea = env.add_product(QStringLiteral("چای"), 0, admin);
         add_sale(env.db, admin, kToday, {{tea, 2, 0}});
         report = reports::read_user_sales_report(env.db, range);
         QCOMPARE(report.rows.size(), 1);
-        QCOMPARE(reports::user_sales_summary_text(report, reports::period_name("monthly")),
+        QCOMPARE(reports::user_sales_summary_text(report,
+                                                  reports::period_name(reports::Period::Monthly)),
                  QStringLiteral("در بازه ماه جاری هیچ فروشی ثبت نشده است"));
     }
 
@@ -262,6 +306,22 @@ class TestReportRules : public QObject {
         QTest::newRow("empty") << "" << QVariant(QString(""));
         QTest::newRow("too large")
             << "99999999999999999999" << QVariant(QStringLiteral("99999999999999999999"));
+        QTest::newRow("blanks around a sign") << "  -42  " << QVariant(qint64(-42));
+        QTest::newRow("name then a tab") << "12\t" << QVariant(QStringLiteral("12\t"));
+        QTest::newRow("tab before") << "\t12" << QVariant(QStringLiteral("\t12"));
+        QTest::newRow("no-break space before")
+            << QStringLiteral("\u00a042") << QVariant(QStringLiteral("\u00a042"));
+        QTest::newRow("thin space after")
+            << QStringLiteral("42\u2009") << QVariant(QStringLiteral("42\u2009"));
+        QTest::newRow("line break") << "42\n" << QVariant(QStringLiteral("42\n"));
+        QTest::newRow("largest") << "9223372036854775807"
+                                 << QVariant(qint64(std::numeric_limits<qint64>::max()));
+        QTest::newRow("smallest") << "-9223372036854775808"
+                                  << QVariant(qint64(std::numeric_limits<qint64>::min()));
+        QTest::newRow("one past the largest")
+            << "9223372036854775808" << QVariant(QStringLiteral("9223372036854775808"));
+        QTest::newRow("one past the smallest")
+            << "-9223372036854775809" << QVariant(QStringLiteral("-9223372036854775809"));
     }
     void workbook_cells() {
         QFETCH(QString, text);
@@ -319,7 +379,7 @@ class TestReportRules : public QObject {
         };
         const auto cancel = reports::run_in_background<qint64>(
             &owner, env.db, endless, [&](const reports::Outcome<qint64>& done) { outcome = done; });
-        QTest::qWait(200);
+        QTRY_VERIFY_WITH_TIMEOUT(cancel->attached(), 10000);
         QVERIFY(!outcome);
         cancel->cancel();
         QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 5000);

@@ -16,12 +16,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 #include <QThreadPool>
+#include <QUuid>
 
 using test_support::add_sale;
 using Kind = ui::ScriptedDialogs::Kind;
+using reports::ReportKind;
 
 namespace {
 
@@ -30,7 +33,7 @@ const QString kFormatError =
 const QString kToday = QStringLiteral("2025-10-23 08:00:00");
 
 struct PageFixture {
-    explicit PageFixture(const QString& type) : type(type) {}
+    explicit PageFixture(reports::ReportKind kind) : kind(kind) {}
 
     // Sales of today: admin 150000 + 50000 on two invoices, sara 80000.
     void add_sales() {
@@ -43,11 +46,12 @@ struct PageFixture {
         add_sale(env.db, sara, kToday, {{cake, 1, 80000}});
     }
 
-    reports::ReportsPage* open() {
-        page = new reports::ReportsPage(env.context(), type);
+    // Shows the screen and, unless told not to, waits for the run it starts at opening.
+    reports::ReportsPage* open(bool wait_for_run = true) {
+        page = new reports::ReportsPage(env.context(), kind);
         env.main_window().setCentralWidget(page);
         env.main_window().show();
-        wait();
+        if (wait_for_run) wait();
         return page;
     }
 
@@ -90,10 +94,56 @@ struct PageFixture {
         return cells;
     }
 
-    QString type;
+    reports::ReportKind kind;
     test_support::TestEnvironment env;
     reports::ReportsPage* page = nullptr;
 };
+
+// A second connection that holds the file's exclusive lock: a report run started meanwhile
+// waits for it (up to the connection's busy timeout) and so stays in progress until release().
+class HeldLock {
+  public:
+    explicit HeldLock(const QString& path) : m_name(QUuid::createUuid().toString()) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        if (db.open()) m_held = QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    }
+    ~HeldLock() {
+        release();
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    bool held() const { return m_held; }
+    void release() {
+        if (m_held)
+            QSqlQuery(QSqlDatabase::database(m_name, false)).exec(QStringLiteral("ROLLBACK"));
+        m_held = false;
+    }
+
+  private:
+    QString m_name;
+    bool m_held = false;
+};
+
+// Makes every read of a user's name take minutes (a count to two hundred million per row), as a
+// report over a very large file would: a run that meets a user keeps reading until stopped,
+// while a run over a range without sales ends at once.
+void make_user_names_slow(test_support::TestEnvironment& env) {
+    env.sql(QStringLiteral("ALTER TABLE users RENAME TO stored_users"));
+    env.sql(QStringLiteral(
+        "CREATE VIEW users AS SELECT id, username || substr((WITH RECURSIVE n(x) AS "
+        "(SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 200000000) "
+        "SELECT count(*) FROM n WHERE stored_users.id > 0), 1, 0) AS username FROM stored_users"));
+}
+
+// Whether every report worker has ended, waiting up to ten seconds for it.
+bool workers_ended() { return QThreadPool::globalInstance()->waitForDone(10000); }
+
+// An invoice of one tea by admin, stored at `created_date`.
+void add_tea_sale(test_support::TestEnvironment& env, const QString& created_date) {
+    const qint64 tea = env.add_product(QStringLiteral("چای"), 1000, env.admin_id());
+    add_sale(env.db, env.admin_id(), created_date, {{tea, 1, 1000}});
+}
 
 }  // namespace
 
@@ -101,7 +151,11 @@ class TestReportsPage : public QObject {
     Q_OBJECT
   private Q_SLOTS:
     void initTestCase() { ui::setup_styles(); }
-    void cleanup() { test_support::flush_deleted_widgets(); }
+    // Each case leaves no run reading behind, so the next one counts its own workers.
+    void cleanup() {
+        test_support::flush_deleted_widgets();
+        QVERIFY(workers_ended());
+    }
 
     // Every type at both window widths: its title, its filter variant, its table layout and,
     // for the named periods, the run at opening; the picture is saved and checked.
@@ -118,7 +172,9 @@ class TestReportsPage : public QObject {
     void screen_variants() {
         QFETCH(QString, type);
         QFETCH(int, width);
-        PageFixture f(type);
+        const std::optional<reports::ReportKind> kind = reports::report_kind_named(type);
+        QVERIFY(kind);
+        PageFixture f(*kind);
         f.add_sales();
         f.env.main_window().resize(width, 768);
         f.open();
@@ -133,7 +189,7 @@ class TestReportsPage : public QObject {
         QCoreApplication::processEvents();
 
         auto* title = f.page->findChild<QLabel*>("title_label");
-        QCOMPARE(title->text(), QStringLiteral("گزارش ") + reports::get_report_type_name(type));
+        QCOMPARE(title->text(), QStringLiteral("گزارش ") + reports::get_report_type_name(*kind));
         QVERIFY(title->width() >= title->sizeHint().width());
         QCOMPARE(f.page->findChild<QGroupBox*>("filters_box")->title(), QStringLiteral("فیلترها"));
         QCOMPARE(f.entry("start_date_entry") != nullptr, range);
@@ -173,7 +229,7 @@ class TestReportsPage : public QObject {
     }
 
     void named_period_runs_at_opening_and_again() {
-        PageFixture f(QStringLiteral("daily"));
+        PageFixture f(ReportKind::Daily);
         f.add_sales();
         f.open();
         const QList<QStringList> expected = {
@@ -195,7 +251,7 @@ class TestReportsPage : public QObject {
     }
 
     void custom_waits_for_its_button() {
-        PageFixture f(QStringLiteral("custom"));
+        PageFixture f(ReportKind::Custom);
         f.add_sales();
         f.open();
         QCOMPARE(f.entry("start_date_entry")->text(), QStringLiteral("1404/08/01"));
@@ -228,7 +284,7 @@ class TestReportsPage : public QObject {
         QFETCH(QString, start);
         QFETCH(QString, end);
         QFETCH(int, rows);
-        PageFixture f(QStringLiteral("custom"));
+        PageFixture f(ReportKind::Custom);
         f.add_sales();
         f.open();
         f.click(QStringLiteral("اعمال فیلتر"));  // an earlier result, which a refusal clears
@@ -254,7 +310,7 @@ class TestReportsPage : public QObject {
     }
 
     void user_sales_periods() {
-        PageFixture f(QStringLiteral("user_sales"));
+        PageFixture f(ReportKind::UserSales);
         f.open();
         QVERIFY(f.rows().isEmpty());
         QVERIFY(f.summaries().isEmpty());
@@ -294,7 +350,7 @@ class TestReportsPage : public QObject {
     }
 
     void user_sales_typed_range() {
-        PageFixture f(QStringLiteral("user_sales_custom"));
+        PageFixture f(ReportKind::UserSalesCustom);
         f.add_sales();
         f.open();
         QVERIFY(f.summaries().isEmpty());
@@ -323,7 +379,7 @@ class TestReportsPage : public QObject {
     }
 
     void export_reads_back() {
-        PageFixture f(QStringLiteral("daily"));
+        PageFixture f(ReportKind::Daily);
         f.add_sales();
         f.env.sql(QStringLiteral("UPDATE products SET name = '0042' WHERE name = 'چای'"));
         f.open();
@@ -375,7 +431,7 @@ class TestReportsPage : public QObject {
     }
 
     void export_before_any_run_and_cancelled() {
-        PageFixture f(QStringLiteral("user_sales_custom"));
+        PageFixture f(ReportKind::UserSalesCustom);
         f.open();
         f.env.dialogs.queue_path(std::nullopt);
         f.click(QStringLiteral("📊 خروجی Excel"));
@@ -391,7 +447,7 @@ class TestReportsPage : public QObject {
     }
 
     void export_failure() {
-        PageFixture f(QStringLiteral("daily"));
+        PageFixture f(ReportKind::Daily);
         f.open();
         const QString path = f.env.temp_path(QStringLiteral("missing/folder/report.xlsx"));
         f.env.dialogs.queue_path(path);
@@ -406,24 +462,24 @@ class TestReportsPage : public QObject {
     // Runs read in the background: a newer run replaces one still reading, a refused range
     // drops it, and a screen closed meanwhile just lets it end.
     void background_runs() {
-        PageFixture f(QStringLiteral("user_sales"));
+        PageFixture f(ReportKind::UserSales);
         f.add_sales();
         add_sale(f.env.db, f.env.admin_id(), QStringLiteral("2025-10-05 08:00:00"), {{1, 1, 1000}});
         f.open();
         f.button(QStringLiteral("امروز"))->click();
         QVERIFY(f.page->running());
         QCOMPARE(f.page->cursor().shape(), Qt::BusyCursor);
-        f.click(QStringLiteral("ماهانه"));
+        f.click(QStringLiteral("سالانه"));
         QCOMPARE(f.summaries().size(), 1);
-        QVERIFY(f.summaries()[0].startsWith(QStringLiteral("گزارش ماه جاری | ")));
+        QVERIFY(f.summaries()[0].startsWith(QStringLiteral("گزارش سال جاری | ")));
         QCOMPARE(f.column(1), (QStringList{"3 فاکتور", "1 فاکتور"}));
         QCOMPARE(f.page->cursor().shape(), Qt::ArrowCursor);
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
         QCOMPARE(f.summaries().size(), 1);
-        QVERIFY(f.summaries()[0].startsWith(QStringLiteral("گزارش ماه جاری | ")));
+        QVERIFY(f.summaries()[0].startsWith(QStringLiteral("گزارش سال جاری | ")));
 
-        PageFixture custom(QStringLiteral("custom"));
+        PageFixture custom(ReportKind::Custom);
         custom.add_sales();
         custom.open();
         custom.button(QStringLiteral("اعمال فیلتر"))->click();
@@ -443,8 +499,184 @@ class TestReportsPage : public QObject {
         QCOMPARE(custom.env.dialogs.texts(Kind::Error), QStringList{kFormatError});
     }
 
+    // While a run reads, the table is not yet its outcome: the export is refused until it ends.
+    void export_waits_for_the_run() {
+        PageFixture f(ReportKind::Daily);
+        f.add_sales();
+        HeldLock lock(f.env.database_path());
+        QVERIFY(lock.held());
+        f.open(false);
+        QVERIFY(f.page->running());
+        QPushButton* export_button = f.button(QStringLiteral("📊 خروجی Excel"));
+        QVERIFY(!export_button->isEnabled());
+        const QString path = f.env.temp_path(QStringLiteral("early.xlsx"));
+        f.env.dialogs.queue_path(path);
+        QTest::mouseClick(export_button, Qt::LeftButton);
+        f.page->export_to_excel();
+        QVERIFY(f.env.dialogs.shown().isEmpty());
+        QVERIFY(!QFile::exists(path));
+        test_support::save_screenshot(&f.env.main_window(), QStringLiteral("report_while_reading"));
+
+        lock.release();
+        f.wait();
+        QVERIFY(export_button->isEnabled());
+        QCOMPARE(f.rows().size(), 3);
+        f.click(QStringLiteral("📊 خروجی Excel"));
+        QCOMPARE(f.env.dialogs.last().kind, Kind::Information);
+        QCOMPARE(workbook::SheetReader(path).row_count(), 4);
+
+        // The next run takes the export back until it too has ended.
+        const HeldLock again(f.env.database_path());
+        QVERIFY(again.held());
+        f.button(QStringLiteral("نمایش گزارش"))->click();
+        QVERIFY(!export_button->isEnabled());
+    }
+
+    // A run dropped by a refused range, or ended by a failure, gives the export back.
+    void export_returns_after_a_cancelled_or_failed_run() {
+        PageFixture f(ReportKind::Custom);
+        f.add_sales();
+        f.open();
+        QPushButton* export_button = f.button(QStringLiteral("📊 خروجی Excel"));
+        {
+            HeldLock lock(f.env.database_path());
+            QVERIFY(lock.held());
+            f.button(QStringLiteral("اعمال فیلتر"))->click();
+            QVERIFY(f.page->running());
+            QVERIFY(!export_button->isEnabled());
+            f.type_range(QStringLiteral("1404/13/01"), QStringLiteral("1404/08/01"));
+            f.button(QStringLiteral("اعمال فیلتر"))->click();
+            QCOMPARE(f.env.dialogs.texts(Kind::Error), QStringList{kFormatError});
+            QVERIFY(!f.page->running());
+            QVERIFY(export_button->isEnabled());
+        }
+        f.env.sql(QStringLiteral("DROP TABLE invoice_items"));
+        f.type_range(QStringLiteral("1404/08/01"), QStringLiteral("1404/08/01"));
+        f.button(QStringLiteral("اعمال فیلتر"))->click();
+        QVERIFY(!export_button->isEnabled());
+        f.wait();
+        QVERIFY2(f.env.dialogs.last().text.startsWith(QStringLiteral("خطا در تهیه گزارش: ")),
+                 qPrintable(f.env.dialogs.last().text));
+        QVERIFY(export_button->isEnabled());
+    }
+
+    // A run replaced by a newer one stops reading inside the engine instead of reading on.
+    void replaced_run_stops_its_query() {
+        PageFixture f(ReportKind::UserSales);
+        add_tea_sale(f.env, QStringLiteral("2025-05-01 08:00:00"));
+        make_user_names_slow(f.env);
+        f.open();
+        f.button(QStringLiteral("سالانه"))->click();
+        QVERIFY(f.page->running());
+        f.click(QStringLiteral("امروز"));
+        QCOMPARE(f.summaries(), QStringList{"در بازه امروز هیچ فروشی ثبت نشده است"});
+        QVERIFY(workers_ended());
+        QCOMPARE(f.summaries(), QStringList{"در بازه امروز هیچ فروشی ثبت نشده است"});
+    }
+
+    // A screen closed while its run reads stops that run.
+    void closed_screen_stops_its_query() {
+        PageFixture f(ReportKind::Yearly);
+        add_tea_sale(f.env, QStringLiteral("2025-05-01 08:00:00"));
+        make_user_names_slow(f.env);
+        f.open(false);
+        QVERIFY(f.page->running());
+        delete f.page;
+        QVERIFY(workers_ended());
+        QVERIFY(f.env.dialogs.shown().isEmpty());
+    }
+
+    // A screen without the date entries has no typed range: its range run does nothing.
+    void range_run_without_entries_data() {
+        QTest::addColumn<ReportKind>("kind");
+        QTest::newRow("daily") << ReportKind::Daily;
+        QTest::newRow("weekly") << ReportKind::Weekly;
+        QTest::newRow("monthly") << ReportKind::Monthly;
+        QTest::newRow("yearly") << ReportKind::Yearly;
+        QTest::newRow("user_sales") << ReportKind::UserSales;
+    }
+    void range_run_without_entries() {
+        QFETCH(ReportKind, kind);
+        PageFixture f(kind);
+        f.add_sales();
+        f.open();
+        QVERIFY(!f.entry("start_date_entry"));
+        const QList<QStringList> rows = f.rows();
+        const QStringList summaries = f.summaries();
+        f.page->generate_range_report();
+        QVERIFY(!f.page->running());
+        QVERIFY(f.env.dialogs.shown().isEmpty());
+        QCOMPARE(f.rows(), rows);
+        QCOMPARE(f.summaries(), summaries);
+    }
+
+    // A refund (a negative line) keeps its minus at the left of the figure on the screen, in
+    // the table and in the summary line, while the workbook gets the cells as made.
+    void negative_figures_are_isolated_data() {
+        QTest::addColumn<ReportKind>("kind");
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<QStringList>("shown");
+        const QString minus = ui::left_to_right(QStringLiteral("-1"));
+        const QString sales = ui::left_to_right(QStringLiteral("-1,500.0"));
+        QTest::newRow("period") << ReportKind::Daily
+                                << QStringList{"sara", "چای", "-1", "-1,500.0 تومان", "1"}
+                                << QStringList{"sara", "چای", minus, sales + " تومان", "1"};
+        QTest::newRow("per-user") << ReportKind::UserSales
+                                  << QStringList{"sara", "1 فاکتور", "-1 قلم", "-1,500.0 تومان",
+                                                 "-1,500 تومان"}
+                                  << QStringList{
+                                         "sara", "1 فاکتور", minus + " قلم", sales + " تومان",
+                                         ui::left_to_right(QStringLiteral("-1,500")) + " تومان"};
+    }
+    void negative_figures_are_isolated() {
+        QFETCH(ReportKind, kind);
+        QFETCH(QStringList, cells);
+        QFETCH(QStringList, shown);
+        PageFixture f(kind);
+        const qint64 sara = f.env.add_user(QStringLiteral("sara"), QStringLiteral("pw"));
+        const qint64 tea = f.env.add_product(QStringLiteral("چای"), 1500, f.env.admin_id());
+        add_sale(f.env.db, sara, kToday, {{tea, -1, -1500}});
+        f.open();
+        if (kind == ReportKind::UserSales) f.click(QStringLiteral("امروز"));
+        QCOMPARE(f.rows(), QList<QStringList>{cells});
+        const QAbstractItemModel* model = f.page->findChild<QTableView*>("report_tree")->model();
+        QStringList displayed;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            displayed << model->index(0, column).data().toString();
+        }
+        QCOMPARE(displayed, shown);
+        test_support::save_screenshot(
+            &f.env.main_window(), QStringLiteral("report_refund_%1").arg(QTest::currentDataTag()));
+        if (kind == ReportKind::Daily) {
+            QCOMPARE(f.summaries(),
+                     QStringList{"جمع درآمد کل در این بازه: " +
+                                 ui::left_to_right(QStringLiteral("-1,500.0")) + " تومان"});
+        } else {
+            QCOMPARE(f.summaries(), QStringList{"در بازه امروز هیچ فروشی ثبت نشده است"});
+        }
+        const QString path = f.env.temp_path(QStringLiteral("refund.xlsx"));
+        f.env.dialogs.queue_path(path);
+        f.click(QStringLiteral("📊 خروجی Excel"));
+        const workbook::SheetReader sheet(path);
+        QCOMPARE(sheet.row(1)[3].text, cells[3]);
+    }
+
+    // The per-user summary isolates its figures too: a refund among sales leaves a negative
+    // item count beside a positive revenue.
+    void per_user_summary_isolates_its_figures() {
+        PageFixture f(ReportKind::UserSales);
+        const qint64 tea = f.env.add_product(QStringLiteral("چای"), 1500, f.env.admin_id());
+        add_sale(f.env.db, f.env.admin_id(), kToday, {{tea, -3, 3000}});
+        f.open();
+        f.click(QStringLiteral("امروز"));
+        QCOMPARE(f.summaries(),
+                 QStringList{"گزارش امروز | جمع درآمد کل: 3,000.0 تومان | تعداد فاکتورها: 1 | "
+                             "تعداد آیتم‌ها: " +
+                             ui::left_to_right(QStringLiteral("-3"))});
+    }
+
     void database_failure_is_reported() {
-        PageFixture f(QStringLiteral("user_sales"));
+        PageFixture f(ReportKind::UserSales);
         f.open();
         f.env.sql(QStringLiteral("DROP TABLE invoice_items"));
         f.click(QStringLiteral("امروز"));
