@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 
 namespace test_support {
 namespace {
@@ -40,6 +42,48 @@ double strongest_contrast(const QImage& picture, const QRect& area, const QColor
         }
     }
     return best;
+}
+
+double focus_frame_contrast(const QImage& focused, const QImage& resting, int depth) {
+    const int w = focused.width();
+    const int h = focused.height();
+    // The pixels inward from each edge's middle: left, right, top, bottom.
+    const QList<std::function<QPoint(int)>> edges = {
+        [&](int d) { return QPoint(d, h / 2); }, [&](int d) { return QPoint(w - 1 - d, h / 2); },
+        [&](int d) { return QPoint(w / 2, d); }, [&](int d) { return QPoint(w / 2, h - 1 - d); }};
+    double weakest = std::numeric_limits<double>::max();
+    for (const auto& at : edges) {
+        double strongest = 1.0;
+        for (int d = 0; d < depth; ++d) {
+            strongest = std::max(
+                strongest, contrast_ratio(focused.pixelColor(at(d)), resting.pixelColor(at(d))));
+        }
+        weakest = std::min(weakest, strongest);
+    }
+    return weakest;
+}
+
+QList<QPair<int, int>> ink_per_line(const QImage& picture, const QColor& background) {
+    QList<QPair<int, int>> lines;
+    bool in_line = false;
+    for (int y = 0; y < picture.height(); ++y) {
+        int left = picture.width();
+        int right = -1;
+        for (int x = 0; x < picture.width(); ++x) {
+            if (contrast_ratio(picture.pixelColor(x, y), background) < 2.0) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+        if (right < 0) {
+            in_line = false;
+            continue;
+        }
+        if (!in_line) lines.append({left, right});
+        in_line = true;
+        lines.last().first = std::min(lines.last().first, left);
+        lines.last().second = std::max(lines.last().second, right);
+    }
+    return lines;
 }
 
 QRect rect_in(const QWidget* widget, const QWidget* ancestor) {

@@ -4,6 +4,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
+#include <QPair>
 #include <QRect>
 #include <QString>
 
@@ -18,6 +20,16 @@ double contrast_ratio(const QColor& a, const QColor& b);
 
 // The highest contrast any pixel inside `area` of the picture has against `background`.
 double strongest_contrast(const QImage& picture, const QRect& area, const QColor& background);
+
+// How plainly a focused widget is framed: for each of its four edges, the strongest contrast
+// between the `focused` and the `resting` picture of it within `depth` pixels of that edge, at
+// the edge's middle; the weakest of the four. 1 when the focus changes nothing at some edge.
+double focus_frame_contrast(const QImage& focused, const QImage& resting, int depth);
+
+// The horizontal extent [left, right] of the ink of each line of text in the picture, from the
+// top: rows holding a pixel of strong contrast against `background` form a line, blank rows part
+// lines.
+QList<QPair<int, int>> ink_per_line(const QImage& picture, const QColor& background);
 
 // The widget's rectangle in the coordinates of `ancestor`.
 QRect rect_in(const QWidget* widget, const QWidget* ancestor);
