@@ -86,6 +86,37 @@ QList<QPair<int, int>> ink_per_line(const QImage& picture, const QColor& backgro
     return lines;
 }
 
+QList<QPair<int, int>> ink_per_line(const QLabel* label) {
+    const QWidget* window = label->window();
+    const QImage picture = const_cast<QWidget*>(window)->grab(rect_in(label, window)).toImage();
+    return ink_per_line(picture, picture.pixelColor(0, 0));
+}
+
+QString lines_not_right_aligned(const QLabel* label, int expected_lines) {
+    const QList<QPair<int, int>> lines = ink_per_line(label);
+    if (lines.size() != expected_lines) {
+        return QStringLiteral("%1 lines of ink, not %2").arg(lines.size()).arg(expected_lines);
+    }
+    int leftmost = label->width();
+    int rightmost = 0;
+    for (const auto& [left, right] : lines) {
+        leftmost = std::min(leftmost, left);
+        rightmost = std::max(rightmost, right);
+    }
+    for (int i = 0; i < lines.size(); ++i) {
+        if (rightmost - lines[i].second > 2) {
+            return QStringLiteral("line %1 ends at %2, the widest at %3")
+                .arg(i + 1)
+                .arg(lines[i].second)
+                .arg(rightmost);
+        }
+    }
+    for (const auto& [left, right] : lines) {
+        if (left - leftmost > 10) return QString();
+    }
+    return QStringLiteral("the lines are of one length");
+}
+
 QRect rect_in(const QWidget* widget, const QWidget* ancestor) {
     return QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
 }

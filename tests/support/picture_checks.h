@@ -31,6 +31,14 @@ double focus_frame_contrast(const QImage& focused, const QImage& resting, int de
 // lines.
 QList<QPair<int, int>> ink_per_line(const QImage& picture, const QColor& background);
 
+// The ink extents of each line of the label's text as its window shows it (the label's own
+// area of the window's picture, on the colour of its top-left pixel), in label coordinates.
+QList<QPair<int, int>> ink_per_line(const QLabel* label);
+
+// An empty text when every line of the label ends at the same right edge (within 2 pixels) and
+// the lines differ in length (so left-aligned lines would not pass); else what is wrong.
+QString lines_not_right_aligned(const QLabel* label, int expected_lines);
+
 // The widget's rectangle in the coordinates of `ancestor`.
 QRect rect_in(const QWidget* widget, const QWidget* ancestor);
 
