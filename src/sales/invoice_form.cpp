@@ -11,10 +11,12 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -44,9 +46,18 @@ void fit_popup_to_entries(QComboBox* combo) {
     const int room = 4 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) +
                      2 * view->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, view) +
                      view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view) + 8;
+    // The list stands in a frame of its own, which must fit the screen too.
+    int outside = 0;
+    if (auto* container = qobject_cast<QFrame*>(view->parentWidget())) {
+        outside += 2 * container->frameWidth();
+        if (container->layout()) {
+            const QMargins margins = container->layout()->contentsMargins();
+            outside += margins.left() + margins.right();
+        }
+    }
     const QScreen* screen = combo->screen() ? combo->screen() : QGuiApplication::primaryScreen();
     const int screen_width = screen ? screen->availableGeometry().width() : widest + room;
-    view->setMinimumWidth(std::min(widest + room, screen_width));
+    view->setMinimumWidth(std::min(widest + room, screen_width - outside));
 }
 
 // A framed box with its title and one row of cells read from the left.
