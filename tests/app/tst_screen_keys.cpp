@@ -3,9 +3,11 @@
 // with the focus in its first entry.
 #include "app_fixture.h"
 #include "support/keyboard.h"
+#include "support/picture_checks.h"
 #include "support/widget_driving.h"
 
 #include "app/main_menu_page.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -149,6 +151,34 @@ class TestScreenKeys : public QObject {
         // What the user types first lands there.
         QTest::keyClicks(QApplication::focusWidget(), "ab");
         QCOMPARE(first->text(), QStringLiteral("ab"));
+    }
+
+    void quick_screen_buttons_show_their_focus_plainly_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("save") << QStringLiteral("✅ ثبت فاکتور");
+        QTest::newRow("clear") << QStringLiteral("🗑️ پاک کردن");
+        QTest::newRow("back") << QStringLiteral("← بازگشت به منوی اصلی");
+    }
+    void quick_screen_buttons_show_their_focus_plainly() {
+        QFETCH(QString, button);
+        AppFixture app;
+        logged_in(app);
+        test_support::show_active(app.system.root());
+        app.system.show_quick_invoice_page();
+        test_support::flush_deleted_widgets();
+        QPushButton* tested = app.button(button);
+        QVERIFY2(tested, qPrintable(button));
+        test_support::show_active(tested);
+        auto* elsewhere = app.screen()->findChild<QLineEdit*>();
+        elsewhere->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(elsewhere->hasFocus());
+        const QImage resting = tested->grab().toImage();
+        tested->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(tested->hasFocus());
+        const QImage focused = tested->grab().toImage();
+        const double contrast =
+            test_support::focus_frame_contrast(focused, resting, ui::kFocusFrameWidth);
+        QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("contrast %1").arg(contrast)));
     }
 
     void after_adding_a_user_the_next_name_is_typed_in_the_open() {
