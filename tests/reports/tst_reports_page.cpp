@@ -217,6 +217,10 @@ class TestReportsPage : public QObject {
             QTest::addRow("%s, Persian digits and slashes", entry)
                 << entry << QStringLiteral("۱۴۰۵/۰۹/۰۱");
             QTest::addRow("%s, Latin digits and dashes", entry) << entry << "1405-9-1";
+            // Half typed: the separator just typed stands after the year, not before it.
+            QTest::addRow("%s, year and dash typed", entry) << entry << QStringLiteral("۱۴۰۵-");
+            QTest::addRow("%s, year, month and dash typed", entry)
+                << entry << QStringLiteral("۱۴۰۵-۹-");
         }
     }
     void dates_read_from_the_left_while_typed() {
