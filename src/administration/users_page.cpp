@@ -4,6 +4,7 @@
 
 #include "store/local_time.h"
 #include "store/sql.h"
+#include "ui/keyboard.h"
 #include "ui/screen_layout.h"
 
 #include <QCheckBox>
@@ -47,11 +48,7 @@ UsersPage::UsersPage(ui::Context& context, QWidget* parent)
     layout->addWidget(create_table(), 1);
     layout->addWidget(create_button_row());
     load_users();
-}
-
-void UsersPage::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    m_username_entry->setFocus();
+    ui::focus_when_first_shown(m_username_entry);
 }
 
 QWidget* UsersPage::create_add_row() {
@@ -188,6 +185,8 @@ void UsersPage::add_user() {
         load_users();
         m_context.dialogs.information(ui::kSuccessTitle,
                                       QStringLiteral("کاربر با موفقیت افزوده شد"));
+        // Ready for the next user: the next name is typed in the open, not in the masked entry.
+        m_username_entry->setFocus();
     });
 }
 

@@ -31,9 +31,6 @@ class UsersPage : public QWidget {
   Q_SIGNALS:
     void main_menu_requested();
 
-  protected:
-    void showEvent(QShowEvent* event) override;
-
   private:
     QWidget* create_add_row();
     QWidget* create_table();

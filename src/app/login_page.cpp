@@ -146,7 +146,9 @@ QWidget* LoginPage::create_credit_panel() {
                        .arg(ui::maker::kDeveloper, ui::maker::kCompany));
     credit->setObjectName(QStringLiteral("credit_text_label"));
     credit->setFont(arial(9));
-    credit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Every line at the right edge: without AlignAbsolute the right-to-left application mirrors
+    // "right" to the left.
+    credit->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     credit->setStyleSheet(QStringLiteral("color: %1;").arg(ui::colors::kDarkSlate));
     top->addWidget(credit, 1);
     layout->addLayout(top);

@@ -93,7 +93,9 @@ QWidget* MainMenuPage::create_header(std::ostream& diagnostics) {
     cafe_label->setObjectName(QStringLiteral("cafe_label"));
     cafe_label->setFont(ui::tahoma(14, true));
     cafe_label->setStyleSheet(QStringLiteral("color: %1;").arg(ui::colors::kHeaderBox));
-    cafe_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Every line at the right edge, as Persian is read: without AlignAbsolute the right-to-left
+    // application mirrors "right" to the left.
+    cafe_label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     row->addSpacing(10);
     row->addWidget(cafe_label);
     row->addSpacing(10);

@@ -52,8 +52,9 @@ ProductEditDialog::ProductEditDialog(ui::Context& context, qint64 product_id, co
                                      15, price_text);
     add(m_price_entry, 5);
 
+    // The main action: Return in either entry saves.
     auto* save_button = new QPushButton(QStringLiteral("ذخیره تغییرات"));
-    save_button->setAutoDefault(false);
+    save_button->setDefault(true);
     connect(save_button, &QPushButton::clicked, this, &ProductEditDialog::save_edit);
     add(save_button, 20);
     layout->addStretch(1);

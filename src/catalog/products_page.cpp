@@ -13,6 +13,7 @@
 #include "ui/bidi_text.h"
 #include "ui/excel_file.h"
 #include "ui/handler_guard.h"
+#include "ui/keyboard.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -82,6 +83,7 @@ ProductsPage::ProductsPage(ui::Context& context, std::ostream& diagnostics, QWid
                        button("ویرایش محصول انتخاب شده"), button("حذف محصول انتخاب شده"),
                        button("📥 وارد کردن از Excel"), button("📤 خروجی به Excel")});
     load_products();
+    ui::focus_when_first_shown(m_name_entry);
 }
 
 QWidget* ProductsPage::create_add_form() {

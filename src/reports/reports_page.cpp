@@ -99,6 +99,10 @@ QWidget* ReportsPage::create_date_range() {
         ui::create_entry(QStringLiteral("start_date_entry"), m_context.fonts.farsi_font, 15, today);
     m_end_date_entry =
         ui::create_entry(QStringLiteral("end_date_entry"), m_context.fonts.farsi_font, 15, today);
+    // A date reads from the left, year first, whichever digits and separators it is typed with.
+    for (QLineEdit* entry : {m_start_date_entry, m_end_date_entry}) {
+        entry->setLayoutDirection(Qt::LeftToRight);
+    }
     auto* start_label = new QLabel(QStringLiteral("از تاریخ (مثال: ۱۴۰۴/۰۸/۰۱):"));
     auto* end_label = new QLabel(QStringLiteral("تا تاریخ (مثال: ۱۴۰۵/۰۹/۰۲):"));
     for (QLabel* label : {start_label, end_label}) {

@@ -5,15 +5,24 @@
 #include "sales/sale_rules.h"
 #include "sales/table_columns.h"
 #include "ui/handler_guard.h"
+#include "ui/keyboard.h"
 #include "ui/screen_layout.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QFrame>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace sales {
 namespace {
@@ -22,6 +31,33 @@ QLabel* cell_label(const QString& text) {
     auto* label = new QLabel(text);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
+}
+
+// Widens the drop-down's list to its longest entry, up to the width of the screen, so no entry
+// is cut short; the closed drop-down keeps its own width.
+void fit_popup_to_entries(QComboBox* combo) {
+    QAbstractItemView* view = combo->view();
+    const QFontMetrics metrics(view->font());
+    int widest = 0;
+    for (int row = 0; row < combo->count(); ++row) {
+        widest = std::max(widest, metrics.horizontalAdvance(combo->itemText(row)));
+    }
+    // Room for the item's margins, the list's frame and its scroll bar.
+    const int room = 4 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) +
+                     2 * view->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, view) +
+                     view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view) + 8;
+    // The list stands in a frame of its own, which must fit the screen too.
+    int outside = 0;
+    if (auto* container = qobject_cast<QFrame*>(view->parentWidget())) {
+        outside += 2 * container->frameWidth();
+        if (container->layout()) {
+            const QMargins margins = container->layout()->contentsMargins();
+            outside += margins.left() + margins.right();
+        }
+    }
+    const QScreen* screen = combo->screen() ? combo->screen() : QGuiApplication::primaryScreen();
+    const int screen_width = screen ? screen->availableGeometry().width() : widest + room;
+    view->setMinimumWidth(std::min(widest + room, screen_width - outside));
 }
 
 // A framed box with its title and one row of cells read from the left.
@@ -46,6 +82,8 @@ CustomerFields create_customer_box(const QFont& font) {
     row->addWidget(cell_label(QStringLiteral("شماره تماس:")));
     row->addWidget(fields.phone);
     row->addStretch(1);
+    // The customer's name is the first thing asked for.
+    ui::focus_when_first_shown(fields.name);
     return fields;
 }
 
@@ -108,6 +146,7 @@ std::unique_ptr<ProductEntries> load_product_entries(const QSqlDatabase& db, QCo
         entries = std::make_unique<ProductEntries>(read_products(db));
         combo->addItems(entries->texts());
     });
+    fit_popup_to_entries(combo);
     combo->setCurrentIndex(-1);
     combo->clearEditText();
     return entries;

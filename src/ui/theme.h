@@ -27,12 +27,18 @@ inline const QString kLightGrey = QStringLiteral("#95a5a6");
 inline const QString kWhite = QStringLiteral("#ffffff");
 // The theme's own background, which frames and boxes without a colour of their own show.
 inline const QString kThemeBackground = QStringLiteral("#dcdcdc");
+// The outer ring of a focused button's frame (its inner ring is white).
+inline const QString kFocusFrame = kDarkSlate;
 }  // namespace colors
 
-// Selects the Fusion style (masked entries showing "*") with a light-grey palette and right-to-left
-// layout for the whole application, once per run: later calls change nothing. Start-up calls it
-// before the first window or dialog is built, so every screen, the first included, is drawn in
-// the theme.
+// The width in pixels of the frame a focused button shows along its edge.
+constexpr int kFocusFrameWidth = 3;
+
+// Selects the Fusion style (masked entries showing "*", a focused button framed plainly) with a
+// light-grey palette and right-to-left layout for the whole application, and makes Return press
+// the focused button, once per run: later calls change nothing. Start-up calls it before the
+// first window or dialog is built, so every screen, the first included, looks and answers the
+// keys the same way.
 void setup_styles();
 
 // Sets a widget's background colour (its own area, not its children's) through a style sheet.

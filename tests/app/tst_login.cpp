@@ -269,6 +269,15 @@ class TestLogin : public QObject {
                  qPrintable(run.errors));
     }
 
+    void credit_lines_are_right_aligned() {
+        AppFixture app;
+        app.system.root()->resize(1366, 768);
+        app.system.root()->show();
+        auto* credit = app.find<QLabel>(QStringLiteral("credit_text_label"));
+        QTRY_VERIFY(credit->isVisible() && credit->width() > 0);
+        QCOMPARE(test_support::lines_not_right_aligned(credit, 3), QString());
+    }
+
     void screenshot() {
         AppFixture app;
         app.system.root()->resize(1366, 768);

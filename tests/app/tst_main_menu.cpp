@@ -118,6 +118,20 @@ class TestMainMenu : public QObject {
         QCOMPARE(app.find<QLabel>(QStringLiteral("cafe_label"))->text(), text);
     }
 
+    void header_lines_are_right_aligned() {
+        AppFixture app;
+        auto& settings = app.system.session().cafe_settings;
+        settings.cafe_name = QStringLiteral("کافه ورمالین");
+        settings.phone_number = QStringLiteral("021-88776655");
+        settings.instagram_id = QStringLiteral("vermalin.cafe.tehran");
+        app.log_in(QStringLiteral("admin"), test_support::kAdminPassword);
+        app.system.root()->resize(1366, 768);
+        app.system.root()->show();
+        auto* label = app.find<QLabel>(QStringLiteral("cafe_label"));
+        QTRY_VERIFY(label->isVisible() && label->width() > 0);
+        QCOMPARE(test_support::lines_not_right_aligned(label, 3), QString());
+    }
+
     void logo_is_squeezed_to_80_by_80() {
         AppFixture app;
         QImage wide(400, 200, QImage::Format_RGB32);

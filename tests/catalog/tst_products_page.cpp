@@ -232,6 +232,47 @@ class TestProductsPage : public QObject {
         QVERIFY(!open_dialog(f));
     }
 
+    void opens_with_the_name_entry_focused() {
+        PageFixture f;
+        f.open_page();
+        test_support::show_active(f.page);
+        QTRY_COMPARE(QApplication::focusWidget(),
+                     static_cast<QWidget*>(f.entry("product_name_entry")));
+        QTest::keyClicks(QApplication::focusWidget(), "Tea");
+        QCOMPARE(f.entry("product_name_entry")->text(), QStringLiteral("Tea"));
+    }
+
+    void return_saves_in_the_edit_dialog_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("in the name entry") << "edit_name_entry";
+        QTest::newRow("in the price entry") << "edit_price_entry";
+        QTest::newRow("on the save button") << "";
+    }
+    void return_saves_in_the_edit_dialog() {
+        QFETCH(QString, focus);
+        PageFixture f;
+        const qint64 tea = f.env.add_product(QStringLiteral("Tea"), 25000.0, f.env.admin_id());
+        f.open_page();
+        f.select_row_of(tea);
+        click(f.page, kEditButton);
+        catalog::ProductEditDialog* dialog = open_dialog(f);
+        QVERIFY(dialog);
+        auto* save = catalog_test::button(dialog, kSaveButton);
+        QVERIFY(save->isDefault());
+        type_into(dialog->findChild<QLineEdit*>(QStringLiteral("edit_price_entry")),
+                  QStringLiteral("30000"));
+        QWidget* target =
+            focus.isEmpty() ? static_cast<QWidget*>(save) : dialog->findChild<QLineEdit*>(focus);
+        test_support::show_active(target);
+        target->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+        test_support::press_return();
+        QCOMPARE(f.env.dialogs.last().text, QStringLiteral("محصول با موفقیت ویرایش شد"));
+        QCOMPARE(f.env.value(QStringLiteral("SELECT price FROM products WHERE id = ?"), {tea}),
+                 QVariant(30000.0));
+        QTRY_VERIFY(!open_dialog(f));
+    }
+
     void ownership_rule_data() {
         QTest::addColumn<bool>("admin");
         QTest::newRow("ordinary user") << false;

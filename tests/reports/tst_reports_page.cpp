@@ -5,6 +5,7 @@
 #include "reports/reports_page.h"
 #include "reports/sales_records.h"
 #include "support/test_environment.h"
+#include "support/widget_driving.h"
 #include "ui/bidi_text.h"
 #include "ui/theme.h"
 #include "workbook/sheet_reader.h"
@@ -261,6 +262,45 @@ class TestReportsPage : public QObject {
         f.click(QStringLiteral("اعمال فیلتر"));
         QCOMPARE(f.rows().size(), 3);
         QCOMPARE(f.summaries().size(), 1);
+    }
+
+    void dates_read_from_the_left_while_typed_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("typed");
+        for (const char* entry : {"start_date_entry", "end_date_entry"}) {
+            QTest::addRow("%s, Persian digits and dashes", entry)
+                << entry << QStringLiteral("۱۴۰۵-۹-۱");
+            QTest::addRow("%s, Persian digits and slashes", entry)
+                << entry << QStringLiteral("۱۴۰۵/۰۹/۰۱");
+            QTest::addRow("%s, Latin digits and dashes", entry) << entry << "1405-9-1";
+            // Half typed: the separator just typed stands after the year, not before it.
+            QTest::addRow("%s, year and dash typed", entry) << entry << QStringLiteral("۱۴۰۵-");
+            QTest::addRow("%s, year, month and dash typed", entry)
+                << entry << QStringLiteral("۱۴۰۵-۹-");
+        }
+    }
+    void dates_read_from_the_left_while_typed() {
+        QFETCH(QString, entry);
+        QFETCH(QString, typed);
+        PageFixture f(QStringLiteral("custom"));
+        f.open();
+        QLineEdit* date = f.entry(qPrintable(entry));
+        test_support::type_into(date, typed);
+        QCOMPARE(date->text(), typed);
+        // Each character stands right of the one typed before it: the cursor moves rightwards.
+        QList<int> places;
+        for (int position = 0; position <= typed.size(); ++position) {
+            date->setCursorPosition(position);
+            places << date->inputMethodQuery(Qt::ImCursorRectangle).toRect().x();
+        }
+        for (int i = 1; i < places.size(); ++i) {
+            QVERIFY2(places[i] > places[i - 1],
+                     qPrintable(QStringLiteral("cursor places %1").arg([&] {
+                         QStringList texts;
+                         for (int x : places) texts << QString::number(x);
+                         return texts.join(QLatin1Char(' '));
+                     }())));
+        }
     }
 
     void custom_ranges_data() {

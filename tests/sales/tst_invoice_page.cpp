@@ -8,12 +8,14 @@
 #include "support/test_environment.h"
 #include "ui/theme.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QTreeWidget>
 
@@ -100,6 +102,46 @@ class TestInvoicePage : public QObject {
             names << s.combo->itemText(i).section(QStringLiteral(" - "), 0, 0);
         // The database's code-point order would put پ and ژ after every other letter.
         QCOMPARE(names, (QStringList{"بستنی", "پنیر", "چای", "زیتون", "ژله", "کیک"}));
+    }
+
+    void drop_down_list_shows_long_entries_whole() {
+        Screen s;
+        s.env.add_product(QStringLiteral("کیک شکلاتی مخصوص با خامه و گردو"), 185000.0,
+                          s.env.admin_id());
+        s.open();
+        s.combo->showPopup();
+        QAbstractItemView* list = s.combo->view();
+        QTRY_VERIFY(list->isVisible());
+        const QFontMetrics metrics(list->font());
+        const QRect screen = s.combo->screen()->availableGeometry();
+        for (int row = 0; row < s.combo->count(); ++row) {
+            const QString text = s.combo->itemText(row);
+            const QRect cell = list->visualRect(s.combo->model()->index(row, 0));
+            QVERIFY2(cell.width() >= metrics.horizontalAdvance(text),
+                     qPrintable(QStringLiteral("%1: %2 < %3")
+                                    .arg(text)
+                                    .arg(cell.width())
+                                    .arg(metrics.horizontalAdvance(text))));
+            // Inside the list's visible width: nothing of it under the scroll bar or beyond.
+            QVERIFY(cell.left() >= 0 && cell.right() < list->viewport()->width());
+        }
+        QWidget* popup = list->window();
+        QVERIFY2(screen.contains(popup->geometry()),
+                 qPrintable(QStringLiteral("popup outside the screen")));
+        // The closed drop-down keeps its own width.
+        QVERIFY(s.combo->width() < popup->width());
+        s.combo->hidePopup();
+    }
+
+    void drop_down_list_is_no_wider_than_the_screen() {
+        Screen s;
+        s.env.add_product(QString(400, QChar(0x0645)), 1000.0, s.env.admin_id());
+        s.open();
+        s.combo->showPopup();
+        QWidget* popup = s.combo->view()->window();
+        QTRY_VERIFY(popup->isVisible());
+        QVERIFY(popup->width() <= s.combo->screen()->availableGeometry().width());
+        s.combo->hidePopup();
     }
 
     void keyboard_alone_composes_the_invoice() {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Driving a screen with the keyboard alone: where Tab takes the focus.
+// Driving a screen with the keyboard alone: where Tab takes the focus, what Return reaches.
 #pragma once
 
 #include <QAbstractButton>
@@ -9,15 +9,29 @@
 
 namespace test_support {
 
+// Shows the window that holds `widget`, with `widget` and its frames, and makes it the active
+// window, the one the keyboard types into.
+inline void show_active(QWidget* widget) {
+    QWidget* window = widget->window();
+    window->show();
+    // A screen set into a window already on show waits for its own show; show it and its frames.
+    for (QWidget* w = widget->parentWidget(); w && w != window; w = w->parentWidget()) w->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+}
+
+// Presses Return on the widget that has the focus: what the user's key reaches.
+inline void press_return() {
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused) qFatal("nothing has the focus");
+    QTest::keyClick(focused, Qt::Key_Return);
+}
+
 // Puts the focus on `start` and presses Tab `presses` times; returns the widget that had the
 // focus after each press.
 inline QList<QWidget*> tab_sequence(QWidget* start, int presses) {
     QWidget* window = start->window();
-    window->show();
-    // A screen set into a window already on show waits for its own show; show it and its frames.
-    for (QWidget* w = start->parentWidget(); w && w != window; w = w->parentWidget()) w->show();
-    window->activateWindow();
-    QApplication::setActiveWindow(window);
+    show_active(start);
     start->setFocus(Qt::TabFocusReason);
     QList<QWidget*> visited;
     for (int i = 0; i < presses; ++i) {

@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 
 namespace test_support {
 namespace {
@@ -41,6 +43,79 @@ double strongest_contrast(const QImage& picture, const QRect& area, const QColor
         }
     }
     return best;
+}
+
+double focus_frame_contrast(const QImage& focused, const QImage& resting, int depth) {
+    const int w = focused.width();
+    const int h = focused.height();
+    // The pixels inward from each edge's middle: left, right, top, bottom.
+    const QList<std::function<QPoint(int)>> edges = {
+        [&](int d) { return QPoint(d, h / 2); }, [&](int d) { return QPoint(w - 1 - d, h / 2); },
+        [&](int d) { return QPoint(w / 2, d); }, [&](int d) { return QPoint(w / 2, h - 1 - d); }};
+    double weakest = std::numeric_limits<double>::max();
+    for (const auto& at : edges) {
+        double strongest = 1.0;
+        for (int d = 0; d < depth; ++d) {
+            strongest = std::max(
+                strongest, contrast_ratio(focused.pixelColor(at(d)), resting.pixelColor(at(d))));
+        }
+        weakest = std::min(weakest, strongest);
+    }
+    return weakest;
+}
+
+QList<QPair<int, int>> ink_per_line(const QImage& picture, const QColor& background) {
+    QList<QPair<int, int>> lines;
+    bool in_line = false;
+    for (int y = 0; y < picture.height(); ++y) {
+        int left = picture.width();
+        int right = -1;
+        for (int x = 0; x < picture.width(); ++x) {
+            if (contrast_ratio(picture.pixelColor(x, y), background) < 2.0) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+        if (right < 0) {
+            in_line = false;
+            continue;
+        }
+        if (!in_line) lines.append({left, right});
+        in_line = true;
+        lines.last().first = std::min(lines.last().first, left);
+        lines.last().second = std::max(lines.last().second, right);
+    }
+    return lines;
+}
+
+QList<QPair<int, int>> ink_per_line(const QLabel* label) {
+    const QWidget* window = label->window();
+    const QImage picture = const_cast<QWidget*>(window)->grab(rect_in(label, window)).toImage();
+    return ink_per_line(picture, picture.pixelColor(0, 0));
+}
+
+QString lines_not_right_aligned(const QLabel* label, int expected_lines) {
+    const QList<QPair<int, int>> lines = ink_per_line(label);
+    if (lines.size() != expected_lines) {
+        return QStringLiteral("%1 lines of ink, not %2").arg(lines.size()).arg(expected_lines);
+    }
+    int leftmost = label->width();
+    int rightmost = 0;
+    for (const auto& [left, right] : lines) {
+        leftmost = std::min(leftmost, left);
+        rightmost = std::max(rightmost, right);
+    }
+    for (int i = 0; i < lines.size(); ++i) {
+        if (rightmost - lines[i].second > 2) {
+            return QStringLiteral("line %1 ends at %2, the widest at %3")
+                .arg(i + 1)
+                .arg(lines[i].second)
+                .arg(rightmost);
+        }
+    }
+    for (const auto& [left, right] : lines) {
+        if (left - leftmost > 10) return QString();
+    }
+    return QStringLiteral("the lines are of one length");
 }
 
 QRect rect_in(const QWidget* widget, const QWidget* ancestor) {

@@ -5,6 +5,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
+#include <QPair>
 #include <QRect>
 #include <QString>
 
@@ -19,6 +21,24 @@ double contrast_ratio(const QColor& a, const QColor& b);
 
 // The highest contrast any pixel inside `area` of the picture has against `background`.
 double strongest_contrast(const QImage& picture, const QRect& area, const QColor& background);
+
+// How plainly a focused widget is framed: for each of its four edges, the strongest contrast
+// between the `focused` and the `resting` picture of it within `depth` pixels of that edge, at
+// the edge's middle; the weakest of the four. 1 when the focus changes nothing at some edge.
+double focus_frame_contrast(const QImage& focused, const QImage& resting, int depth);
+
+// The horizontal extent [left, right] of the ink of each line of text in the picture, from the
+// top: rows holding a pixel of strong contrast against `background` form a line, blank rows part
+// lines.
+QList<QPair<int, int>> ink_per_line(const QImage& picture, const QColor& background);
+
+// The ink extents of each line of the label's text as its window shows it (the label's own
+// area of the window's picture, on the colour of its top-left pixel), in label coordinates.
+QList<QPair<int, int>> ink_per_line(const QLabel* label);
+
+// An empty text when every line of the label ends at the same right edge (within 2 pixels) and
+// the lines differ in length (so left-aligned lines would not pass); else what is wrong.
+QString lines_not_right_aligned(const QLabel* label, int expected_lines);
 
 // The widget's rectangle in the coordinates of `ancestor`.
 QRect rect_in(const QWidget* widget, const QWidget* ancestor);

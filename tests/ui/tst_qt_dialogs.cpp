@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real dialogs: the answer Return gives, the masked prompt's layout, Qt's Persian texts.
+#include "support/picture_checks.h"
 #include "ui/qt_dialogs.h"
 #include "ui/theme.h"
 #include "ui/translations.h"
@@ -30,6 +31,10 @@ void when_dialog_opens(std::function<void(QWidget*)> act) {
     });
     timer->start();
 }
+
+// The frame of a button, and the least room its text must keep from the button's sides.
+constexpr int kFrame = 3;
+constexpr int kTextRoom = 8;
 
 void press_return(QWidget* dialog) {
     QWidget* target = dialog->focusWidget() ? dialog->focusWidget() : dialog;
@@ -113,6 +118,58 @@ class TestQtDialogs : public QObject {
                  qPrintable(seen.ok));
         QVERIFY2(!seen.cancel.isEmpty() && !seen.cancel.contains(QStringLiteral("Cancel")),
                  qPrintable(seen.cancel));
+    }
+
+    void dialog_buttons_show_their_text_with_room_on_both_sides_data() {
+        QTest::addColumn<bool>("prompt");
+        QTest::newRow("question") << false;
+        QTest::newRow("masked prompt") << true;
+    }
+    void dialog_buttons_show_their_text_with_room_on_both_sides() {
+        QFETCH(bool, prompt);
+        ui::QtDialogs dialogs;
+        QStringList faults;
+        int buttons = 0;
+        when_dialog_opens([&](QWidget* dialog) {
+            for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                if (!button->isVisible()) continue;
+                ++buttons;
+                if (!button->icon().isNull()) faults << button->text() + QStringLiteral(": icon");
+                // The text's ink inside the button's frame, on the button's own fill.
+                const QImage inside = button->grab().toImage().copy(
+                    button->rect().adjusted(kFrame, kFrame, -kFrame, -kFrame));
+                const auto lines =
+                    test_support::ink_per_line(inside, inside.pixelColor(0, inside.height() / 2));
+                if (lines.isEmpty()) {
+                    faults << button->text() + QStringLiteral(": no text");
+                    continue;
+                }
+                int left = inside.width();
+                int right = 0;
+                for (const auto& [l, r] : lines) {
+                    left = std::min(left, l);
+                    right = std::max(right, r);
+                }
+                const int room = kTextRoom - kFrame;
+                if (left < room || inside.width() - 1 - right < room) {
+                    faults << QStringLiteral("%1: %2 and %3 pixels beside the text")
+                                  .arg(button->text())
+                                  .arg(left + kFrame)
+                                  .arg(inside.width() - 1 - right + kFrame);
+                }
+            }
+            press_return(dialog);
+        });
+        if (prompt) {
+            dialogs.masked_prompt(QStringLiteral("رمز عبور مدیر سیستم"),
+                                  QStringLiteral("رمز عبور حساب admin را وارد کنید:"));
+        } else {
+            dialogs.ask_yes_no(QStringLiteral("تأیید حذف"),
+                               QStringLiteral("آیا از حذف محصول 'چای' مطمئنید؟"),
+                               ui::DefaultAnswer::No);
+        }
+        QCOMPARE(buttons, 2);
+        QCOMPARE(faults.join(QStringLiteral(" | ")), QString());
     }
 
     void entry_context_menu_speaks_persian() {
