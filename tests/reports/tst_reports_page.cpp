@@ -282,7 +282,7 @@ class TestReportsPage : public QObject {
     void dates_read_from_the_left_while_typed() {
         QFETCH(QString, entry);
         QFETCH(QString, typed);
-        PageFixture f(QStringLiteral("custom"));
+        PageFixture f(ReportKind::Custom);
         f.open();
         QLineEdit* date = f.entry(qPrintable(entry));
         test_support::type_into(date, typed);
