@@ -9,15 +9,22 @@
 
 namespace test_support {
 
+// Shows the window and makes it the active window, where its shortcuts work and the keyboard's
+// input goes.
+inline void activate_window(QWidget* window) {
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    QTRY_COMPARE(QApplication::activeWindow(), window);
+}
+
 // Puts the focus on `start` and presses Tab `presses` times; returns the widget that had the
 // focus after each press.
 inline QList<QWidget*> tab_sequence(QWidget* start, int presses) {
     QWidget* window = start->window();
-    window->show();
+    activate_window(window);
     // A screen set into a window already on show waits for its own show; show it and its frames.
     for (QWidget* w = start->parentWidget(); w && w != window; w = w->parentWidget()) w->show();
-    window->activateWindow();
-    QApplication::setActiveWindow(window);
     start->setFocus(Qt::TabFocusReason);
     QList<QWidget*> visited;
     for (int i = 0; i < presses; ++i) {
