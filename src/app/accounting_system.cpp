@@ -203,6 +203,8 @@ void AccountingSystem::show_main_menu() {
 }
 
 void AccountingSystem::run_menu_command(MenuCommand command) {
+    // The actions of a session that has just ended are deleted a moment after its logout.
+    if (!m_session.current_user) return;
     if (command == MenuCommand::About) return show_about();
     if (command == MenuCommand::Logout) return logout();
     if (!may_leave_screen()) return;
