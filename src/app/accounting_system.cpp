@@ -16,8 +16,10 @@
 #include "ui/handler_guard.h"
 #include "ui/theme.h"
 #include "ui/translations.h"
+#include "ui/unsaved_work.h"
 #include "ui/window_placement.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileInfo>
@@ -49,6 +51,7 @@ AccountingSystem::AccountingSystem(Services services, QString database_path,
       m_root(std::make_unique<QMainWindow>()),
       m_backups(m_services.dialogs, m_services.clock, std::cerr) {
     m_root->setObjectName(QStringLiteral("root"));
+    m_root->installEventFilter(this);
 }
 
 AccountingSystem::~AccountingSystem() {
@@ -131,6 +134,8 @@ void AccountingSystem::clear_window() {
 
 void AccountingSystem::show_login() {
     clear_window();
+    if (m_menu_commands) m_menu_commands->deleteLater();
+    m_menu_commands.clear();
     set_window_background(ui::colors::kDarkSlate);
     auto* page = new LoginPage(*m_context);
     connect(page, &LoginPage::login_requested, this, &AccountingSystem::login);
@@ -164,6 +169,7 @@ void AccountingSystem::login() {
 }
 
 void AccountingSystem::logout() {
+    if (!may_leave_screen()) return;
     m_session.current_user.reset();
     show_login();
 }
@@ -176,23 +182,14 @@ void AccountingSystem::show_main_menu() {
     }
     clear_window();
     set_window_background(ui::colors::kMainBackground);
+    if (!m_menu_commands) {
+        m_menu_commands =
+            new MainMenuCommands(m_root.get(), m_session.current_user->admin(),
+                                 [this](MenuCommand command) { run_menu_command(command); });
+    }
     auto* bar = new QMenuBar;
     bar->setObjectName(QStringLiteral("main_menu_bar"));
-    MenuActions actions;
-    actions.quick_invoice = [this] { show_quick_invoice_page(); };
-    actions.new_invoice = [this] { show_invoice_page(); };
-    actions.products = [this] { show_products_page(); };
-    actions.invoices_list = [this] { show_invoices_list(); };
-    actions.logout = [this] { logout(); };
-    actions.users = [this] { show_users_page(); };
-    actions.cafe_settings = [this] { show_cafe_settings_page(); };
-    actions.about = [this] { show_about(); };
-    // The menu and the main screen name a report by its type.
-    const auto show_named_report = [this](const QString& report_type) {
-        if (const auto kind = reports::report_kind_named(report_type)) show_reports(*kind);
-    };
-    actions.reports = show_named_report;
-    fill_main_menu_bar(bar, m_context->fonts.farsi_font, m_session.current_user->admin(), actions);
+    m_menu_commands->fill(bar, m_context->fonts.farsi_font);
     m_root->setMenuBar(bar);
 
     auto* page = new MainMenuPage(*m_context, m_services.diagnostics);
@@ -202,8 +199,48 @@ void AccountingSystem::show_main_menu() {
     connect(page, &MainMenuPage::products_requested, this, &AccountingSystem::show_products_page);
     connect(page, &MainMenuPage::invoices_list_requested, this,
             &AccountingSystem::show_invoices_list);
-    connect(page, &MainMenuPage::reports_requested, this, show_named_report);
+    // The main screen names a report by its type.
+    connect(page, &MainMenuPage::reports_requested, this, [this](const QString& report_type) {
+        if (const auto kind = reports::report_kind_named(report_type)) show_reports(*kind);
+    });
     m_root->setCentralWidget(page);
+}
+
+void AccountingSystem::run_menu_command(MenuCommand command) {
+    // The actions of a session that has just ended are deleted a moment after its logout.
+    if (!m_session.current_user) return;
+    if (command == MenuCommand::About) return show_about();
+    if (command == MenuCommand::Logout) return logout();
+    if (!may_leave_screen()) return;
+    switch (command) {
+        case MenuCommand::QuickInvoice:
+            return show_quick_invoice_page();
+        case MenuCommand::NewInvoice:
+            return show_invoice_page();
+        case MenuCommand::InvoicesList:
+            return show_invoices_list();
+        case MenuCommand::Products:
+            return show_products_page();
+        case MenuCommand::Users:
+            return show_users_page();
+        case MenuCommand::CafeSettings:
+            return show_cafe_settings_page();
+        default:
+            return show_reports(report_kind_of(command));
+    }
+}
+
+bool AccountingSystem::may_leave_screen() {
+    auto* work = dynamic_cast<ui::UnsavedWork*>(m_root->centralWidget());
+    return !work || work->confirm_leaving();
+}
+
+bool AccountingSystem::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_root.get() && event->type() == QEvent::Close && !may_leave_screen()) {
+        event->ignore();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void AccountingSystem::set_taskbar_icon_ultimate() {

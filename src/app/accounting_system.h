@@ -5,6 +5,7 @@
 
 #include "app/backup_schedule.h"
 #include "reports/report_periods.h"
+#include "app/menu_entries.h"
 #include "store/cafe_settings.h"
 #include "store/clock.h"
 #include "ui/context.h"
@@ -13,6 +14,7 @@
 
 #include <QMainWindow>
 #include <QObject>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <exception>
 #include <memory>
@@ -24,6 +26,8 @@ class Printers;
 }
 
 namespace app {
+
+class MainMenuCommands;
 
 // The implementations the program runs with; tests pass fakes.
 struct Services {
@@ -76,8 +80,17 @@ class AccountingSystem : public QObject {
     void show_reports(reports::ReportKind kind);
     void set_taskbar_icon_ultimate();
     void load_icon();
+    // What a menu entry, or its shortcut, runs.
+    void run_menu_command(app::MenuCommand command);
+
+  protected:
+    // Closing the main window asks first when the screen on show holds unsaved work.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // True when the screen on show may be replaced: it holds no unsaved work, or the user
+    // agreed to discard it.
+    bool may_leave_screen();
     // Shows `page` as the screen (after clear_window); its back button returns to the main
     // screen.
     template <typename Page>
@@ -98,6 +111,8 @@ class AccountingSystem : public QObject {
     store::Session m_session;
     std::unique_ptr<ui::Context> m_context;
     BackupSchedule m_backups;
+    // The menu's actions, from a login to its logout.
+    QPointer<MainMenuCommands> m_menu_commands;
 };
 
 }  // namespace app

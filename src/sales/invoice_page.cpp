@@ -5,6 +5,7 @@
 #include "sales/after_save.h"
 #include "sales/invoice_form.h"
 #include "sales/table_columns.h"
+#include "sales/unsaved_lines.h"
 #include "store/number_text.h"
 #include "ui/bidi_text.h"
 #include "ui/handler_guard.h"
@@ -27,8 +28,7 @@ InvoicePage::InvoicePage(ui::Context& context, QWidget* parent)
     layout->setContentsMargins(20, 10, 20, 10);
     layout->setSpacing(20);
     layout->addWidget(ui::create_title_row(QStringLiteral("ایجاد فاکتور جدید"),
-                                           m_context.fonts.farsi_font_large,
-                                           [this] { Q_EMIT main_menu_requested(); }));
+                                           m_context.fonts.farsi_font_large, [this] { leave(); }));
     layout->addWidget(create_customer_box());
     layout->addWidget(create_product_box());
     layout->addWidget(create_items_box(), 1);
@@ -78,7 +78,7 @@ QWidget* InvoicePage::create_button_row() {
         {ui::connected_button(QStringLiteral("حذف آیتم انتخاب شده"), this,
                               &InvoicePage::remove_invoice_item),
          ui::connected_button(QStringLiteral("ثبت فاکتور"), this, &InvoicePage::save_invoice),
-         ui::connected_button(QStringLiteral("انصراف"), this, &InvoicePage::main_menu_requested)});
+         ui::connected_button(QStringLiteral("انصراف"), this, &InvoicePage::leave)});
 }
 
 void InvoicePage::add_to_invoice() {
@@ -111,6 +111,14 @@ void InvoicePage::remove_invoice_item() {
 }
 
 void InvoicePage::update_total() { m_total_label->setText(lines_total_text(m_invoice_items)); }
+
+bool InvoicePage::confirm_leaving() {
+    return may_discard_lines(m_context.dialogs, m_invoice_items);
+}
+
+void InvoicePage::leave() {
+    if (confirm_leaving()) Q_EMIT main_menu_requested();
+}
 
 void InvoicePage::save_invoice() {
     if (m_invoice_items.isEmpty()) {

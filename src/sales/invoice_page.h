@@ -5,6 +5,7 @@
 #include "sales/invoice_store.h"
 #include "sales/sale_products.h"
 #include "ui/context.h"
+#include "ui/unsaved_work.h"
 
 #include <QWidget>
 #include <memory>
@@ -16,18 +17,22 @@ class QTreeWidget;
 
 namespace sales {
 
-class InvoicePage : public QWidget {
+class InvoicePage : public QWidget, public ui::UnsavedWork {
     Q_OBJECT
   public:
     explicit InvoicePage(ui::Context& context, QWidget* parent = nullptr);
 
     const QList<InvoiceLine>& invoice_items() const { return m_invoice_items; }
+    // Asks first when lines were added and not saved.
+    bool confirm_leaving() override;
 
   public Q_SLOTS:
     void add_to_invoice();
     void remove_invoice_item();
     void update_total();
     void save_invoice();
+    // The back and cancel buttons: the main screen, once the lines may be discarded.
+    void leave();
 
   Q_SIGNALS:
     void main_menu_requested();

@@ -5,6 +5,7 @@
 #include "sales/after_save.h"
 #include "sales/product_grid.h"
 #include "sales/table_columns.h"
+#include "sales/unsaved_lines.h"
 #include "store/number_text.h"
 #include "ui/bidi_text.h"
 #include "ui/fonts.h"
@@ -193,7 +194,7 @@ QWidget* QuickInvoicePage::create_title_bar() {
     row->addStretch(1);
     auto* back = coloured_button(QStringLiteral("← بازگشت به منوی اصلی"), ui::tahoma(10, true),
                                  ui::colors::kRed, ui::colors::kDarkRed, 15, 5);
-    connect(back, &QPushButton::clicked, this, &QuickInvoicePage::main_menu_requested);
+    connect(back, &QPushButton::clicked, this, &QuickInvoicePage::leave);
     row->addWidget(back);
     return bar;
 }
@@ -389,6 +390,14 @@ void QuickInvoicePage::save_quick_invoice() {
     } catch (const std::exception& failure) {
         m_context.dialogs.error(ui::kErrorTitle, kSaveErrorLead + failure_text(failure));
     }
+}
+
+bool QuickInvoicePage::confirm_leaving() {
+    return may_discard_lines(m_context.dialogs, m_lines.lines());
+}
+
+void QuickInvoicePage::leave() {
+    if (confirm_leaving()) Q_EMIT main_menu_requested();
 }
 
 bool QuickInvoicePage::eventFilter(QObject* watched, QEvent* event) {

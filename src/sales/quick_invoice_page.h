@@ -4,6 +4,7 @@
 
 #include "sales/quick_lines.h"
 #include "ui/context.h"
+#include "ui/unsaved_work.h"
 
 #include <QWidget>
 
@@ -16,12 +17,14 @@ namespace sales {
 
 class ProductGrid;
 
-class QuickInvoicePage : public QWidget {
+class QuickInvoicePage : public QWidget, public ui::UnsavedWork {
     Q_OBJECT
   public:
     explicit QuickInvoicePage(ui::Context& context, QWidget* parent = nullptr);
 
     const QList<InvoiceLine>& quick_invoice_items() const { return m_lines.lines(); }
+    // Asks first when lines were added and not saved.
+    bool confirm_leaving() override;
 
   public Q_SLOTS:
     void load_products_for_quick_invoice();
@@ -34,6 +37,8 @@ class QuickInvoicePage : public QWidget {
     void remove_quick_invoice_item();
     void clear_quick_invoice();
     void save_quick_invoice();
+    // The back button: the main screen, once the lines may be discarded.
+    void leave();
 
   Q_SIGNALS:
     void main_menu_requested();

@@ -2,6 +2,7 @@
 // The real dialogs. Questions answer with Persian "yes" and "no" buttons.
 #include "ui/qt_dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -31,6 +32,20 @@ void show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, con
     box.setLayoutDirection(Qt::RightToLeft);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("تأیید"));
     box.exec();
+}
+
+// Qt alone would open every file dialog where the last one of any kind was left.
+QString start_folder(const QString& remembered) {
+    return remembered.isEmpty() ? QDir::currentPath() : remembered;
+}
+
+std::optional<QString> chosen_file(QFileDialog& dialog) {
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    const QString path = dialog.selectedFiles().first();
+    if (path.isEmpty()) return std::nullopt;
+    return path;
 }
 
 }  // namespace
@@ -63,21 +78,23 @@ bool QtDialogs::ask_yes_no(const QString& title, const QString& text,
 
 std::optional<QString> QtDialogs::open_file(const QString& title,
                                             const QList<FileFilter>& filters) {
-    const QString path =
-        QFileDialog::getOpenFileName(m_parent, title, QString(), filter_text(filters));
-    if (path.isEmpty()) return std::nullopt;
+    QFileDialog dialog(m_parent, title, start_folder(m_import_folder), filter_text(filters));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    const auto path = chosen_file(dialog);
+    if (path) m_import_folder = QFileInfo(*path).absolutePath();
     return path;
 }
 
 std::optional<QString> QtDialogs::save_file(const SaveFileRequest& request) {
-    QFileDialog dialog(m_parent, request.title, QString(), filter_text(request.filters));
+    QFileDialog dialog(m_parent, request.title, start_folder(m_export_folder),
+                       filter_text(request.filters));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(request.default_suffix);
     dialog.selectFile(request.suggested_name);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return std::nullopt;
-    }
-    return dialog.selectedFiles().first();
+    const auto path = chosen_file(dialog);
+    if (path) m_export_folder = QFileInfo(*path).absolutePath();
+    return path;
 }
 
 int prompt_width_for_title(const QWidget& dialog, const QString& title) {

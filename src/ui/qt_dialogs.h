@@ -28,6 +28,10 @@ class QtDialogs final : public Dialogs {
 
   private:
     QPointer<QWidget> m_parent;
+    // The folder of the last file chosen to read and of the last file saved, for this run only:
+    // the next dialog of the same kind opens there. Empty until then: the working folder.
+    QString m_import_folder;
+    QString m_export_folder;
 };
 
 // The least width of the masked prompt: room for its whole title in the title bar.

@@ -6,7 +6,18 @@
 #include "support/picture_checks.h"
 
 #include "app/main_menu_page.h"
+#include "app/menu_entries.h"
+#include "reports/reports_page.h"
+#include "sales/invoice_page.h"
+#include "sales/quick_invoice_page.h"
 #include "ui/theme.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QSqlQuery>
+#include <map>
 
 #include <QLabel>
 #include <QMenu>
@@ -31,6 +42,26 @@ QStringList entries(QMainWindow* root, const QString& cascade) {
     }
     return texts;
 }
+
+// Presses the key combination where the keyboard's input goes.
+void press(QMainWindow* root, QKeyCombination keys) {
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : root;
+    QTest::keyClick(target, keys.key(), keys.keyboardModifiers());
+}
+
+QString class_of(const QWidget* widget) {
+    return widget ? QString::fromLatin1(widget->metaObject()->className()) : QString();
+}
+
+QDialog* shown_dialog(QMainWindow* root, const char* class_name) {
+    for (QDialog* dialog : root->findChildren<QDialog*>()) {
+        if (dialog->isVisible() && class_of(dialog) == QLatin1String(class_name)) return dialog;
+    }
+    return nullptr;
+}
+
+// How a test leaves an invoice screen beside its own back button.
+enum class Leaving { LogoutShortcut, LogoutEntry, CloseWindow, OtherScreenShortcut };
 
 }  // namespace
 
@@ -242,6 +273,238 @@ class TestMainMenu : public QObject {
         test_support::flush_deleted_widgets();
         QCOMPARE(QString::fromLatin1(app.screen()->metaObject()->className()),
                  QStringLiteral("records::InvoicesPage"));
+    }
+
+    // Each entry of the table, by its shortcut alone, runs what the entry runs, and its entry on
+    // the bar shows that shortcut.
+    void shortcut_runs_its_entry_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("report_type");
+        const std::map<app::MenuCommand, std::pair<const char*, const char*>> expected = {
+            {app::MenuCommand::QuickInvoice, {"sales::QuickInvoicePage", ""}},
+            {app::MenuCommand::NewInvoice, {"sales::InvoicePage", ""}},
+            {app::MenuCommand::InvoicesList, {"records::InvoicesPage", ""}},
+            {app::MenuCommand::Products, {"catalog::ProductsPage", ""}},
+            {app::MenuCommand::DailyReport, {"reports::ReportsPage", "daily"}},
+            {app::MenuCommand::WeeklyReport, {"reports::ReportsPage", "weekly"}},
+            {app::MenuCommand::MonthlyReport, {"reports::ReportsPage", "monthly"}},
+            {app::MenuCommand::YearlyReport, {"reports::ReportsPage", "yearly"}},
+            {app::MenuCommand::CustomReport, {"reports::ReportsPage", "custom"}},
+            {app::MenuCommand::UserSalesReport, {"reports::ReportsPage", "user_sales"}},
+            {app::MenuCommand::Users, {"administration::UsersPage", ""}},
+            {app::MenuCommand::CafeSettings, {"administration::CafeSettingsPage", ""}},
+            {app::MenuCommand::About, {"administration::AboutDialog", ""}},
+            {app::MenuCommand::Logout, {"app::LoginPage", ""}},
+        };
+        int index = 0;
+        for (const app::MenuEntry& entry : app::kMenuEntries) {
+            const auto& [screen, report] = expected.at(entry.command);
+            QTest::newRow(QString::fromUtf16(entry.text).toUtf8().constData())
+                << index++ << QString::fromLatin1(screen) << QString::fromLatin1(report);
+        }
+    }
+    void shortcut_runs_its_entry() {
+        QFETCH(int, index);
+        QFETCH(QString, screen);
+        QFETCH(QString, report_type);
+        const app::MenuEntry& entry = app::kMenuEntries[index];
+        AppFixture app;
+        app.log_in(QStringLiteral("admin"), test_support::kAdminPassword);
+        QMainWindow* root = app.system.root();
+        // Shown in its entry.
+        QAction* shown = nullptr;
+        for (QAction* cascade : qobject_cast<QMenuBar*>(root->menuWidget())->actions()) {
+            if (cascade->text() != QString::fromUtf16(entry.cascade)) continue;
+            for (QAction* item : cascade->menu()->actions()) {
+                if (item->text() == QString::fromUtf16(entry.text)) shown = item;
+            }
+        }
+        QVERIFY(shown);
+        QCOMPARE(shown->shortcut(), QKeySequence(entry.shortcut));
+        QVERIFY(!shown->shortcut().toString(QKeySequence::NativeText).isEmpty());
+
+        test_support::activate_window(root);
+        press(root, entry.shortcut);
+        test_support::flush_deleted_widgets();
+        if (entry.command == app::MenuCommand::About) {
+            QTRY_VERIFY(shown_dialog(root, "administration::AboutDialog"));
+            QVERIFY(qobject_cast<app::MainMenuPage*>(app.screen()));
+            return;
+        }
+        QCOMPARE(class_of(app.screen()), screen);
+        if (!report_type.isEmpty()) {
+            QCOMPARE(qobject_cast<reports::ReportsPage*>(app.screen())->report_kind(),
+                     reports::report_kind_named(report_type).value());
+        }
+        if (entry.command == app::MenuCommand::Logout) {
+            QVERIFY(!app.system.session().current_user);
+            // Logged out, the entries' shortcuts do nothing.
+            press(root, app::kMenuEntries[0].shortcut);
+            test_support::flush_deleted_widgets();
+            QCOMPARE(class_of(app.screen()), screen);
+        }
+    }
+
+    // The shortcuts of the administrators' entries do nothing for an ordinary user.
+    void administrator_shortcuts_need_the_role() {
+        AppFixture app;
+        app.add_user(QStringLiteral("sara"), QStringLiteral("pw"), false);
+        app.log_in(QStringLiteral("sara"), QStringLiteral("pw"));
+        test_support::activate_window(app.system.root());
+        for (const app::MenuEntry& entry : app::kMenuEntries) {
+            if (!entry.administrators_only) continue;
+            press(app.system.root(), entry.shortcut);
+            test_support::flush_deleted_widgets();
+            QVERIFY(qobject_cast<app::MainMenuPage*>(app.screen()));
+        }
+        QVERIFY(app.dialogs.shown().isEmpty());
+    }
+
+    void key_opens_the_first_cascade_data() {
+        QTest::addColumn<bool>("alt_alone");
+        QTest::newRow("F10") << false;
+        QTest::newRow("Alt pressed and released") << true;
+    }
+    void key_opens_the_first_cascade() {
+        QFETCH(bool, alt_alone);
+        AppFixture app;
+        app.log_in(QStringLiteral("admin"), test_support::kAdminPassword);
+        QMainWindow* root = app.system.root();
+        test_support::activate_window(root);
+        auto* bar = qobject_cast<QMenuBar*>(root->menuWidget());
+        QVERIFY(!QApplication::activePopupWidget());
+        if (alt_alone) {
+            // Alt held with another key is that key's, and opens nothing.
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : root;
+            QTest::keyPress(target, Qt::Key_Alt);
+            QTest::keyClick(target, Qt::Key_X, Qt::AltModifier);
+            QTest::keyRelease(target, Qt::Key_Alt);
+            QVERIFY(!QApplication::activePopupWidget());
+            QTest::keyPress(target, Qt::Key_Alt);
+            QTest::keyRelease(target, Qt::Key_Alt);
+        } else {
+            press(root, app::kOpenMenuBarKey);
+        }
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        auto* first = bar->actions().first()->menu();
+        QCOMPARE(QApplication::activePopupWidget(), first);
+        QCOMPARE(first->title(), QStringLiteral("فاکتور"));
+        // The cascade is driven by the keyboard: Down and Return run its first entry.
+        QTest::keyClick(first, Qt::Key_Down);
+        QTRY_VERIFY(first->activeAction());
+        QTest::keyClick(first, Qt::Key_Return);
+        test_support::flush_deleted_widgets();
+        QTRY_COMPARE(class_of(app.screen()), QStringLiteral("sales::QuickInvoicePage"));
+    }
+
+    // Leaving an invoice screen that holds lines, by logging out, by another entry's shortcut
+    // or by closing the main window, asks first; no keeps the screen and its lines.
+    void leaving_an_invoice_asks_first_data() {
+        QTest::addColumn<bool>("quick");
+        QTest::addColumn<int>("way");
+        QTest::addColumn<bool>("with_lines");
+        QTest::addColumn<bool>("answer");
+        const std::pair<const char*, Leaving> ways[] = {
+            {"logout shortcut", Leaving::LogoutShortcut},
+            {"logout entry", Leaving::LogoutEntry},
+            {"close", Leaving::CloseWindow},
+            {"products shortcut", Leaving::OtherScreenShortcut},
+        };
+        for (const bool quick : {false, true}) {
+            for (const auto& [name, way] : ways) {
+                const QByteArray row = QByteArray(quick ? "quick, " : "standard, ") + name;
+                QTest::newRow(row + ", empty") << quick << int(way) << false << false;
+                QTest::newRow(row + ", yes") << quick << int(way) << true << true;
+                QTest::newRow(row + ", no") << quick << int(way) << true << false;
+            }
+        }
+    }
+    void leaving_an_invoice_asks_first() {
+        QFETCH(bool, quick);
+        QFETCH(int, way);
+        QFETCH(bool, with_lines);
+        QFETCH(bool, answer);
+        AppFixture app;
+        app.log_in(QStringLiteral("admin"), test_support::kAdminPassword);
+        store::run_query(app.system.context().db,
+                         QStringLiteral("INSERT INTO products (name, price, created_by) "
+                                        "VALUES ('چای', 50000, 1)"));
+        QMainWindow* root = app.system.root();
+        test_support::activate_window(root);
+        if (quick) {
+            app.system.show_quick_invoice_page();
+        } else {
+            app.system.show_invoice_page();
+        }
+        test_support::flush_deleted_widgets();
+        QWidget* page = app.screen();
+        const auto line_count = [&] {
+            if (auto* standard = qobject_cast<sales::InvoicePage*>(page))
+                return standard->invoice_items().size();
+            return qobject_cast<sales::QuickInvoicePage*>(page)->quick_invoice_items().size();
+        };
+        if (with_lines) {
+            if (quick) {
+                QVERIFY(QMetaObject::invokeMethod(page, "increase_product_quantity",
+                                                  Q_ARG(qint64, 1), Q_ARG(QString, "چای"),
+                                                  Q_ARG(double, 50000.0)));
+            } else {
+                auto* combo = page->findChild<QComboBox*>(QStringLiteral("product_combo"));
+                QCOMPARE(combo->count(), 1);
+                combo->setEditText(combo->itemText(0));
+                QVERIFY(QMetaObject::invokeMethod(page, "add_to_invoice"));
+            }
+            QCOMPARE(line_count(), 1);
+        }
+        app.dialogs.clear();
+        app.dialogs.queue_answer(answer);
+
+        bool closed = false;
+        switch (Leaving(way)) {
+            case Leaving::LogoutShortcut:
+                press(root, Qt::CTRL | Qt::Key_Q);
+                break;
+            case Leaving::LogoutEntry:
+                app.system.logout();
+                break;
+            case Leaving::OtherScreenShortcut:
+                press(root, Qt::Key_F4);
+                break;
+            case Leaving::CloseWindow:
+                closed = root->close();
+                break;
+        }
+        test_support::flush_deleted_widgets();
+
+        const bool leaves = !with_lines || answer;
+        if (with_lines) {
+            QCOMPARE(app.dialogs.shown().size(), 1);
+            QCOMPARE(app.dialogs.last().kind, ui::ScriptedDialogs::Kind::Question);
+            QCOMPARE(app.dialogs.last().text,
+                     QStringLiteral(
+                         "فاکتور ذخیره نشده است. خارج می‌شوید؟"));
+            QCOMPARE(app.dialogs.last().default_answer, ui::DefaultAnswer::No);
+        } else {
+            QVERIFY(app.dialogs.shown().isEmpty());
+        }
+        if (Leaving(way) == Leaving::CloseWindow) {
+            QCOMPARE(closed, leaves);
+            QCOMPARE(root->isVisible(), !leaves);
+        } else if (Leaving(way) == Leaving::OtherScreenShortcut) {
+            QCOMPARE(class_of(app.screen()) == QStringLiteral("catalog::ProductsPage"), leaves);
+        } else {
+            QCOMPARE(bool(app.system.session().current_user), !leaves);
+            QCOMPARE(class_of(app.screen()) == QStringLiteral("app::LoginPage"), leaves);
+        }
+        if (!leaves) {
+            QCOMPARE(app.screen(), page);
+            QCOMPARE(line_count(), 1);
+        }
+        QSqlQuery invoices = store::run_query(app.system.context().db,
+                                              QStringLiteral("SELECT COUNT(*) FROM invoices"));
+        QVERIFY(invoices.next());
+        QCOMPARE(invoices.value(0).toLongLong(), qint64(0));
     }
 
     void screenshot() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "support/widget_driving.h"
+#include "ui/scripted_dialogs.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -38,6 +39,18 @@ inline QDialog* printer_dialog(QWidget* main_window) {
         }
     }
     return nullptr;
+}
+
+// The boxes shown were the one question before leaving an invoice with lines, or none.
+inline bool asked_only_leave_question(const ui::ScriptedDialogs& dialogs, bool asked) {
+    if (!asked) return dialogs.shown().isEmpty();
+    return dialogs.shown().size() == 1 &&
+           dialogs.last().kind == ui::ScriptedDialogs::Kind::Question &&
+           dialogs.last().title == QStringLiteral("تأیید خروج") &&
+           dialogs.last().text ==
+               QStringLiteral(
+                   "فاکتور ذخیره نشده است. خارج می‌شوید؟") &&
+           dialogs.last().default_answer == ui::DefaultAnswer::No;
 }
 
 }  // namespace sales_test

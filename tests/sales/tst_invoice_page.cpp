@@ -464,14 +464,34 @@ class TestInvoicePage : public QObject {
         QCOMPARE(s.env.count("invoice_items"), qint64(3));
     }
 
-    void back_buttons_discard_the_lines() {
-        for (const QString& text : {QString("بازگشت به منوی اصلی"), QString("انصراف")}) {
-            Screen s;
-            s.add(kTea, "1");
-            click(s.page, text);
-            QVERIFY(s.main_menu_shown);
-            QCOMPARE(s.env.count("invoices"), qint64(0));
-            QVERIFY(s.env.dialogs.shown().isEmpty());
+    void back_buttons_ask_before_discarding_lines_data() {
+        QTest::addColumn<QString>("button_text");
+        QTest::addColumn<bool>("with_lines");
+        QTest::addColumn<bool>("answer");
+        for (const QString& button :
+             {QStringLiteral("بازگشت به منوی اصلی"), QStringLiteral("انصراف")}) {
+            const QByteArray name = button.toUtf8();
+            QTest::newRow((name + " empty").constData()) << button << false << false;
+            QTest::newRow((name + " lines, yes").constData()) << button << true << true;
+            QTest::newRow((name + " lines, no").constData()) << button << true << false;
+        }
+    }
+    void back_buttons_ask_before_discarding_lines() {
+        QFETCH(QString, button_text);
+        QFETCH(bool, with_lines);
+        QFETCH(bool, answer);
+        Screen s;
+        if (with_lines) s.add(kTea, "1");
+        s.env.dialogs.queue_answer(answer);
+        click(s.page, button_text);
+        QVERIFY(asked_only_leave_question(s.env.dialogs, with_lines));
+        const bool leaves = !with_lines || answer;
+        QCOMPARE(s.main_menu_shown, leaves);
+        QCOMPARE(s.env.count("invoices"), qint64(0));
+        if (!leaves) {
+            QVERIFY(s.page);
+            QCOMPARE(s.tree->topLevelItemCount(), 1);
+            QCOMPARE(s.page->invoice_items().size(), 1);
         }
     }
 

@@ -543,9 +543,47 @@ class TestQuickInvoicePage : public QObject {
         QApplication::sendEvent(card, &leave);
         QCOMPARE(fill(), QString("#f8f9fa"));
         s.press("چای", "➕");
+        s.env.dialogs.queue_answer(true);
         click(s.page, "← بازگشت به منوی اصلی");
         QVERIFY(s.main_menu_shown);
         QCOMPARE(s.env.count("invoices"), qint64(0));
+    }
+
+    void back_button_asks_before_discarding_lines_data() {
+        QTest::addColumn<bool>("with_lines");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("empty") << false << false;
+        QTest::newRow("lines, yes") << true << true;
+        QTest::newRow("lines, no") << true << false;
+    }
+    void back_button_asks_before_discarding_lines() {
+        QFETCH(bool, with_lines);
+        QFETCH(bool, answer);
+        Screen s;
+        if (with_lines) s.press("چای", "➕", 2);
+        s.env.dialogs.queue_answer(answer);
+        click(s.page, "← بازگشت به منوی اصلی");
+        QVERIFY(asked_only_leave_question(s.env.dialogs, with_lines));
+        const bool leaves = !with_lines || answer;
+        QCOMPARE(s.main_menu_shown, leaves);
+        QCOMPARE(s.env.count("invoices"), qint64(0));
+        if (!leaves) {
+            QCOMPARE(s.tree->topLevelItemCount(), 1);
+            QCOMPARE(s.page->quick_invoice_items().size(), 1);
+        }
+    }
+
+    // A saved invoice is no longer unsaved work: the screen, cleared, leaves without a question.
+    void saved_invoice_leaves_without_question() {
+        Screen s;
+        s.press("چای", "➕");
+        s.env.dialogs.queue_answer(false);  // no printing
+        click(s.page, "✅ ثبت فاکتور");
+        QCOMPARE(s.env.count("invoices"), qint64(1));
+        s.env.dialogs.clear();
+        click(s.page, "← بازگشت به منوی اصلی");
+        QVERIFY(s.main_menu_shown);
+        QVERIFY(s.env.dialogs.shown().isEmpty());
     }
 
     void cells_aligned_as_their_columns_say() {

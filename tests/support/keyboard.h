@@ -9,15 +9,22 @@
 
 namespace test_support {
 
+// Shows the window and makes it the active window, where its shortcuts work and the keyboard's
+// input goes.
+inline void activate_window(QWidget* window) {
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    QTRY_COMPARE(QApplication::activeWindow(), window);
+}
+
 // Shows the window that holds `widget`, with `widget` and its frames, and makes it the active
 // window, the one the keyboard types into.
 inline void show_active(QWidget* widget) {
     QWidget* window = widget->window();
-    window->show();
+    activate_window(window);
     // A screen set into a window already on show waits for its own show; show it and its frames.
     for (QWidget* w = widget->parentWidget(); w && w != window; w = w->parentWidget()) w->show();
-    window->activateWindow();
-    QApplication::setActiveWindow(window);
 }
 
 // Presses Return on the widget that has the focus: what the user's key reaches.

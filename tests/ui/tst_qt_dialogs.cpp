@@ -7,11 +7,16 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -40,6 +45,27 @@ void press_return(QWidget* dialog) {
     QWidget* target = dialog->focusWidget() ? dialog->focusWidget() : dialog;
     QTest::keyClick(target, Qt::Key_Return);
 }
+
+// Answers the next file dialog with `path` (or cancels it when `path` is empty) and keeps the
+// folder the dialog opened in.
+void answer_file_dialog(const QString& path, QString* opened_in) {
+    when_dialog_opens([path, opened_in](QWidget* shown) {
+        auto* dialog = qobject_cast<QFileDialog*>(shown);
+        if (!dialog) {
+            shown->close();
+            return;
+        }
+        *opened_in = QFileInfo(dialog->directory().absolutePath()).canonicalFilePath();
+        if (path.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+}
+
+QString canonical(const QString& folder) { return QFileInfo(folder).canonicalFilePath(); }
 
 }  // namespace
 
@@ -170,6 +196,53 @@ class TestQtDialogs : public QObject {
         }
         QCOMPARE(buttons, 2);
         QCOMPARE(faults.join(QStringLiteral(" | ")), QString());
+    }
+
+    // Each kind of file dialog (reading a file in, saving one) opens where the last file of its
+    // kind was chosen; a cancelled dialog changes nothing.
+    void file_dialogs_remember_the_last_folder_of_their_kind() {
+        QTemporaryDir start, imports, exports;
+        QVERIFY(start.isValid() && imports.isValid() && exports.isValid());
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(start.path()));
+        const QString workbook = imports.filePath(QStringLiteral("products.xlsx"));
+        {
+            QFile file(workbook);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const QList<ui::FileFilter> filters{
+            {QStringLiteral("Excel files"), QStringLiteral("*.xlsx")}};
+        const ui::SaveFileRequest request{QStringLiteral("ذخیره"), filters, QStringLiteral("xlsx"),
+                                          QStringLiteral("report.xlsx")};
+        ui::QtDialogs dialogs;
+        QString opened_in;
+
+        answer_file_dialog(workbook, &opened_in);
+        QCOMPARE(dialogs.open_file(QStringLiteral("انتخاب فایل"), filters),
+                 std::optional<QString>(workbook));
+        QCOMPARE(opened_in, canonical(start.path()));
+
+        // Saving has not chosen a folder yet: the working folder, not the one read from.
+        const QString saved = exports.filePath(QStringLiteral("report.xlsx"));
+        answer_file_dialog(saved, &opened_in);
+        QCOMPARE(dialogs.save_file(request), std::optional<QString>(saved));
+        QCOMPARE(opened_in, canonical(start.path()));
+
+        answer_file_dialog(QString(), &opened_in);
+        QCOMPARE(dialogs.open_file(QStringLiteral("انتخاب فایل"), filters), std::nullopt);
+        QCOMPARE(opened_in, canonical(imports.path()));
+        answer_file_dialog(QString(), &opened_in);
+        QCOMPARE(dialogs.save_file(request), std::nullopt);
+        QCOMPARE(opened_in, canonical(exports.path()));
+
+        // The cancelled dialogs kept both folders.
+        answer_file_dialog(QString(), &opened_in);
+        dialogs.open_file(QStringLiteral("انتخاب فایل"), filters);
+        QCOMPARE(opened_in, canonical(imports.path()));
+        answer_file_dialog(QString(), &opened_in);
+        dialogs.save_file(request);
+        QCOMPARE(opened_in, canonical(exports.path()));
+        QVERIFY(QDir::setCurrent(previous));
     }
 
     void entry_context_menu_speaks_persian() {
