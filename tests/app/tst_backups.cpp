@@ -115,11 +115,9 @@ class TestBackups : public QObject {
         QCOMPARE(run.dialogs.shown().size(), 1);
         QCOMPARE(run.dialogs.last().kind, Kind::Warning);
         QCOMPARE(run.dialogs.last().title, QStringLiteral("هشدار"));
-        QCOMPARE(
-            run.dialogs.last().text,
-            QStringLiteral(
-                "پشتیبان‌گیری انجام نشد: \u2066cannot create the folder ") +
-                blocked + QStringLiteral("/backups\u2069"));
+        QCOMPARE(run.dialogs.last().text,
+                 QStringLiteral("پشتیبان‌گیری انجام نشد: \u2066\u2066") +
+                     blocked + QStringLiteral("/backups\u2069: \u2066Not a directory\u2069\u2069"));
         QVERIFY(qobject_cast<app::LoginPage*>(run.system.root()->centralWidget()));
         run.save_something();
         run.system.close_run();

@@ -143,10 +143,10 @@ class TestCommandLine : public QObject {
         QTest::addColumn<int>("exit_code");
         QTest::addColumn<QString>("message");
         QTest::newRow("no database") << QStringList{"--backup-now", "--database", "missing.db"} << 1
-                                     << kBackupFailed + "no database file at missing.db";
+                                     << kBackupFailed + "\u2066missing.db\u2069: پیدا نشد";
         QTest::newRow("unreadable backup")
             << QStringList{"--restore", "missing-backup.db", "--database", "cafe.db"} << 1
-            << QStringLiteral("بازیابی انجام نشد: ");
+            << QStringLiteral("بازیابی انجام نشد: \u2066missing-backup.db\u2069: پیدا نشد");
         QTest::newRow("two actions") << QStringList{"--backup-now", "--list-backups"} << 2
                                      << QStringLiteral("Choose one of");
         QTest::newRow("two databases")

@@ -87,6 +87,7 @@ class TestStartup : public QObject {
                      .toInt(),
                  0);
 
+        first.system.close_run();  // the second start is a later run on the same file
         ui::ScriptedDialogs dialogs;
         dialogs.queue_text(QStringLiteral(""));  // refused: empty
         dialogs.queue_text(QStringLiteral("one"));
@@ -116,6 +117,7 @@ class TestStartup : public QObject {
 
     void second_start_asks_nothing() {
         AppFixture first;
+        first.system.close_run();
         ui::ScriptedDialogs dialogs;
         app::AccountingSystem again(
             app::Services{dialogs, first.printers, first.clock, first.urls, first.diagnostics},
