@@ -253,7 +253,11 @@ void set_mode(const QString& path, mode_t mode) {
 // it is tried again for a while.
 // Failures name `shown`, the backup the user will look for, not the temporary file.
 void copy_pages(sqlite3* source, const QString& target, const QString& shown) {
-    RawConnection destination(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, shown);
+    // Made here rather than by SQLite, which reports a folder it cannot write as a missing file.
+    const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) throw BackupError(failure_on(shown, errno));
+    ::close(fd);
+    RawConnection destination(target, SQLITE_OPEN_READWRITE, shown);
     // The copy is a new file that is discarded on any failure, so it needs no journal.
     sqlite3_exec(destination.handle(), "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
     sqlite3_backup* backup = sqlite3_backup_init(destination.handle(), "main", source, "main");

@@ -371,7 +371,8 @@ class TestBackup : public QObject {
             store::restore_backup(offered, path, QStringLiteral("replaced"),
                                   at(QDate(2025, 10, 24), 10));
             QFAIL("restored");
-        } catch (const store::NotABackupError& refusal) {
+        } catch (const store::BackupError& refusal) {
+            QVERIFY(dynamic_cast<const store::NotABackupError*>(&refusal));
             QVERIFY2(refusal.text().startsWith(
                          QStringLiteral("این فایل پشتیبان این برنامه نیست: \u2066") + offered +
                          QChar(0x2069)),
