@@ -87,6 +87,7 @@ std::optional<QString> reindex_with_progress(const QString& database_path, QStri
     progress.setWindowTitle(kRecoveryTitle);
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(0);
+    progress.setMinimumWidth(360);
     progress.show();
     std::optional<QString> problem;
     QEventLoop loop;
