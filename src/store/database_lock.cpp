@@ -14,7 +14,11 @@ DatabaseLock::DatabaseLock(const QString& database_path)
 }
 
 QString DatabaseLock::lock_path(const QString& database_path) {
-    return QFileInfo(database_path).absoluteFilePath() + QStringLiteral(".lock");
+    // The file itself, not the name it was reached by: two copies started through a link and
+    // through its target hold one lock.
+    const QFileInfo file(database_path);
+    const QString canonical = file.canonicalFilePath();
+    return (canonical.isEmpty() ? file.absoluteFilePath() : canonical) + QStringLiteral(".lock");
 }
 
 DatabaseLock::State DatabaseLock::acquire() {
