@@ -463,6 +463,10 @@ NotABackupError::NotABackupError(const QString& file, const QString& reason)
                                    : not_a_backup_text(file) + QStringLiteral(" (") +
                                          isolated(reason) + QLatin1Char(')')) {}
 
+QString file_failure_text(const QString& path, const QString& engine_text) {
+    return failure_on(path, isolated(engine_text));
+}
+
 QString not_a_backup_text(const QString& file) {
     return QStringLiteral("این فایل پشتیبان این برنامه نیست: ") +
            isolated(QDir::toNativeSeparators(file));

@@ -34,6 +34,9 @@ class NotABackupError : public BackupError {
     explicit NotABackupError(const QString& file, const QString& reason = {});
 };
 
+// "{file}: {reason}" on one line, the file and the engine's own text isolated.
+QString file_failure_text(const QString& path, const QString& engine_text);
+
 // "این فایل پشتیبان این برنامه نیست: {file}"
 QString not_a_backup_text(const QString& file);
 

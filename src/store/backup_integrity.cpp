@@ -58,7 +58,7 @@ std::optional<QString> reindex_database(const QString& database_path,
     if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         const QString reason = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close(db);
-        throw BackupError(database_path + QStringLiteral(": ") + reason);
+        throw BackupError(file_failure_text(database_path, reason));
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     std::function<bool()> ask = keep_going;
@@ -68,7 +68,7 @@ std::optional<QString> reindex_database(const QString& database_path,
     const QString reason = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
     sqlite3_free(message);
     sqlite3_close(db);
-    if (rc != SQLITE_OK) throw BackupError(database_path + QStringLiteral(": ") + reason);
+    if (rc != SQLITE_OK) throw BackupError(file_failure_text(database_path, reason));
     const auto problem = check_database_file(database_path, CheckDepth::Full);
     if (!problem) forget_check_failure(database_path);
     return problem;

@@ -113,6 +113,51 @@ void add_invoice_behind_the_index(const QString& path) {
     QSqlDatabase::removeDatabase(name);
 }
 
+// Adds a second invoice numbered "INV-1" that the unique index of invoice numbers never sees: the
+// index and the table's UNIQUE are taken out of the schema, the row written, and both put back.
+// REINDEX cannot mend that file.
+void add_duplicate_behind_the_unique_index(const QString& path) {
+    const QString name = QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = store::open_database(name, path);
+        const QString autoindex = QStringLiteral("sqlite_autoindex_invoices_1");
+        QSqlQuery row = store::run_query(
+            db,
+            QStringLiteral(
+                "SELECT type, name, tbl_name, rootpage, sql FROM sqlite_master WHERE name = ?"),
+            {autoindex});
+        QVERIFY(row.next());
+        const QVariantList index{row.value(0), row.value(1), row.value(2), row.value(3),
+                                 row.value(4)};
+        row.finish();
+        const QString table =
+            store::query_value(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"),
+                               {QStringLiteral("invoices")})
+                .toString();
+        QString without_unique = table;
+        without_unique.replace(QStringLiteral("TEXT UNIQUE NOT NULL"),
+                               QStringLiteral("TEXT NOT NULL"));
+        QVERIFY(without_unique != table);
+        const QString set_table =
+            QStringLiteral("UPDATE sqlite_master SET sql = ? WHERE name = 'invoices'");
+        store::run_query(db, QStringLiteral("PRAGMA writable_schema = ON"));
+        store::run_query(db, QStringLiteral("DELETE FROM sqlite_master WHERE name = ?"),
+                         {autoindex});
+        store::run_query(db, set_table, {without_unique});
+        store::run_query(db, QStringLiteral("PRAGMA writable_schema = OFF"));
+        db.close();
+        QVERIFY(db.open());
+        store::run_query(db, QStringLiteral("INSERT INTO invoices (invoice_number, total_amount) "
+                                            "VALUES ('INV-1', 999)"));
+        store::run_query(db, QStringLiteral("PRAGMA writable_schema = ON"));
+        store::run_query(db, QStringLiteral("INSERT INTO sqlite_master VALUES (?, ?, ?, ?, ?)"),
+                         index);
+        store::run_query(db, set_table, {table});
+        store::run_query(db, QStringLiteral("PRAGMA writable_schema = OFF"));
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 QProcessEnvironment program_environment() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -293,8 +338,9 @@ class TestBackups : public QObject {
         QCOMPARE(count(today.system.context().db, QStringLiteral("SELECT count(*) FROM invoices")),
                  runs.size());
         QCOMPARE(today.dialogs.texts(Kind::Warning),
-                 QStringList{QStringLiteral("ساعت سیستم عقب‌تر از تاریخ آخرین پشتیبان "
-                                            "است")});
+                 QStringList{QStringLiteral(
+                     "ساعت سیستم عقب‌تر از تاریخ آخرین پشتیبان "
+                     "است")});
         // Every sale is still in a backup after the keeping rule has run at this start.
         const QList<store::BackupFile> kept =
             store::backups_by_content(dir.filePath(QStringLiteral("backups")), kStem);
@@ -393,9 +439,11 @@ class TestBackups : public QObject {
         Run next(dir.path(), at(24, 9));
         next.dialogs.queue_answer(true);
         QVERIFY(next.start());
-        QCOMPARE(next.dialogs.texts(Kind::Question),
-                 QStringList{QStringLiteral("فهرست‌های فایل داده ناهماهنگ است. بازسازی "
-                                            "شود؟")});
+        QCOMPARE(
+            next.dialogs.texts(Kind::Question),
+            QStringList{QStringLiteral(
+                "فهرست‌های فایل داده ناهماهنگ است. بازسازی "
+                "شود؟")});
         QCOMPARE(next.dialogs.texts(Kind::Information),
                  QStringList{
                      QStringLiteral("فهرست‌های فایل داده بازسازی شد.")});
@@ -411,6 +459,46 @@ class TestBackups : public QObject {
         // And the day's backup went through this time.
         QCOMPARE(backup_names(dir.filePath(QStringLiteral("backups"))).last(),
                  QStringLiteral("cafe_accounting-20251024-090000.db"));
+    }
+
+    // A second invoice of one number hidden from the unique index: REINDEX cannot mend that, and
+    // the restore of the newest sound backup is offered next.
+    void indexes_that_cannot_be_rebuilt_lead_to_the_restore() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cafe_accounting.db"));
+        {
+            Run setup(dir.path(), at(22, 9));
+            QVERIFY(setup.start());
+            setup.sell(QStringLiteral("INV-1"));
+            setup.system.close_run();
+        }
+        add_duplicate_behind_the_unique_index(path);
+        {
+            Run today(dir.path(), at(23, 9));
+            QVERIFY(today.start());
+            QTRY_VERIFY(store::remembered_check_failure(path).has_value());
+        }
+        Run next(dir.path(), at(24, 9));
+        next.dialogs.queue_answer(true);  // rebuild
+        next.dialogs.queue_answer(true);  // restore
+        QVERIFY(next.start());
+        const QStringList questions = next.dialogs.texts(Kind::Question);
+        QCOMPARE(questions.size(), 2);
+        QCOMPARE(
+            questions[0],
+            QStringLiteral(
+                "فهرست‌های فایل داده ناهماهنگ است. بازسازی "
+                "شود؟"));
+        QCOMPARE(questions[1], QStringLiteral("فایل داده آسیب دیده است. آخرین پشتیبان سالم از "
+                                              "\u20661404/07/30 09:00:00\u2069 است. بازیابی شود؟"));
+        QCOMPARE(next.dialogs.texts(Kind::Error).size(), 1);
+        QVERIFY(next.dialogs.texts(Kind::Error).first().contains(QStringLiteral("UNIQUE")));
+        QCOMPARE(store::check_database_file(path, store::CheckDepth::Full), std::nullopt);
+        QCOMPARE(store::remembered_check_failure(path), std::nullopt);
+        QCOMPARE(count(next.system.context().db,
+                       QStringLiteral("SELECT count(*) FROM invoices NOT INDEXED")),
+                 1);
+        QVERIFY(QFileInfo::exists(path + QStringLiteral(".damaged-20251024-090000")));
     }
 
     // The real program holds the file: a restore and a second copy refuse, a backup runs; once it
