@@ -48,6 +48,7 @@ AccountingSystem::AccountingSystem(Services services, QString database_path,
       m_database_path(std::move(database_path)),
       m_resource_folder(std::move(resource_folder)),
       m_connection_name(QStringLiteral("cafe-") + QUuid::createUuid().toString()),
+      m_lock(m_database_path),
       m_root(std::make_unique<QMainWindow>()),
       m_backups(m_services.dialogs, m_services.clock, std::cerr) {
     m_root->setObjectName(QStringLiteral("root"));
@@ -77,8 +78,8 @@ bool AccountingSystem::start(const std::optional<QString>& admin_password_from_e
     ui::center_on_screen(m_root.get(), kWindowWidth, kWindowHeight);
     const ui::Fonts fonts = ui::setup_fonts();
 
-    if (!recover_damaged_database(m_database_path, m_backups.folder_for(m_database_path),
-                                  m_services.dialogs, m_services.clock, std::cerr))
+    if (!prepare_database_file(m_database_path, m_backups.folder_for(m_database_path), m_lock,
+                               m_services.dialogs, m_services.clock, std::cerr))
         return false;
     try {
         m_db = store::open_database(m_connection_name, m_database_path);
@@ -99,7 +100,10 @@ bool AccountingSystem::start(const std::optional<QString>& admin_password_from_e
     return true;
 }
 
-void AccountingSystem::close_run() { m_backups.at_close(m_db); }
+void AccountingSystem::close_run() {
+    m_backups.at_close(m_db);
+    m_lock.release();
+}
 
 void AccountingSystem::report_startup_failure(const std::exception& failure) {
     // Started from the desktop, nobody reads standard error; the box says what failed and on

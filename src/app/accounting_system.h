@@ -8,6 +8,7 @@
 #include "app/menu_entries.h"
 #include "store/cafe_settings.h"
 #include "store/clock.h"
+#include "store/database_lock.h"
 #include "ui/context.h"
 #include "ui/dialogs.h"
 #include "ui/url_opener.h"
@@ -53,12 +54,15 @@ class AccountingSystem : public QObject {
     // password prompt was cancelled (no account is created then). Throws store::SqlError when
     // the database cannot be opened or set up, or is not the program's, after showing that in
     // a message box with the file's path. A damaged file is offered its newest sound backup
-    // first; declining it also returns false.
+    // first; declining it also returns false, as does a file another running copy holds.
     bool start(const std::optional<QString>& admin_password_from_environment);
     // Where backups go instead of the folder `backups` beside the database file.
     void set_backup_folder(const QString& folder) { m_backups.set_folder(folder); }
-    // The end of the run, after the event loop: backs up what this run saved.
+    // The end of the run, after the event loop: backs up what this run saved and releases the
+    // database file for the next run.
     void close_run();
+    // False when start() found the lock of a run that had ended without releasing it.
+    bool last_run_ended_cleanly() const { return m_lock.last_run_ended_cleanly(); }
 
     QMainWindow* root() const { return m_root.get(); }
     store::Session& session() { return m_session; }
@@ -106,6 +110,8 @@ class AccountingSystem : public QObject {
     QString m_database_path;
     QString m_resource_folder;
     QString m_connection_name;
+    // Held from start() to the end of the run, released after the connection is closed.
+    store::DatabaseLock m_lock;
     std::unique_ptr<QMainWindow> m_root;
     QSqlDatabase m_db;
     store::Session m_session;

@@ -3,6 +3,7 @@
 #include "app/backup_schedule.h"
 
 #include "store/backup.h"
+#include "store/backup_integrity.h"
 #include "store/date_text.h"
 #include "store/sql.h"
 #include "ui/bidi_text.h"
@@ -36,6 +37,12 @@ BackupSchedule::BackupSchedule(ui::Dialogs& dialogs, const store::Clock& clock,
                                std::ostream& errors)
     : m_dialogs(dialogs), m_clock(clock), m_errors(errors) {}
 
+BackupSchedule::~BackupSchedule() { wait_for_live_check(); }
+
+void BackupSchedule::wait_for_live_check() {
+    if (m_live_check.joinable()) m_live_check.join();
+}
+
 QString BackupSchedule::folder_for(const QString& database_path) const {
     return m_folder.isEmpty() ? store::default_backup_folder(database_path) : m_folder;
 }
@@ -43,8 +50,10 @@ QString BackupSchedule::folder_for(const QString& database_path) const {
 void BackupSchedule::at_start(const QSqlDatabase& db, const QString& database_path) {
     m_active_folder = folder_for(database_path);
     m_stem = store::backup_stem(database_path);
+    m_database_path = database_path;
     const QDate today = m_clock.now().date;
     const QList<store::BackupFile> backups = store::list_backups(m_active_folder, m_stem);
+    warn_of_a_clock_behind(backups);
     const bool made_today = std::any_of(backups.begin(), backups.end(), [&](const auto& backup) {
         return backup.moment.date == today;
     });
@@ -57,6 +66,7 @@ void BackupSchedule::at_start(const QSqlDatabase& db, const QString& database_pa
 }
 
 void BackupSchedule::at_close(const QSqlDatabase& db) {
+    wait_for_live_check();
     if (m_active_folder.isEmpty() || !db.isOpen()) return;
     try {
         if (m_changes_at_start >= 0 && changes_so_far(db) == m_changes_at_start) return;
@@ -66,17 +76,39 @@ void BackupSchedule::at_close(const QSqlDatabase& db) {
     back_up(db);
 }
 
+void BackupSchedule::warn_of_a_clock_behind(const QList<store::BackupFile>& backups) {
+    // The backups are ordered by what they hold, so a wrong clock costs no sale; but the user
+    // should set it right before the day's sales carry its dates.
+    const auto ahead = store::backup_named_ahead(backups, m_clock.now().date);
+    if (!ahead || m_clock_warning_shown) return;
+    m_clock_warning_shown = true;
+    m_errors << kClockBehindBackups.toStdString() << ": " << ahead->path.toStdString() << std::endl;
+    m_dialogs.warning(ui::kWarningTitle, kClockBehindBackups);
+}
+
 void BackupSchedule::back_up(const QSqlDatabase& db) {
     try {
         const store::BackupFile made = store::make_backup(db, m_active_folder, m_clock.now());
         store::remove_old_backups(m_active_folder, m_stem, made.path);
+    } catch (const store::CopyCheckFailed& failure) {
+        // A copy that fails its check while the file passed the quick check at start: its
+        // indexes may be out of step with its tables. The full check of the live file takes as
+        // long as the file is large, so it runs beside the screen; the next start offers the
+        // repair when it fails too.
+        report_failure(failure.text());
+        wait_for_live_check();
+        m_live_check = std::thread(
+            [path = m_database_path] { store::check_live_file_after_failed_copy(path); });
     } catch (const store::BackupError& failure) {
-        m_errors << backup_failed_text(failure.text()).toStdString() << std::endl;
-        if (!m_failure_reported) {
-            m_failure_reported = true;
-            m_dialogs.warning(ui::kWarningTitle,
-                              backup_failed_text(ui::left_to_right(failure.text())));
-        }
+        report_failure(failure.text());
+    }
+}
+
+void BackupSchedule::report_failure(const QString& text) {
+    m_errors << backup_failed_text(text).toStdString() << std::endl;
+    if (!m_failure_reported) {
+        m_failure_reported = true;
+        m_dialogs.warning(ui::kWarningTitle, backup_failed_text(ui::left_to_right(text)));
     }
 }
 

@@ -3,17 +3,23 @@
 // that saved something; a failure is reported once per run and never stops the program.
 #pragma once
 
+#include "store/backup.h"
 #include "store/clock.h"
 #include "ui/dialogs.h"
 
 #include <QSqlDatabase>
 #include <QString>
 #include <ostream>
+#include <thread>
 
 namespace app {
 
 // "پشتیبان‌گیری انجام نشد: {error}"
 QString backup_failed_text(const QString& error);
+
+// "ساعت سیستم عقب‌تر از تاریخ آخرین پشتیبان است"
+inline const QString kClockBehindBackups = QStringLiteral(
+    "ساعت سیستم عقب‌تر از تاریخ آخرین پشتیبان است");
 
 // A backup's moment as the Jalali date and the time, "1404/08/01 15:30:45".
 QString backup_moment_text(const store::LocalDateTime& moment);
@@ -21,19 +27,27 @@ QString backup_moment_text(const store::LocalDateTime& moment);
 class BackupSchedule {
   public:
     BackupSchedule(ui::Dialogs& dialogs, const store::Clock& clock, std::ostream& errors);
+    ~BackupSchedule();
+    BackupSchedule(const BackupSchedule&) = delete;
+    BackupSchedule& operator=(const BackupSchedule&) = delete;
 
     // The folder of the backups; when none is set, the folder `backups` beside the database.
     void set_folder(const QString& folder) { m_folder = folder; }
     QString folder_for(const QString& database_path) const;
 
-    // After start-up has set the database up: the day's first backup when there is none of
-    // today yet, and the count of changes so far, against which the close compares.
+    // After start-up has set the database up: a warning when a backup's name lies ahead of the
+    // clock, the day's first backup when there is none of today yet, and the count of changes so
+    // far, against which the close compares.
     void at_start(const QSqlDatabase& db, const QString& database_path);
     // At the end of the run: a backup when this run changed any row.
     void at_close(const QSqlDatabase& db);
+    // Waits for the check of the live file that a backup's failed copy started.
+    void wait_for_live_check();
 
   private:
     void back_up(const QSqlDatabase& db);
+    void report_failure(const QString& text);
+    void warn_of_a_clock_behind(const QList<store::BackupFile>& backups);
 
     ui::Dialogs& m_dialogs;
     const store::Clock& m_clock;
@@ -41,6 +55,9 @@ class BackupSchedule {
     QString m_folder;
     QString m_active_folder;
     QString m_stem;
+    QString m_database_path;
+    std::thread m_live_check;
+    bool m_clock_warning_shown = false;
     qint64 m_changes_at_start = -1;
     bool m_failure_reported = false;
 };

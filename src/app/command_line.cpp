@@ -5,6 +5,7 @@
 #include "app/backup_schedule.h"
 #include "store/backup.h"
 #include "store/database.h"
+#include "store/database_lock.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -66,6 +67,20 @@ int list(const CommandLine& command_line) {
 }
 
 int restore(const CommandLine& command_line, const store::Clock& clock) {
+    // The running program would go on writing its sales into the file renamed away.
+    store::DatabaseLock lock(command_line.database_path);
+    switch (lock.acquire()) {
+        case store::DatabaseLock::State::HeldByAnother:
+            std::cerr << utf8(store::kDatabaseInUse) << std::endl;
+            return 1;
+        case store::DatabaseLock::State::Unavailable:
+            std::cerr << "Restoring without the lock file: " << utf8(lock.unavailable_reason())
+                      << std::endl;
+            break;
+        case store::DatabaseLock::State::Held:
+            store::remove_leftovers(command_line.database_path, command_line.backup_folder);
+            break;
+    }
     try {
         const QString kept =
             store::restore_backup(command_line.restore_file, command_line.database_path,
@@ -75,6 +90,9 @@ int restore(const CommandLine& command_line, const store::Clock& clock) {
         if (!kept.isEmpty())
             std::cout << "The previous file is kept as " << utf8(kept) << std::endl;
         return 0;
+    } catch (const store::NotABackupError& refusal) {
+        std::cerr << utf8(refusal.text()) << std::endl;
+        return 1;
     } catch (const store::BackupError& failure) {
         std::cerr << utf8(QStringLiteral("بازیابی انجام نشد: ") + failure.text()) << std::endl;
         return 1;
@@ -123,8 +141,8 @@ std::optional<CommandLine> parse_command_line(const QCoreApplication& applicatio
     const QCommandLineOption restore(
         QStringLiteral("restore"),
         QStringLiteral("Put a checked copy of the backup FILE in place of the database, keeping "
-                       "the current file as <database>.replaced-<date>, and exit. Close the "
-                       "program first."),
+                       "the current file as <database>.replaced-<date>, and exit. Refused while "
+                       "the program has the database open."),
         QStringLiteral("FILE"));
     parser.addOptions({database, user_data, backup_dir, backup_now, list_backups, restore});
     parser.process(application);

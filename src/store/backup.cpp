@@ -3,8 +3,13 @@
 // the keeping rule and restoring.
 #include "store/backup.h"
 
+#include "store/backup_files.h"
+#include "store/database.h"
+
 #include <fcntl.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -15,7 +20,9 @@
 #include <QSqlDriver>
 #include <QVariant>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -47,17 +54,34 @@ QString moment_digits(const LocalDateTime& m) {
         .arg(m.second, 2, 10, QLatin1Char('0'));
 }
 
+// The engine's reason, with the system's beneath it where there is one: SQLite says "unable to
+// open database file" or "disk I/O error" where the system knows it is a permission or a full
+// disk.
+QString engine_reason(sqlite3* db, const QString& engine_text) {
+    const int code = db ? sqlite3_errcode(db) & 0xff : SQLITE_OK;
+    const bool from_the_system = code == SQLITE_CANTOPEN || code == SQLITE_IOERR ||
+                                 code == SQLITE_FULL || code == SQLITE_READONLY ||
+                                 code == SQLITE_PERM;
+    if (const int system = from_the_system ? sqlite3_system_errno(db) : 0)
+        return system_reason(system);
+    if (code == SQLITE_FULL) return system_reason(ENOSPC);
+    if (code == SQLITE_READONLY) return system_reason(EROFS);
+    return isolated(engine_text);
+}
+
 // One raw SQLite connection, closed with the object.
 class RawConnection {
   public:
-    RawConnection(const QString& path, int flags) {
+    // Failures name `shown` where given, otherwise `path`.
+    RawConnection(const QString& path, int flags, const QString& shown = {}) {
         const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
         if (rc != SQLITE_OK) {
             const QString text = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
                                       : QString::fromUtf8(sqlite3_errstr(rc));
+            const QString reason = engine_reason(m_db, text);
             sqlite3_close(m_db);
             m_db = nullptr;
-            throw BackupError(text);
+            throw BackupError(failure_on(shown.isEmpty() ? path : shown, reason));
         }
     }
     ~RawConnection() { sqlite3_close(m_db); }
@@ -65,6 +89,7 @@ class RawConnection {
     RawConnection& operator=(const RawConnection&) = delete;
     sqlite3* handle() const { return m_db; }
     QString error() const { return QString::fromUtf8(sqlite3_errmsg(m_db)); }
+    QString reason() const { return engine_reason(m_db, error()); }
 
   private:
     sqlite3* m_db = nullptr;
@@ -98,12 +123,12 @@ CheckOutcome run_check(const QString& path, CheckDepth depth) {
     if (rc == SQLITE_ROW) {
         const QString first =
             QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-        if (first != QLatin1String("ok")) outcome = CheckOutcome{first, true};
+        if (first != QLatin1String("ok")) outcome = CheckOutcome{one_line(first), true};
     } else {
         const int code = db ? sqlite3_extended_errcode(db) : rc;
-        outcome = CheckOutcome{
-            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)),
-            is_damage(code)};
+        outcome = CheckOutcome{one_line(db ? QString::fromUtf8(sqlite3_errmsg(db))
+                                           : QString::fromUtf8(sqlite3_errstr(rc))),
+                               is_damage(code)};
     }
     sqlite3_finalize(statement);
     sqlite3_close(db);
@@ -116,42 +141,54 @@ CheckOutcome run_check(const QString& path, CheckDepth depth) {
 sqlite3* driver_handle(const QSqlDatabase& db) {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        throw BackupError(QStringLiteral("the connection is not an open SQLite database"));
+        throw BackupError(failure_on(db.databaseName(),
+                                     isolated(QStringLiteral("not an open SQLite connection"))));
     sqlite3* raw = *static_cast<sqlite3* const*>(handle.constData());
-    if (!raw) throw BackupError(QStringLiteral("the connection is not open"));
+    if (!raw)
+        throw BackupError(failure_on(db.databaseName(), isolated(QStringLiteral("not open"))));
     return raw;
 }
 
-void sync_path(const QString& path, int flags) {
-    const int fd = ::open(QFile::encodeName(path).constData(), flags);
-    if (fd < 0)
-        throw BackupError(QStringLiteral("cannot open %1: %2").arg(path, qt_error_string()));
-    const bool synced = ::fsync(fd) == 0;
-    const QString reason = synced ? QString() : qt_error_string();
-    ::close(fd);
-    if (!synced) throw BackupError(QStringLiteral("cannot write %1: %2").arg(path, reason));
+// ".<stem>-YYYYMMDD-HHMMSS.db.<pid>.partial": a backup being written by process <pid>.
+QRegularExpression partial_pattern(const QString& stem) {
+    return QRegularExpression(QStringLiteral("^\\.%1-\\d{8}-\\d{6}\\.db\\.(\\d+)\\.partial$")
+                                  .arg(QRegularExpression::escape(stem)));
+}
+
+// The partial copies of `stem` in `folder` that `leftover` says belong to no running backup.
+template <typename Leftover>
+void remove_partials(const QDir& folder, const QString& stem, Leftover leftover) {
+    const QRegularExpression pattern = partial_pattern(stem);
+    for (const QFileInfo& file : folder.entryInfoList(QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch match = pattern.match(file.fileName());
+        if (match.hasMatch() && leftover(file, match.captured(1).toLongLong()))
+            QFile::remove(file.filePath());
+    }
 }
 
 void remove_stale_partials(const QDir& folder, const QString& stem) {
     const QDateTime now = QDateTime::currentDateTime();
-    const QFileInfoList partials =
-        folder.entryInfoList({QStringLiteral(".") + stem + QStringLiteral("-*") + kPartialSuffix},
-                             QDir::Files | QDir::Hidden);
-    for (const QFileInfo& partial : partials) {
-        if (partial.lastModified().secsTo(now) > kStalePartialSeconds)
-            QFile::remove(partial.filePath());
-    }
+    remove_partials(folder, stem, [&](const QFileInfo& partial, qint64) {
+        return partial.lastModified().secsTo(now) > kStalePartialSeconds;
+    });
 }
+
+bool process_runs(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM); }
 
 // Copies every page of `source` into a new file at `target` as one read of the source, so the
 // copy is the state of the last commit. A writer committing at that moment makes the step busy;
 // it is tried again for a while.
-void copy_pages(sqlite3* source, const QString& target) {
-    RawConnection destination(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+// Failures name `shown`, the backup the user will look for, not the temporary file.
+void copy_pages(sqlite3* source, const QString& target, const QString& shown) {
+    // Made here rather than by SQLite, which reports a folder it cannot write as a missing file.
+    const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) throw BackupError(failure_on(shown, errno));
+    ::close(fd);
+    RawConnection destination(target, SQLITE_OPEN_READWRITE, shown);
     // The copy is a new file that is discarded on any failure, so it needs no journal.
     sqlite3_exec(destination.handle(), "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
     sqlite3_backup* backup = sqlite3_backup_init(destination.handle(), "main", source, "main");
-    if (!backup) throw BackupError(destination.error());
+    if (!backup) throw BackupError(failure_on(shown, destination.reason()));
     const auto deadline = std::chrono::steady_clock::now() + kBusyWait;
     int rc = SQLITE_OK;
     for (;;) {
@@ -167,21 +204,17 @@ void copy_pages(sqlite3* source, const QString& target) {
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE) {
         const int code = sqlite3_errcode(destination.handle());
-        QString text =
+        const QString text =
             code != SQLITE_OK ? destination.error() : QString::fromUtf8(sqlite3_errstr(rc));
-        // The engine says "disk I/O error" for a file grown past its limit; the system's reason
-        // tells the user what to do about it.
-        if (const int system = sqlite3_system_errno(destination.handle()))
-            text += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(system)));
-        throw BackupError(text);
+        throw BackupError(failure_on(shown, engine_reason(destination.handle(), text)));
     }
 }
 
-BackupFile backup_from(sqlite3* source, const QString& stem, const QString& folder_path,
+BackupFile backup_from(sqlite3* source, const QString& database_path, const QString& folder_path,
                        const LocalDateTime& now) {
+    const QString stem = backup_stem(database_path);
     const QDir folder(folder_path);
-    if (!QDir().mkpath(folder_path))
-        throw BackupError(QStringLiteral("cannot create the folder %1").arg(folder_path));
+    make_private_folder(folder_path);
     remove_stale_partials(folder, stem);
     const QString name = backup_file_name(stem, now);
     const QString target = folder.filePath(name);
@@ -191,14 +224,16 @@ BackupFile backup_from(sqlite3* source, const QString& stem, const QString& fold
                                                 .arg(kPartialSuffix));
     QFile::remove(partial);
     try {
-        copy_pages(source, partial);
+        copy_pages(source, partial, target);
+        // The copy holds what the database holds, so it is as private as the database.
+        if (const auto mode = file_mode(database_path)) set_mode(partial, *mode);
         sync_path(partial, O_RDONLY);
         if (const auto problem = check_database_file(partial, CheckDepth::Full))
-            throw BackupError(QStringLiteral("the copy failed its check: %1").arg(*problem));
+            throw CopyCheckFailed(failure_on(
+                target, QStringLiteral("نسخه از بررسی سلامت رد شد: ") + isolated(*problem)));
         if (::rename(QFile::encodeName(partial).constData(),
                      QFile::encodeName(target).constData()) != 0)
-            throw BackupError(
-                QStringLiteral("cannot rename the copy to %1: %2").arg(target, qt_error_string()));
+            throw BackupError(failure_on(target, errno));
     } catch (...) {
         QFile::remove(partial);
         throw;
@@ -212,14 +247,75 @@ bool earlier(const LocalDateTime& a, const LocalDateTime& b) {
            std::tie(b.date, b.hour, b.minute, b.second, b.microsecond);
 }
 
-QString kept_name(const QString& database_path, const QString& label, const LocalDateTime& now) {
-    return QStringLiteral("%1.%2-%3").arg(database_path, label, moment_digits(now));
+const QStringList& companions() {
+    static const QStringList all{QStringLiteral("-journal"), QStringLiteral("-wal"),
+                                 QStringLiteral("-shm")};
+    return all;
 }
 
-void rename_or_throw(const QString& from, const QString& to) {
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        throw BackupError(
-            QStringLiteral("cannot rename %1 to %2: %3").arg(from, to, qt_error_string()));
+// "<file>.<label>-YYYYMMDD-HHMMSS", or with "-2", "-3", ... after it when that name or one of its
+// companions is taken: two restores in one second keep both files.
+QString kept_name(const QString& database_path, const QString& label, const LocalDateTime& now) {
+    const QString base = QStringLiteral("%1.%2-%3").arg(database_path, label, moment_digits(now));
+    for (int counter = 1;; ++counter) {
+        const QString name = counter == 1 ? base : QStringLiteral("%1-%2").arg(base).arg(counter);
+        const bool taken =
+            QFileInfo::exists(name) ||
+            std::any_of(companions().begin(), companions().end(),
+                        [&](const QString& c) { return QFileInfo::exists(name + c); });
+        if (!taken) return name;
+    }
+}
+
+// Whether an SQLite file holds the program's five tables with their columns.
+bool holds_program_tables(const QString& path) {
+    sqlite3* db = nullptr;
+    const int rc =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    bool holds = rc == SQLITE_OK;
+    sqlite3_stmt* statement = nullptr;
+    if (holds)
+        holds = sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?)", -1, &statement,
+                                   nullptr) == SQLITE_OK;
+    for (const ProgramTable& table : program_tables()) {
+        if (!holds) break;
+        const QByteArray name = table.name.toUtf8();
+        sqlite3_reset(statement);
+        sqlite3_bind_text(statement, 1, name.constData(), -1, SQLITE_TRANSIENT);
+        QStringList found;
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            found << QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        for (const QString& column : table.columns) holds = holds && found.contains(column);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return holds;
+}
+
+// The sequence numbers of invoices and invoice_items, read without writing anything.
+std::pair<qint64, qint64> last_ids(const QString& path) {
+    sqlite3* db = nullptr;
+    std::pair<qint64, qint64> ids{-1, -1};
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT name, seq FROM sqlite_sequence", -1, &statement,
+                               nullptr) == SQLITE_OK) {
+            ids = {0, 0};
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                const char* name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+                if (!name) continue;
+                if (std::strcmp(name, "invoices") == 0)
+                    ids.first = sqlite3_column_int64(statement, 1);
+                if (std::strcmp(name, "invoice_items") == 0)
+                    ids.second = sqlite3_column_int64(statement, 1);
+            }
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return ids;
 }
 
 }  // namespace
@@ -232,7 +328,27 @@ QString default_backup_folder(const QString& database_path) {
 }
 
 QString backup_stem(const QString& database_path) {
-    return QFileInfo(database_path).completeBaseName();
+    const QString name = QFileInfo(database_path).fileName();
+    return name.endsWith(kBackupSuffix) ? name.chopped(kBackupSuffix.size()) : name;
+}
+
+NotABackupError::NotABackupError(const QString& file, const QString& reason)
+    : BackupError(reason.isEmpty() ? not_a_backup_text(file)
+                                   : not_a_backup_text(file) + QStringLiteral(" (") +
+                                         isolated(reason) + QLatin1Char(')')) {}
+
+QString file_failure_text(const QString& path, const QString& engine_text) {
+    return failure_on(path, isolated(engine_text));
+}
+
+QString not_a_backup_text(const QString& file) {
+    return QStringLiteral("این فایل پشتیبان این برنامه نیست: ") +
+           isolated(QDir::toNativeSeparators(file));
+}
+
+BackupContent read_backup_content(const QString& path) {
+    const auto [invoice, item] = last_ids(path);
+    return BackupContent{invoice, item, QFileInfo(path).lastModified()};
 }
 
 QString backup_file_name(const QString& stem, const LocalDateTime& moment) {
@@ -266,6 +382,35 @@ QList<BackupFile> list_backups(const QString& folder, const QString& stem) {
     return backups;
 }
 
+QList<BackupFile> backups_by_content(const QString& folder, const QString& stem) {
+    struct Ranked {
+        BackupFile backup;
+        BackupContent content;
+        qsizetype name_order;  // the list comes oldest name first
+        auto key() const {
+            return std::tie(content.last_invoice_id, content.last_item_id, content.modified,
+                            name_order);
+        }
+    };
+    QList<Ranked> ranked;
+    for (const BackupFile& backup : list_backups(folder, stem))
+        ranked.append({backup, read_backup_content(backup.path), ranked.size()});
+    std::sort(ranked.begin(), ranked.end(),
+              [](const Ranked& a, const Ranked& b) { return a.key() > b.key(); });
+    QList<BackupFile> ordered;
+    for (const Ranked& r : ranked) ordered.append(r.backup);
+    return ordered;
+}
+
+std::optional<BackupFile> backup_named_ahead(const QList<BackupFile>& backups, const QDate& today) {
+    std::optional<BackupFile> ahead;
+    for (const BackupFile& backup : backups) {
+        if (backup.moment.date > today && (!ahead || earlier(ahead->moment, backup.moment)))
+            ahead = backup;
+    }
+    return ahead;
+}
+
 std::optional<QString> check_database_file(const QString& path, CheckDepth depth) {
     return run_check(path, depth).problem;
 }
@@ -276,15 +421,14 @@ std::optional<QString> find_damage(const QString& path) {
 }
 
 BackupFile make_backup(const QSqlDatabase& db, const QString& folder, const LocalDateTime& now) {
-    return backup_from(driver_handle(db), backup_stem(db.databaseName()), folder, now);
+    return backup_from(driver_handle(db), db.databaseName(), folder, now);
 }
 
 BackupFile make_backup_of_file(const QString& database_path, const QString& folder,
                                const LocalDateTime& now) {
-    if (!QFileInfo(database_path).isFile())
-        throw BackupError(QStringLiteral("no database file at %1").arg(database_path));
+    if (!QFileInfo(database_path).isFile()) throw BackupError(failure_on(database_path, ENOENT));
     RawConnection source(database_path, SQLITE_OPEN_READWRITE);
-    return backup_from(source.handle(), backup_stem(database_path), folder, now);
+    return backup_from(source.handle(), database_path, folder, now);
 }
 
 QList<BackupFile> backups_to_remove(const QList<BackupFile>& backups) {
@@ -315,54 +459,80 @@ QList<BackupFile> backups_to_remove(const QList<BackupFile>& backups) {
 }
 
 void remove_old_backups(const QString& folder, const QString& stem, const QString& keep) {
+    // The rule goes by the names' dates; a clock set wrong can make the backup holding the
+    // newest sales look old, and that one is never removed.
+    const QList<BackupFile> by_content = backups_by_content(folder, stem);
+    const QString holds_most =
+        by_content.isEmpty() ? QString() : QFileInfo(by_content.first().path).absoluteFilePath();
     const QString kept_path = QFileInfo(keep).absoluteFilePath();
     for (const BackupFile& backup : backups_to_remove(list_backups(folder, stem))) {
-        if (QFileInfo(backup.path).absoluteFilePath() != kept_path) QFile::remove(backup.path);
+        const QString path = QFileInfo(backup.path).absoluteFilePath();
+        if (path != kept_path && path != holds_most) QFile::remove(backup.path);
     }
+}
+
+void remove_leftovers(const QString& database_path, const QString& backup_folder) {
+    const QFileInfo database(database_path);
+    const QString restoring =
+        QStringLiteral(".") + database.fileName() + QStringLiteral(".restoring-");
+    for (const QFileInfo& file : database.absoluteDir().entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (file.fileName().startsWith(restoring)) QFile::remove(file.filePath());
+    }
+    const qint64 own = QCoreApplication::applicationPid();
+    remove_partials(QDir(backup_folder), backup_stem(database_path),
+                    [&](const QFileInfo&, qint64 pid) { return pid == own || !process_runs(pid); });
 }
 
 QString restore_backup(const QString& backup, const QString& database_path, const QString& label,
                        const LocalDateTime& now) {
+    const QFileInfo source(backup);
+    if (!source.exists()) throw BackupError(failure_on(backup, ENOENT));
+    // A device or a pipe would be read without end, or read as an empty database.
+    struct stat status {};
+    if (::stat(QFile::encodeName(backup).constData(), &status) != 0)
+        throw BackupError(failure_on(backup, errno));
+    if (!S_ISREG(status.st_mode)) throw NotABackupError(backup);
     const QFileInfo target(database_path);
     const QString incoming = target.absoluteDir().filePath(
         QStringLiteral(".%1.restoring-%2").arg(target.fileName(), moment_digits(now)));
     QFile::remove(incoming);
     try {
-        if (!QFile::copy(backup, incoming))
-            throw BackupError(QStringLiteral("cannot copy %1 to %2").arg(backup, incoming));
-        sync_path(incoming, O_RDONLY);
+        // The restored file is as private as the one it replaces; a new one is the owner's only.
+        copy_file(backup, incoming, 0600);
+        set_mode(incoming, file_mode(database_path).value_or(0600));
         // The copy in place is checked, not only its source: what is opened next is this file.
         if (const auto problem = check_database_file(incoming, CheckDepth::Full))
-            throw BackupError(QStringLiteral("the backup failed its check: %1").arg(*problem));
+            throw NotABackupError(backup, *problem);
+        if (!holds_program_tables(incoming)) throw NotABackupError(backup);
     } catch (...) {
         QFile::remove(incoming);
         throw;
     }
     QString kept;
-    if (target.exists()) {
+    const bool kept_file = target.exists();
+    if (kept_file) {
         kept = kept_name(database_path, label, now);
         rename_or_throw(database_path, kept);
     }
     // A journal left beside the old file belongs to it; beside the restored file SQLite would
     // play it back into the wrong pages.
-    for (const QString& companion :
-         {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
-        if (QFileInfo::exists(database_path + companion))
-            rename_or_throw(
-                database_path + companion,
-                (kept.isEmpty() ? kept_name(database_path, label, now) : kept) + companion);
+    for (const QString& companion : companions()) {
+        if (QFileInfo::exists(database_path + companion)) {
+            if (kept.isEmpty()) kept = kept_name(database_path, label, now);
+            rename_or_throw(database_path + companion, kept + companion);
+        }
     }
     try {
         rename_or_throw(incoming, database_path);
     } catch (...) {
-        if (!kept.isEmpty())
+        if (kept_file)
             ::rename(QFile::encodeName(kept).constData(),
                      QFile::encodeName(database_path).constData());
         QFile::remove(incoming);
         throw;
     }
     sync_path(target.absolutePath(), O_RDONLY | O_DIRECTORY);
-    return kept;
+    return kept_file ? kept : QString();
 }
 
 }  // namespace store

@@ -8,6 +8,9 @@
 #include "store/sql.h"
 #include "store/transaction.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -225,9 +228,26 @@ Inventory take_inventory(const QSqlDatabase& db) {
     return inventory;
 }
 
+// SQLite creates a missing file readable by everyone; the file is made first, for its owner only,
+// and SQLite gives its journals the same mode. An existing file keeps its mode.
+void create_private_file(const QString& path) {
+    if (path.isEmpty() || path == QLatin1String(":memory:") ||
+        path.startsWith(QLatin1String("file:")))
+        return;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd >= 0) ::close(fd);  // otherwise it exists, or SQLite reports why it cannot be made
+}
+
 }  // namespace
 
+QList<ProgramTable> program_tables() {
+    QList<ProgramTable> tables;
+    for (const TableSchema& table : schema()) tables.append({table.name, table.columns});
+    return tables;
+}
+
 QSqlDatabase open_database(const QString& connection_name, const QString& path) {
+    create_private_file(path);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_name);
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));

@@ -2,8 +2,10 @@
 // The program's SQLite file: opening the connection, the five tables and the seed rows.
 #pragma once
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -13,8 +15,16 @@ inline const QString kDefaultDatabaseFile = QStringLiteral("cafe_accounting.db")
 inline const QString kAdminUsername = QStringLiteral("admin");
 
 // Opens (creating when missing) the SQLite file at `path` as the named connection, with a
-// 5 second busy timeout and foreign keys not enforced. Throws SqlError when it cannot.
+// 5 second busy timeout and foreign keys not enforced. A new file is created 0600: it holds every
+// sale and the password digests. Throws SqlError when it cannot.
 QSqlDatabase open_database(const QString& connection_name, const QString& path);
+
+// The program's five tables, in the order they are created, with the columns it reads and writes.
+struct ProgramTable {
+    QString name;
+    QStringList columns;
+};
+QList<ProgramTable> program_tables();
 
 // Asked only when the file has no "admin" account yet; nothing means the user cancelled.
 using SeedPasswordSource = std::function<std::optional<QString>()>;

@@ -236,6 +236,7 @@ class TestAdministrationApp : public QObject {
         QCOMPARE(shown.size(), QSize(80, 80));
         QCOMPARE(QColor(shown.pixel(40, 40)), QColor(200, 0, 0));
 
+        app.system.close_run();  // the restart is a later run on the same file
         app::AccountingSystem restarted(
             app::Services{app.dialogs, app.printers, app.clock, app.urls, app.diagnostics},
             app.dir.filePath(QStringLiteral("cafe_accounting.db")),

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real program's command line: backing up, listing and restoring with no display to open, a
-// backup that meets a full disk, the per-user data folder, --version and --help.
+// backup that meets a full disk, restores that refuse what is no backup and keep every replaced
+// file, failures that name the file and the reason, the per-user data folder, --version and
+// --help.
 #include "store/backup.h"
 #include "store/database.h"
 #include "store/sql.h"
@@ -8,6 +10,8 @@
 #include "support/file_digest.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -87,6 +91,17 @@ qint64 invoice_count(const QString& path) {
 
 const QString kBackupFailed = QStringLiteral("پشتیبان‌گیری انجام نشد: ");
 
+QString isolated(const QString& run) { return QChar(0x2066) + run + QChar(0x2069); }
+
+// Runs the child as the unprivileged user "nobody", for whom a folder of root's is read-only.
+void as_nobody() {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
+}
+
+void open_to_everyone(const QString& path, mode_t mode) {
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), mode) == 0);
+}
+
 }  // namespace
 
 class TestCommandLine : public QObject {
@@ -143,10 +158,10 @@ class TestCommandLine : public QObject {
         QTest::addColumn<int>("exit_code");
         QTest::addColumn<QString>("message");
         QTest::newRow("no database") << QStringList{"--backup-now", "--database", "missing.db"} << 1
-                                     << kBackupFailed + "no database file at missing.db";
+                                     << kBackupFailed + "\u2066missing.db\u2069: پیدا نشد";
         QTest::newRow("unreadable backup")
             << QStringList{"--restore", "missing-backup.db", "--database", "cafe.db"} << 1
-            << QStringLiteral("بازیابی انجام نشد: ");
+            << QStringLiteral("بازیابی انجام نشد: \u2066missing-backup.db\u2069: پیدا نشد");
         QTest::newRow("two actions") << QStringList{"--backup-now", "--list-backups"} << 2
                                      << QStringLiteral("Choose one of");
         QTest::newRow("two databases")
@@ -193,6 +208,185 @@ class TestCommandLine : public QObject {
         // The same without the limit succeeds.
         QCOMPARE(run_cafe({"--backup-now", "--database", path}).exit_code, 0);
         QCOMPARE(store::list_backups(folder, kStem).size(), 1);
+    }
+
+    void restore_refuses_what_is_no_backup_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("/dev/zero") << "device";
+        QTest::newRow("empty file") << "empty";
+        QTest::newRow("another program's database") << "foreign";
+    }
+    void restore_refuses_what_is_no_backup() {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cafe_accounting.db"));
+        make_database(path, 2);
+        QString offered = dir.filePath(QStringLiteral("offered.db"));
+        if (kind == QLatin1String("device")) offered = QStringLiteral("/dev/zero");
+        if (kind == QLatin1String("empty")) QVERIFY(QFile(offered).open(QIODevice::WriteOnly));
+        if (kind == QLatin1String("foreign")) {
+            const QString name = QUuid::createUuid().toString();
+            {
+                QSqlDatabase db = store::open_database(name, offered);
+                store::run_query(db, QStringLiteral("CREATE TABLE notes (id INTEGER, body TEXT)"));
+                store::run_query(db, QStringLiteral("INSERT INTO notes VALUES (1, 'x')"));
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
+        const QByteArray before = test_support::file_digest(path);
+        const QStringList files =
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const Result result = run_cafe({"--restore", offered, "--database", path});
+        QCOMPARE(result.exit_code, 1);
+        QCOMPARE(result.err.trimmed(),
+                 QStringLiteral("این فایل پشتیبان این برنامه نیست: ") + isolated(offered));
+        QCOMPARE(test_support::file_digest(path), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 files);
+    }
+
+    // Two restores one after the other (within one second, as a script does them): the sale
+    // saved between them stays in the second kept file, the first kept file is not overwritten.
+    void two_restores_keep_both_replaced_files() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cafe_accounting.db"));
+        make_database(path, 1);
+        QCOMPARE(run_cafe({"--backup-now", "--database", path}).exit_code, 0);
+        const QString backup =
+            store::list_backups(dir.filePath(QStringLiteral("backups")), kStem).first().path;
+        make_database(path, 0);
+        const auto add_invoice = [&](const QString& number) {
+            const QString name = QUuid::createUuid().toString();
+            {
+                QSqlDatabase db = store::open_database(name, path);
+                store::run_query(db,
+                                 QStringLiteral("INSERT INTO invoices (invoice_number, "
+                                                "total_amount) VALUES (?, 1)"),
+                                 {number});
+            }
+            QSqlDatabase::removeDatabase(name);
+        };
+        add_invoice(QStringLiteral("BEFORE"));
+        QCOMPARE(run_cafe({"--restore", backup, "--database", path}).exit_code, 0);
+        add_invoice(QStringLiteral("BETWEEN"));
+        QCOMPARE(run_cafe({"--restore", backup, "--database", path}).exit_code, 0);
+        const QStringList kept =
+            QDir(dir.path()).entryList({QStringLiteral("cafe_accounting.db.replaced-*")});
+        QCOMPARE(kept.size(), 2);
+        qint64 total = 0;
+        for (const QString& file : kept) total += invoice_count(dir.filePath(file));
+        QCOMPARE(total, 2 + 2);  // the backup's one invoice and the one added, in each
+        QCOMPARE(invoice_count(path), 1);
+    }
+
+    // The user "nobody" meets folders of root's it cannot write: each failure names the file and
+    // says why in Persian, on one line.
+    void failures_name_the_file_and_the_reason() {
+        QTemporaryDir dir;
+        open_to_everyone(dir.path(), 0755);
+        const QString path = dir.filePath(QStringLiteral("cafe_accounting.db"));
+        make_database(path, 1);
+        open_to_everyone(path, 0666);
+        const QString folder = dir.filePath(QStringLiteral("backups"));
+        QVERIFY(QDir().mkpath(folder));
+        open_to_everyone(folder, 0755);
+
+        const Result backup =
+            run_cafe({"--backup-now", "--database", path, "--backup-dir", folder}, as_nobody);
+        QCOMPARE(backup.exit_code, 1);
+        const QString line = backup.err.trimmed();
+        QVERIFY2(!line.contains(QLatin1Char('\n')), qPrintable(line));
+        QVERIFY2(line.startsWith(kBackupFailed + QChar(0x2066) + folder +
+                                 QStringLiteral("/cafe_accounting-")),
+                 qPrintable(line));
+        QVERIFY2(line.endsWith(QStringLiteral(": اجازهٔ دسترسی نیست")), qPrintable(line));
+
+        // A restore into a folder it cannot write leaves the database as it was.
+        QCOMPARE(run_cafe({"--backup-now", "--database", path, "--backup-dir", folder}).exit_code,
+                 0);
+        const QString made = store::list_backups(folder, kStem).first().path;
+        const QByteArray before = test_support::file_digest(path);
+        const Result restore = run_cafe({"--restore", made, "--database", path}, as_nobody);
+        QCOMPARE(restore.exit_code, 1);
+        // The first line says the lock file could not be made either; the last is the failure.
+        const QStringList lines = restore.err.trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.last().startsWith(QStringLiteral("بازیابی انجام نشد: ")),
+                 qPrintable(lines.last()));
+        QVERIFY2(restore.err.contains(QStringLiteral(": اجازهٔ دسترسی نیست")),
+                 qPrintable(restore.err));
+        QVERIFY2(restore.err.contains(QChar(0x2066) + dir.path() +
+                                      QStringLiteral("/.cafe_accounting.db.restoring-")) ||
+                     restore.err.contains(isolated(path)),
+                 qPrintable(restore.err));
+        QCOMPARE(test_support::file_digest(path), before);
+
+        // Missing is said in Persian too.
+        const Result missing =
+            run_cafe({"--restore", dir.filePath(QStringLiteral("gone.db")), "--database", path});
+        QCOMPARE(missing.err.trimmed(), QStringLiteral("بازیابی انجام نشد: ") +
+                                            isolated(dir.filePath(QStringLiteral("gone.db"))) +
+                                            QStringLiteral(": پیدا نشد"));
+    }
+
+    // A folder where the lock file cannot be made: the program opens as it always did and says so
+    // once on standard error.
+    void a_folder_without_room_for_the_lock() {
+        QTemporaryDir dir;
+        open_to_everyone(dir.path(), 0755);
+        const QString path = dir.filePath(QStringLiteral("cafe_accounting.db"));
+        make_database(path, 1);
+        open_to_everyone(path, 0666);
+        QTemporaryDir backups;
+        open_to_everyone(backups.path(), 0777);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("HOME"), backups.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), backups.path());
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setChildProcessModifier(as_nobody);
+        program.start(QStringLiteral(CAFE_EXECUTABLE),
+                      {"--database", path, "--backup-dir", backups.path()});
+        QVERIFY(program.waitForStarted(10000));
+        QByteArray output;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (output += program.readAllStandardOutput()).contains("\xf0\x9f\x8e\x89"), 20000);
+        const QString errors = QString::fromUtf8(program.readAllStandardError());
+        program.kill();
+        program.waitForFinished(5000);
+        QCOMPARE(errors.count(QStringLiteral("without its lock file")), 1);
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".lock")));
+        QCOMPARE(store::list_backups(backups.path(), kStem).size(), 1);
+    }
+
+    // A check that reports a damaged page says so over several lines; the list keeps one line per
+    // backup.
+    void list_keeps_one_line_per_backup() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cafe_accounting.db"));
+        make_database(path, 400);
+        QCOMPARE(run_cafe({"--backup-now", "--database", path}).exit_code, 0);
+        const QString backup =
+            store::list_backups(dir.filePath(QStringLiteral("backups")), kStem).first().path;
+        {
+            // Cell offsets out of range on a page in the middle of the invoices.
+            QFile file(backup);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek((file.size() / 4096 / 2) * 4096 + 8));
+            file.write(QByteArray("\x00\x00\x00\x05", 4));
+        }
+        const auto problem = store::check_database_file(backup, store::CheckDepth::Full);
+        QVERIFY(problem);
+        QVERIFY2(!problem->contains(QLatin1Char('\n')), qPrintable(*problem));
+        const Result list = run_cafe({"--list-backups", "--database", path});
+        QCOMPARE(list.exit_code, 0);
+        const QStringList lines = list.out.trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 1);
+        const QStringList columns = lines.first().split(QLatin1Char('\t'));
+        QCOMPARE(columns.size(), 4);
+        QVERIFY(columns[2] != QLatin1String("ok"));
+        QCOMPARE(columns[3], backup);
     }
 
     void version_and_help() {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Start-up: the seed password, the window, the database failure and the icon search.
+// Start-up: the seed password, the window, the database failure, the modes of the files it
+// creates, and the icon search.
 #include "app_fixture.h"
 
 #include "app/icon_search.h"
@@ -102,6 +103,7 @@ class TestStartup : public QObject {
                      .toInt(),
                  0);
 
+        first.system.close_run();  // the second start is a later run on the same file
         ui::ScriptedDialogs dialogs;
         dialogs.queue_text(QStringLiteral(""));  // refused: empty
         dialogs.queue_text(QStringLiteral("one"));
@@ -131,6 +133,7 @@ class TestStartup : public QObject {
 
     void second_start_asks_nothing() {
         AppFixture first;
+        first.system.close_run();
         ui::ScriptedDialogs dialogs;
         app::AccountingSystem again(
             app::Services{dialogs, first.printers, first.clock, first.urls, first.diagnostics},
@@ -141,6 +144,27 @@ class TestStartup : public QObject {
             store::query_value(again.context().db, QStringLiteral("SELECT count(*) FROM users"))
                 .toInt(),
             1);
+    }
+
+    // The first start under the usual 022 umask: the database holds every sale and the password
+    // digests, its backup folder and backup as much.
+    void first_start_creates_private_files() {
+        const mode_t previous = ::umask(022);
+        AppFixture app;
+        ::umask(previous);
+        QVERIFY(app.started);
+        const auto mode_of = [](const QString& path) {
+            struct stat status {};
+            return ::stat(QFile::encodeName(path).constData(), &status) == 0
+                       ? status.st_mode & 07777
+                       : mode_t(0);
+        };
+        const QString backups = app.dir.filePath(QStringLiteral("backups"));
+        QCOMPARE(mode_of(app.dir.filePath(QStringLiteral("cafe_accounting.db"))), mode_t(0600));
+        QCOMPARE(mode_of(backups), mode_t(0700));
+        const QStringList made = QDir(backups).entryList(QDir::Files);
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(mode_of(QDir(backups).filePath(made.first())), mode_t(0600));
     }
 
     void window_is_sized_and_centred() {

@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Backups on real SQLite files: a consistent copy beside a writer, the keeping rule over 400
-// days, and restoring that keeps the file it replaces.
+// days, backups ordered by the sales they hold, restoring that keeps the file it replaces and
+// refuses what is no backup, the modes of what is created, and the leftovers of killed work.
 #include "store/backup.h"
+#include "store/backup_integrity.h"
 #include "store/database.h"
 #include "store/sql.h"
 #include "support/file_digest.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -55,6 +60,27 @@ void touch(const QString& path) {
 
 store::LocalDateTime at(const QDate& date, int hour) {
     return store::LocalDateTime::at(date, hour, 0, 0);
+}
+
+mode_t mode_of(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) return 0;
+    return status.st_mode & 07777;
+}
+
+// The process's umask for the life of the object.
+struct Umask {
+    explicit Umask(mode_t mask) : previous(::umask(mask)) {}
+    ~Umask() { ::umask(previous); }
+    mode_t previous;
+};
+
+// A backup of a database holding `invoices` invoices, named after `moment`.
+QString backup_holding(const QString& folder, int invoices, const store::LocalDateTime& moment) {
+    QTemporaryDir source;
+    Database program(source.filePath(QStringLiteral("cafe_accounting.db")));
+    for (int i = 0; i < invoices; ++i) program.add_invoice(QStringLiteral("INV-%1").arg(i));
+    return store::make_backup(program.db, folder, moment).path;
 }
 
 }  // namespace
@@ -235,6 +261,223 @@ class TestBackup : public QObject {
         QCOMPARE(test_support::file_digest(path), before);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{"broken.db", "cafe_accounting.db"}));
+    }
+
+    // A clock set back names the backups holding the newest sales as the oldest; they are still
+    // the newest, and the keeping rule never removes the one holding the most.
+    void backups_are_ordered_by_the_sales_they_hold() {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("backups"));
+        // Fifteen days of December 2026 with one sale, then the clock went back to 2019.
+        for (int day = 5; day <= 19; ++day) backup_holding(folder, 1, at(QDate(2026, 12, day), 22));
+        backup_holding(folder, 2, at(QDate(2019, 1, 1), 22));
+        const QString newest = backup_holding(folder, 3, at(QDate(2019, 1, 2), 22));
+        const QString after = backup_holding(folder, 1, at(QDate(2026, 12, 20), 22));
+        store::remove_old_backups(folder, kStem, after);
+
+        const QList<store::BackupFile> ordered = store::backups_by_content(folder, kStem);
+        QVERIFY(!ordered.isEmpty());
+        QCOMPARE(ordered.first().path, newest);
+        QCOMPARE(QFileInfo(ordered.first().path).fileName(),
+                 QStringLiteral("cafe_accounting-20190102-220000.db"));
+        QCOMPARE(store::read_backup_content(newest).last_invoice_id, 3);
+        // The name's date of the newest-named backup lies ahead of a clock standing in 2019.
+        const auto ahead =
+            store::backup_named_ahead(store::list_backups(folder, kStem), QDate(2019, 1, 3));
+        QVERIFY(ahead);
+        QCOMPARE(QFileInfo(ahead->path).fileName(),
+                 QStringLiteral("cafe_accounting-20261220-220000.db"));
+        QVERIFY(
+            !store::backup_named_ahead(store::list_backups(folder, kStem), QDate(2026, 12, 20)));
+    }
+
+    // Equal sales: the line ids decide, then the modification time.
+    void equal_invoices_are_told_apart_by_their_lines() {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("backups"));
+        QTemporaryDir source;
+        Database program(source.filePath(QStringLiteral("cafe_accounting.db")));
+        program.add_invoice(QStringLiteral("INV-1"));
+        store::run_query(program.db, QStringLiteral("INSERT INTO invoice_items (invoice_id, "
+                                                    "product_id, quantity, unit_price, "
+                                                    "total_price) VALUES (1, 1, 1, 5, 5)"));
+        const QString more_lines =
+            store::make_backup(program.db, folder, at(QDate(2025, 1, 1), 9)).path;
+        store::run_query(program.db, QStringLiteral("DELETE FROM invoice_items"));
+        store::run_query(program.db, QStringLiteral("UPDATE sqlite_sequence SET seq = 0 WHERE "
+                                                    "name = 'invoice_items'"));
+        store::make_backup(program.db, folder, at(QDate(2025, 1, 2), 9));
+        QCOMPARE(store::backups_by_content(folder, kStem).first().path, more_lines);
+    }
+
+    void a_restore_in_the_same_second_keeps_both_replaced_files() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cafe_accounting.db"));
+        const QString folder = dir.filePath(QStringLiteral("backups"));
+        const QString backup = backup_holding(folder, 1, at(QDate(2025, 10, 23), 9));
+        { Database(path).add_invoice(QStringLiteral("FIRST")); }
+        const store::LocalDateTime now = at(QDate(2025, 10, 24), 10);
+        const QString first = store::restore_backup(backup, path, QStringLiteral("replaced"), now);
+        { Database(path).add_invoice(QStringLiteral("BETWEEN")); }
+        const QString second = store::restore_backup(backup, path, QStringLiteral("replaced"), now);
+        QCOMPARE(first, path + QStringLiteral(".replaced-20251024-100000"));
+        QCOMPARE(second, path + QStringLiteral(".replaced-20251024-100000-2"));
+        QCOMPARE(invoice_numbers(first), QStringList{"FIRST"});
+        QCOMPARE(invoice_numbers(second), (QStringList{"INV-0", "BETWEEN"}));
+    }
+
+    void what_is_no_backup_is_refused_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("device") << "device";
+        QTest::newRow("empty file") << "empty";
+        QTest::newRow("another program's database") << "foreign";
+        QTest::newRow("a table without its columns") << "missing column";
+        QTest::newRow("a table missing") << "missing table";
+        QTest::newRow("a folder") << "folder";
+    }
+    void what_is_no_backup_is_refused() {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cafe_accounting.db"));
+        { Database(path).add_invoice(QStringLiteral("INV-1")); }
+        QString offered = dir.filePath(QStringLiteral("offered.db"));
+        if (kind == QLatin1String("device")) offered = QStringLiteral("/dev/zero");
+        if (kind == QLatin1String("empty")) touch(offered);
+        if (kind == QLatin1String("folder")) QVERIFY(QDir().mkpath(offered));
+        if (kind != QLatin1String("device") && kind != QLatin1String("empty") &&
+            kind != QLatin1String("folder")) {
+            const QString name = QUuid::createUuid().toString();
+            {
+                QSqlDatabase db = store::open_database(name, offered);
+                if (kind == QLatin1String("foreign")) {
+                    store::run_query(db,
+                                     QStringLiteral("CREATE TABLE notes (id INTEGER, text TEXT)"));
+                } else {
+                    store::init_database(
+                        db, [] { return std::optional<QString>(QStringLiteral("x")); });
+                    store::run_query(
+                        db,
+                        kind == QLatin1String("missing table")
+                            ? QStringLiteral("DROP TABLE invoice_items")
+                            : QStringLiteral("ALTER TABLE invoices DROP COLUMN customer_phone"));
+                }
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
+        const QByteArray before = test_support::file_digest(path);
+        const QStringList files =
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        try {
+            store::restore_backup(offered, path, QStringLiteral("replaced"),
+                                  at(QDate(2025, 10, 24), 10));
+            QFAIL("restored");
+        } catch (const store::BackupError& refusal) {
+            QVERIFY(dynamic_cast<const store::NotABackupError*>(&refusal));
+            QVERIFY2(refusal.text().startsWith(
+                         QStringLiteral("این فایل پشتیبان این برنامه نیست: \u2066") + offered +
+                         QChar(0x2069)),
+                     qPrintable(refusal.text()));
+        }
+        QCOMPARE(test_support::file_digest(path), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 files);
+    }
+
+    // Only what the program creates gets a mode of its own; a 022 umask would make all of it
+    // readable by every user of the machine.
+    void modes_of_what_is_created() {
+        const Umask mask(022);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cafe_accounting.db"));
+        { Database(path).add_invoice(QStringLiteral("INV-1")); }
+        QCOMPARE(mode_of(path), mode_t(0600));
+
+        const QString folder = dir.filePath(QStringLiteral("new/backups"));
+        const QString first =
+            store::make_backup_of_file(path, folder, at(QDate(2025, 10, 23), 9)).path;
+        QCOMPARE(mode_of(first), mode_t(0600));
+        QCOMPARE(mode_of(folder), mode_t(0700));
+        QCOMPARE(mode_of(dir.filePath(QStringLiteral("new"))), mode_t(0700));
+
+        // A database the cafe shares with its group keeps that mode, and so do its backups; an
+        // existing folder keeps its own.
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0750) == 0);
+        const QString second =
+            store::make_backup_of_file(path, folder, at(QDate(2025, 10, 24), 9)).path;
+        QCOMPARE(mode_of(second), mode_t(0640));
+        QCOMPARE(mode_of(folder), mode_t(0750));
+
+        // A restore gives the database the mode of the file it replaces, not the backup's.
+        QVERIFY(::chmod(QFile::encodeName(first).constData(), 0644) == 0);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0660) == 0);
+        store::restore_backup(first, path, QStringLiteral("replaced"), at(QDate(2025, 10, 25), 9));
+        QCOMPARE(mode_of(path), mode_t(0660));
+        QCOMPARE(mode_of(first), mode_t(0644));
+        // Where there was no file, the restored one is the owner's only.
+        QVERIFY(QFile::remove(path));
+        store::restore_backup(first, path, QStringLiteral("replaced"), at(QDate(2025, 10, 26), 9));
+        QCOMPARE(mode_of(path), mode_t(0600));
+    }
+
+    // A database whose name does not end in ".db" names its backups with its whole name, so two
+    // files of one stem never share a backup set.
+    void two_files_of_one_stem_keep_apart_backups() {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("backups"));
+        const QString shop = dir.filePath(QStringLiteral("shop.db"));
+        const QString sqlite = dir.filePath(QStringLiteral("shop.sqlite"));
+        { Database(shop).add_invoice(QStringLiteral("INV-1")); }
+        { Database(sqlite).add_invoice(QStringLiteral("INV-1")); }
+        QCOMPARE(store::backup_stem(shop), QStringLiteral("shop"));
+        QCOMPARE(store::backup_stem(sqlite), QStringLiteral("shop.sqlite"));
+        const QString of_shop =
+            store::make_backup_of_file(shop, folder, at(QDate(2025, 10, 23), 9)).path;
+        const QString of_sqlite =
+            store::make_backup_of_file(sqlite, folder, at(QDate(2025, 10, 23), 10)).path;
+        QCOMPARE(QFileInfo(of_shop).fileName(), QStringLiteral("shop-20251023-090000.db"));
+        QCOMPARE(QFileInfo(of_sqlite).fileName(), QStringLiteral("shop.sqlite-20251023-100000.db"));
+        QCOMPARE(store::list_backups(folder, store::backup_stem(shop)).size(), 1);
+        QCOMPARE(store::list_backups(folder, store::backup_stem(shop)).first().path, of_shop);
+        QCOMPARE(store::list_backups(folder, store::backup_stem(sqlite)).first().path, of_sqlite);
+        // The newest of the day of one never removes the other's.
+        store::remove_old_backups(folder, store::backup_stem(sqlite), of_sqlite);
+        QVERIFY(QFileInfo::exists(of_shop));
+    }
+
+    void leftovers_of_killed_work_are_removed() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cafe_accounting.db"));
+        const QString folder = dir.filePath(QStringLiteral("backups"));
+        QVERIFY(QDir().mkpath(folder));
+        // A process that has ended, and one that runs.
+        QProcess ended;
+        ended.start(QStringLiteral("true"));
+        QVERIFY(ended.waitForFinished());
+        const qint64 gone = ended.processId() ? ended.processId() : 999999;
+        QProcess running;
+        running.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        QVERIFY(running.waitForStarted());
+        const QString restoring =
+            dir.filePath(QStringLiteral(".cafe_accounting.db.restoring-20251023-090000"));
+        const QString dead =
+            folder + QStringLiteral("/.cafe_accounting-20251023-090000.db.%1.partial").arg(gone);
+        const QString live =
+            folder + QStringLiteral("/.cafe_accounting-20251023-090000.db.%1.partial")
+                         .arg(running.processId());
+        const QString others =
+            dir.filePath(QStringLiteral(".terrace.db.restoring-20251023-090000"));
+        const QString others_partial =
+            folder + QStringLiteral("/.terrace-20251023-090000.db.%1.partial").arg(gone);
+        for (const QString& file : {restoring, dead, live, others, others_partial}) touch(file);
+        store::remove_leftovers(path, folder);
+        QVERIFY(!QFileInfo::exists(restoring));
+        QVERIFY(!QFileInfo::exists(dead));
+        QVERIFY(QFileInfo::exists(live));
+        QVERIFY(QFileInfo::exists(others));
+        QVERIFY(QFileInfo::exists(others_partial));
+        running.kill();
+        running.waitForFinished();
     }
 };
 
