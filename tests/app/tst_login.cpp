@@ -260,10 +260,12 @@ class TestLogin : public QObject {
             test_support::run_this_program(kLogoMode, {cafe_logo}, 15'000, folder.path());
         QVERIFY2(run.finished, "the login with a FIFO logo did not end");
         QCOMPARE(run.exit_code, 0);
-        QCOMPARE(run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+        // Compared as one text, so that a failure shows what the child said.
+        QCOMPARE(run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts).join(QLatin1Char('|')),
                  (QStringList{QStringLiteral("credit logo: ☕"),
                               QStringLiteral("main screen: 1, logo shown: 0"),
-                              QStringLiteral("خطا در بارگذاری لوگو: not a regular file")}));
+                              QStringLiteral("خطا در بارگذاری لوگو: not a regular file")})
+                     .join(QLatin1Char('|')));
         QVERIFY2(run.errors.contains(QStringLiteral("خطا در بارگذاری لوگو: logo.png: not a "
                                                     "regular file\n")),
                  qPrintable(run.errors));
