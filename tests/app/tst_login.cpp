@@ -37,7 +37,10 @@ int log_in_with_logo_as_child(const QStringList& arguments) {
     const bool main_screen = app.find<QWidget>(QStringLiteral("main_menu_page")) != nullptr;
     const bool logo_shown = app.find<QLabel>(QStringLiteral("logo_label")) != nullptr;
     std::cout << "main screen: " << main_screen << ", logo shown: " << logo_shown << std::endl;
-    std::cout << app.diagnostics.str();
+    // Only the logo's lines: the icon search, on a timer of its own, may have spoken too.
+    for (const QString& line : QString::fromStdString(app.diagnostics.str()).split('\n')) {
+        if (line.contains(QStringLiteral("لوگو"))) std::cout << line.toStdString() << std::endl;
+    }
     return 0;
 }
 
