@@ -66,8 +66,8 @@ const QString kFindIndex =
     QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
 
 // SQLite's result codes (the driver reports the extended ones; the low byte is the primary).
+// A busy file is one another connection is writing to, after the busy timeout ran out.
 constexpr int kBusy = 5;
-constexpr int kLocked = 6;
 constexpr int kConstraintPrimaryKey = 1555;
 constexpr int kConstraintUnique = 2067;
 
@@ -82,8 +82,8 @@ class SqliteDialect final : public Dialect {
 
     void check_database(const QSqlDatabase&) const override {}
 
-    // Foreign keys stay off: the program deletes products and users whose sales remain.
     QString connect_options() const override { return QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"); }
+    // Foreign keys stay off: the program deletes products and users whose sales remain.
     void prepare_connection(const QSqlDatabase& db) const override {
         run_query(db, QStringLiteral("PRAGMA foreign_keys = OFF"));
     }
@@ -95,7 +95,7 @@ class SqliteDialect final : public Dialect {
         if (code == kConstraintUnique || code == kConstraintPrimaryKey)
             return ErrorKind::UniqueViolation;
         const int primary = code & 0xff;
-        if (primary == kBusy || primary == kLocked) return ErrorKind::LockTimeout;
+        if (primary == kBusy) return ErrorKind::LockTimeout;
         return ErrorKind::Other;
     }
 };

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The two engines' dialects on real databases: a SQLite file and a throw-away PostgreSQL server.
+#include "store/cafe_settings.h"
 #include "store/database.h"
 #include "store/dialect.h"
 #include "store/sql.h"
@@ -221,8 +222,8 @@ class TestDialect : public QObject {
     }
 
     // A row inserted without a date gets the moment in UTC, in the file's 19-character form.
-    void created_date_default_data() { engines(); }
-    void created_date_default() {
+    void column_defaults_data() { engines(); }
+    void column_defaults() {
         QFETCH(QString, driver);
         if (driver == kPostgres) REQUIRE_POSTGRES_SERVER();
         EngineDatabase database(driver);
@@ -241,6 +242,19 @@ class TestDialect : public QObject {
         QVERIFY2(moment.isValid(), qPrintable(text));
         moment.setTimeZone(QTimeZone::utc());
         QVERIFY2(moment >= before && moment <= after, qPrintable(text));
+
+        // The other defaults, Persian text included, read back as the file gives them.
+        store::run_query(db, QStringLiteral("INSERT INTO cafe_settings (id) VALUES (1)"));
+        QSqlQuery settings = store::run_query(
+            db, QStringLiteral("SELECT cafe_name, cafe_address, logo_path FROM cafe_settings"));
+        QVERIFY(settings.next());
+        QCOMPARE(settings.value(0).toString(), store::kDefaultCafeName);
+        QCOMPARE(settings.value(1).toString(), QString(""));
+        QCOMPARE(settings.value(2).toString(), QString(""));
+        store::run_query(
+            db, QStringLiteral("INSERT INTO users (username, password) VALUES ('a', 'x')"));
+        QCOMPARE(store::query_value(db, QStringLiteral("SELECT is_admin FROM users")).toLongLong(),
+                 0);
     }
 
     void errors_are_classified_by_their_code_data() {
