@@ -41,6 +41,7 @@ void run_on_server(const PostgresServer& server, const QString& statement) {
 }  // namespace
 
 std::optional<PostgresServer> postgres_server() {
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) return std::nullopt;
     QFile info(qEnvironmentVariable("CAFE_TEST_POSTGRES_INFO"));
     if (info.fileName().isEmpty() || !info.open(QIODevice::ReadOnly)) return std::nullopt;
     const QStringList lines = QString::fromUtf8(info.readAll()).split(QLatin1Char('\n'));

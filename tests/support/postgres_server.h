@@ -16,7 +16,7 @@ struct PostgresServer {
 };
 
 // The server the fixture started, read from the file CAFE_TEST_POSTGRES_INFO names; nothing when
-// the test runs without it.
+// the test runs without it or Qt's PostgreSQL driver is missing.
 std::optional<PostgresServer> postgres_server();
 
 // Whether a missing server fails the test rather than skipping it (under CI=true).
@@ -50,7 +50,7 @@ class ServerDatabase {
     do {                                                                                          \
         if (!test_support::postgres_server()) {                                                   \
             if (test_support::postgres_required())                                                \
-                QFAIL("no PostgreSQL server for the tests (CAFE_TEST_POSTGRES_INFO)");            \
-            QSKIP("no PostgreSQL server for the tests (install postgresql-15, run under ctest)"); \
+                QFAIL("no PostgreSQL server or driver for the tests (CAFE_TEST_POSTGRES_INFO)");  \
+            QSKIP("no PostgreSQL server or driver for the tests (scripts/install-deps --tests)"); \
         }                                                                                         \
     } while (false)
