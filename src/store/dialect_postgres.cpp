@@ -3,6 +3,8 @@
 #include "store/dialect_engines.h"
 #include "store/sql.h"
 
+#include <QSqlRecord>
+
 namespace store {
 namespace {
 
@@ -69,8 +71,9 @@ const QString kTableColumns = QStringLiteral(
     "WHERE table_schema = current_schema() AND table_name = ? ORDER BY ordinal_position");
 const QString kFindIndex = QStringLiteral(
     "SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() AND indexname = ?");
-const QString kDatabaseCollation = QStringLiteral(
-    "SELECT datcollate, datctype FROM pg_database WHERE datname = current_database()");
+// Every column, so that a server without a locale provider column (before 15) is read as well.
+const QString kDatabaseLocale =
+    QStringLiteral("SELECT * FROM pg_database WHERE datname = current_database()");
 
 // A lock held by another till is waited for this long before the statement gives up.
 const QString kSetLockTimeout = QStringLiteral("SET lock_timeout = '5s'");
@@ -91,20 +94,35 @@ class PostgresDialect final : public Dialect {
 
     Engine engine() const override { return Engine::Postgres; }
 
-    // Names must order and compare byte by byte, as in the file.
+    // Names must order and compare byte by byte, as in the file: the C locale of the C library
+    // (which also answers to POSIX), not an ICU collation.
     void check_database(const QSqlDatabase& db) const override {
-        QSqlQuery query = run_query(db, kDatabaseCollation);
+        QSqlQuery query = run_query(db, kDatabaseLocale);
         if (!query.next()) throw SqlError(QStringLiteral("the database cannot be found"));
-        const QString collate = query.value(0).toString();
-        const QString ctype = query.value(1).toString();
-        if (collate == QLatin1String("C") && ctype == QLatin1String("C")) return;
+        const QSqlRecord row = query.record();
+        const auto field = [&](const char* name) {
+            const int index = row.indexOf(QLatin1String(name));
+            return index < 0 ? QString() : query.value(index).toString();
+        };
+        const auto is_c = [](const QString& locale) {
+            return locale == QLatin1String("C") || locale == QLatin1String("POSIX");
+        };
+        QString found;
+        if (field("datlocprovider") == QLatin1String("i"))
+            found = QStringLiteral("ICU ") + field("daticulocale");
+        else if (!is_c(field("datcollate")))
+            found = field("datcollate");
+        else if (!is_c(field("datctype")))
+            found = field("datctype");
+        else
+            return;
         throw SqlError(
             QStringLiteral(
                 "پایگاه داده «%1» روی سرور با ترتیب حروف «%2» ساخته شده "
                 "است؛ برنامه پایگاه داده‌ای می‌خواهد که با "
                 "LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0 "
                 "ساخته شده باشد.")
-                .arg(db.databaseName(), collate == QLatin1String("C") ? ctype : collate));
+                .arg(db.databaseName(), found));
     }
 
     QString connect_options() const override { return {}; }

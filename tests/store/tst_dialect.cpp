@@ -331,20 +331,31 @@ class TestDialect : public QObject {
     }
 
     // A server database made with another collation would order names unlike the file.
+    void other_collation_is_refused_data() {
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("collation") << "LC_COLLATE 'C.UTF-8' LC_CTYPE 'C' TEMPLATE template0"
+                                   << "C.UTF-8";
+        QTest::newRow("character type") << "LC_COLLATE 'C' LC_CTYPE 'C.UTF-8' TEMPLATE template0"
+                                        << "C.UTF-8";
+        QTest::newRow("ICU") << "LOCALE_PROVIDER icu ICU_LOCALE 'fa' LC_COLLATE 'C' LC_CTYPE 'C' "
+                                "TEMPLATE template0"
+                             << "ICU fa";
+    }
     void other_collation_is_refused() {
+        QFETCH(QString, options);
+        QFETCH(QString, named);
         REQUIRE_POSTGRES_SERVER();
-        test_support::ServerDatabase other(
-            *test_support::postgres_server(),
-            QStringLiteral("LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8' TEMPLATE template0"));
+        test_support::ServerDatabase other(*test_support::postgres_server(), options);
         const QString name = QUuid::createUuid().toString();
         {
             QSqlDatabase db = other.connect(name);
             const store::Dialect& dialect = store::Dialect::of(db);
             try {
                 dialect.create_schema(db);
-                QFAIL("a database with collation C.UTF-8 was accepted");
+                QFAIL("a database of another collation was accepted");
             } catch (const store::SqlError& error) {
-                QVERIFY2(error.text().contains(QStringLiteral("C.UTF-8")),
+                QVERIFY2(error.text().contains(QStringLiteral("«%1»").arg(named)),
                          qPrintable(error.text()));
                 QVERIFY2(error.text().contains(QStringLiteral("LC_COLLATE 'C' LC_CTYPE 'C'")),
                          qPrintable(error.text()));
