@@ -317,6 +317,16 @@ class TestDialect : public QObject {
         QCOMPARE(dialect.classify(error), store::ErrorKind::LockTimeout);
     }
 
+    // The tests' server listens on its socket folder alone, never on a TCP port.
+    void test_server_has_no_port() {
+        REQUIRE_POSTGRES_SERVER();
+        EngineDatabase database(kPostgres);
+        QSqlDatabase db = database.connect();
+        QCOMPARE(store::query_value(db, "SELECT current_setting('listen_addresses')").toString(),
+                 QString());
+        QCOMPARE(store::query_value(db, "SELECT inet_server_addr() IS NULL").toBool(), true);
+    }
+
     // A server connection ended under the program is a lost connection, not a failed statement.
     void lost_connection_is_classified() {
         REQUIRE_POSTGRES_SERVER();
