@@ -286,6 +286,28 @@ class TestDialect : public QObject {
                  1);
     }
 
+    // A failed statement inside a transaction is undone back to a savepoint, and the
+    // transaction goes on: on the server every later statement would fail otherwise.
+    void savepoints_run_unprepared_data() { engines(); }
+    void savepoints_run_unprepared() {
+        QFETCH(QString, driver);
+        if (driver == kPostgres) REQUIRE_POSTGRES_SERVER();
+        EngineDatabase database(driver);
+        QSqlDatabase db = database.connect();
+        store::Dialect::of(db).create_schema(db);
+        {
+            store::Transaction transaction(db);
+            store::run_query(db, kAddInvoice, {"INV-1", 10.0});
+            store::run_unprepared(db, QStringLiteral("SAVEPOINT line"));
+            failure_of(db, kAddInvoice, {"INV-1", 20.0});
+            store::run_unprepared(db, QStringLiteral("ROLLBACK TO SAVEPOINT line"));
+            store::run_unprepared(db, QStringLiteral("RELEASE SAVEPOINT line"));
+            store::run_query(db, kAddInvoice, {"INV-2", 30.0});
+            transaction.commit();
+        }
+        QCOMPARE(store::query_value(db, "SELECT sum(total_amount) FROM invoices").toDouble(), 40.0);
+    }
+
     // A second till waits for the first one's write, then gives up with a lock timeout.
     void lock_timeout_is_classified_data() { engines(); }
     void lock_timeout_is_classified() {
