@@ -18,8 +18,10 @@ namespace catalog {
 inline const QString kMissingFields = QStringLiteral("لطفا نام و قیمت محصول را وارد کنید");
 inline const QString kPriceNotNumeric = QStringLiteral("قیمت باید عددی باشد");
 inline const QString kDuplicateName = QStringLiteral("محصول با این نام قبلاً وجود دارد");
-inline const QString kNotOwnerEdit = QStringLiteral("شما فقط می‌توانید محصولات خود را ویرایش کنید");
-inline const QString kNotOwnerDelete = QStringLiteral("شما فقط می‌توانید محصولات خود را حذف کنید");
+inline const QString kNotOwnerEdit = QStringLiteral(
+    "شما فقط می‌توانید محصولات خود را ویرایش کنید");
+inline const QString kNotOwnerDelete =
+    QStringLiteral("شما فقط می‌توانید محصولات خود را حذف کنید");
 inline const QString kUsedInInvoices =
     QStringLiteral("این محصول در فاکتورها استفاده شده و قابل حذف نیست");
 
@@ -58,6 +60,12 @@ class Catalog {
 
     // Every product in id order.
     QList<ProductRow> list() const;
+
+    // The id of every product, in id order: the rows of the catalogue table.
+    QList<qint64> ids() const;
+
+    // The products whose ids lie from `first_id` to `last_id`, in id order: a page of the table.
+    QList<ProductRow> rows_between(qint64 first_id, qint64 last_id) const;
 
     // The id of the first product with exactly this name.
     std::optional<qint64> find_by_name(const QString& name) const;

@@ -316,12 +316,21 @@ void QuickInvoicePage::showEvent(QShowEvent* event) {
 }
 
 void QuickInvoicePage::load_products_for_quick_invoice() {
-    ui::run_unguarded("load_products_for_quick_invoice", [&] {
-        m_grid->set_products(filter_products(read_products(m_context.db), m_search_entry->text()));
-    });
+    ui::run_unguarded("load_products_for_quick_invoice",
+                      [&] { m_search = ProductSearch(read_products(m_context.db)); });
+    show_matching_products();
 }
 
-void QuickInvoicePage::filter_quick_products() { load_products_for_quick_invoice(); }
+// A key filters the products read at the last refill; a key that leaves the text as it was
+// (an arrow, a modifier) changes nothing.
+void QuickInvoicePage::filter_quick_products() {
+    if (m_search_entry->text() != m_shown_search) show_matching_products();
+}
+
+void QuickInvoicePage::show_matching_products() {
+    m_shown_search = m_search_entry->text();
+    m_grid->set_products(m_search.matching(m_shown_search));
+}
 
 void QuickInvoicePage::increase_product_quantity(qint64 product_id, const QString& product_name,
                                                  double unit_price) {

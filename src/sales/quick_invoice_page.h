@@ -3,6 +3,7 @@
 #pragma once
 
 #include "sales/quick_lines.h"
+#include "sales/sale_products.h"
 #include "ui/context.h"
 
 #include <QWidget>
@@ -48,10 +49,14 @@ class QuickInvoicePage : public QWidget {
     QWidget* create_invoice_panel();
     QWidget* create_footer();
     bool scroll_products_by_wheel(QObject* watched, QEvent* event);
+    void show_matching_products();
 
     ui::Context& m_context;
     QuickLines m_lines;
     ProductGrid* m_grid = nullptr;
+    // The products read at the last refill, and the search text the grid shows them for.
+    ProductSearch m_search;
+    QString m_shown_search;
     QLineEdit* m_search_entry = nullptr;
     QScrollArea* m_canvas = nullptr;
     QLineEdit* m_customer_name = nullptr;

@@ -6,8 +6,11 @@
 #include "store/persian_text.h"
 #include "store/sql.h"
 
+#include <QCollatorSortKey>
 #include <QSqlQuery>
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace sales {
 namespace {
@@ -25,13 +28,20 @@ QList<SaleProduct> read_products(const QSqlDatabase& db) {
             {query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toDouble()});
     }
     // The database orders by code point, which puts پ, چ, ژ, گ and ی after every Arabic letter;
-    // names the database holds as equal keep its order.
+    // names the database holds as equal keep its order. Each name's collation key is made once,
+    // so the sort compares bytes rather than collating the same names again and again.
     const QCollator collator = store::persian_collator();
-    std::stable_sort(products.begin(), products.end(),
-                     [&](const SaleProduct& a, const SaleProduct& b) {
-                         return collator.compare(a.name, b.name) < 0;
-                     });
-    return products;
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(products.size());
+    for (const SaleProduct& product : products) keys.push_back(collator.sortKey(product.name));
+    std::vector<qsizetype> order(products.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return keys[a].compare(keys[b]) < 0; });
+    QList<SaleProduct> sorted;
+    sorted.reserve(products.size());
+    for (const qsizetype at : order) sorted.append(std::move(products[at]));
+    return sorted;
 }
 
 QString product_entry_text(const SaleProduct& product) {
@@ -52,12 +62,17 @@ std::optional<SaleProduct> ProductEntries::find(const QString& text) const {
     return *found;
 }
 
-QList<SaleProduct> filter_products(const QList<SaleProduct>& products, const QString& search) {
+ProductSearch::ProductSearch(QList<SaleProduct> products) : m_products(std::move(products)) {
+    m_keys.reserve(m_products.size());
+    for (const SaleProduct& product : m_products) m_keys.append(store::search_key(product.name));
+}
+
+QList<SaleProduct> ProductSearch::matching(const QString& search) const {
     const QString term = store::search_key(search.trimmed());
-    if (term.isEmpty()) return products;
+    if (term.isEmpty()) return m_products;
     QList<SaleProduct> kept;
-    for (const SaleProduct& product : products) {
-        if (store::search_key(product.name).contains(term)) kept.append(product);
+    for (qsizetype i = 0; i < m_products.size(); ++i) {
+        if (m_keys[i].contains(term)) kept.append(m_products[i]);
     }
     return kept;
 }

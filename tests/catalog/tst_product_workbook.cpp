@@ -291,7 +291,9 @@ class TestProductWorkbook : public QObject {
             QCOMPARE(f.env.dialogs.shown().size(), 2);
             QCOMPARE(f.env.dialogs.last().kind, Kind::Warning);
             QCOMPARE(f.env.dialogs.last().title, QStringLiteral("هشدار"));
-            QCOMPARE(f.env.dialogs.last().text, QStringLiteral("هیچ داده‌ای در فایل اکسل پیدا نشد"));
+            QCOMPARE(
+                f.env.dialogs.last().text,
+                QStringLiteral("هیچ داده‌ای در فایل اکسل پیدا نشد"));
         }
         QCOMPARE(f.env.count(QStringLiteral("products")), 0);
     }
@@ -734,7 +736,7 @@ class TestProductWorkbook : public QObject {
         QCOMPARE(
             f.env.value(QStringLiteral("SELECT price FROM products WHERE name = 'product 99999'")),
             QVariant(100000.0));
-        QCOMPARE(f.tree()->topLevelItemCount(), kRows);
+        QCOMPARE(f.tree()->model()->rowCount(), kRows);
     }
 };
 

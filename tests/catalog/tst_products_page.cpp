@@ -64,12 +64,12 @@ class TestProductsPage : public QObject {
         };
         QCOMPARE(f.rows(), expected);
 
-        QTreeWidget* tree = f.tree();
+        QTreeView* tree = f.tree();
         const QStringList headings = {"ID", QStringLiteral("نام محصول"), QStringLiteral("قیمت"),
                                       QStringLiteral("ایجاد کننده"), QStringLiteral("تاریخ ایجاد")};
         const QList<int> widths = {50, 200, 100, 150, 150};
         for (int c = 0; c < 5; ++c) {
-            QCOMPARE(tree->headerItem()->text(c), headings[c]);
+            QCOMPARE(tree->model()->headerData(c, Qt::Horizontal).toString(), headings[c]);
             QCOMPARE(tree->columnWidth(c), widths[c]);
         }
         // On screen the columns read ID, name, price, creator, date from the left.
@@ -254,8 +254,8 @@ class TestProductsPage : public QObject {
         } else {
             QCOMPARE(f.env.dialogs.shown().size(), 1);
             QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
-            QCOMPARE(f.env.dialogs.last().text,
-                     QStringLiteral("شما فقط می‌توانید محصولات خود را ویرایش کنید"));
+            QCOMPARE(f.env.dialogs.last().text, QStringLiteral("شما فقط می‌توانید محصولات خود را "
+                                                               "ویرایش کنید"));
             QVERIFY(!open_dialog(f));
         }
 
@@ -268,8 +268,8 @@ class TestProductsPage : public QObject {
         } else {
             QCOMPARE(f.env.dialogs.shown().size(), 1);  // no question was asked
             QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
-            QCOMPARE(f.env.dialogs.last().text,
-                     QStringLiteral("شما فقط می‌توانید محصولات خود را حذف کنید"));
+            QCOMPARE(f.env.dialogs.last().text, QStringLiteral("شما فقط می‌توانید محصولات خود را "
+                                                               "حذف کنید"));
             QCOMPARE(f.env.count(QStringLiteral("products")), 1);
         }
     }
@@ -341,8 +341,8 @@ class TestProductsPage : public QObject {
         f.env.add_product(QStringLiteral("A"), 1.0, f.env.admin_id());
         f.env.add_product(QStringLiteral("B"), 1.0, f.env.admin_id());
         f.open_page();
-        f.tree()->topLevelItem(1)->setSelected(true);
-        f.tree()->topLevelItem(0)->setSelected(true);
+        f.select_row(1);
+        f.select_row(0);
         click(f.page, kDeleteButton);
         QCOMPARE(f.env.dialogs.last().text, QStringLiteral("آیا از حذف محصول 'A' مطمئنید؟"));
     }
@@ -374,7 +374,7 @@ class TestProductsPage : public QObject {
             test_support::save_screenshot(&f.env.main_window(), QStringLiteral("products_page"));
         QCOMPARE(test_support::first_cut_text(f.page), QString());
         // The negative price reads -5000.0: its minus sign stands at the left of the digits.
-        QCOMPARE(f.tree()->topLevelItem(4)->text(2), ui::left_to_right(QStringLiteral("-5000.0")));
+        QCOMPARE(f.cell(4, 2), ui::left_to_right(QStringLiteral("-5000.0")));
         const QImage picture(path);
         const QRect cell = f.tree()->visualRect(f.tree()->model()->index(4, 2));
         const QRect on_picture(f.tree()->viewport()->mapTo(&f.env.main_window(), cell.topLeft()),

@@ -237,13 +237,20 @@ class TestQuickInvoicePage : public QObject {
         QCOMPARE(names, (QStringList{"بستنی", "پنیر", "چای", "کیک", "گوجه"}));
     }
 
-    void each_key_release_reads_the_products_again() {
+    // A key filters the products the last refill read, by the search forms made then; the
+    // next refill reads a product added since and filters it by the text in the entry.
+    void a_key_filters_what_the_refill_read() {
         Screen s;
         s.env.add_product("چای سبز", 60000.0, s.env.admin_id());
         QCOMPARE(s.all_cards().size(), 3);
         s.type_search("چا");
+        QVERIFY(!s.card_named("چای سبز"));
+        QCOMPARE(s.all_cards().size(), 1);
+        s.page->load_products_for_quick_invoice();
         QVERIFY(s.card_named("چای سبز"));
         QCOMPARE(s.all_cards().size(), 2);
+        s.type_search("");
+        QCOMPARE(s.all_cards().size(), 4);
     }
 
     void plus_three_times_then_minus_three_times() {
