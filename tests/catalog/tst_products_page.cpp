@@ -254,8 +254,8 @@ class TestProductsPage : public QObject {
         } else {
             QCOMPARE(f.env.dialogs.shown().size(), 1);
             QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
-            QCOMPARE(f.env.dialogs.last().text, QStringLiteral("شما فقط می‌توانید محصولات خود را "
-                                                               "ویرایش کنید"));
+            QCOMPARE(f.env.dialogs.last().text,
+                     QStringLiteral("شما فقط می‌توانید محصولات خود را ویرایش کنید"));
             QVERIFY(!open_dialog(f));
         }
 
@@ -268,8 +268,8 @@ class TestProductsPage : public QObject {
         } else {
             QCOMPARE(f.env.dialogs.shown().size(), 1);  // no question was asked
             QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
-            QCOMPARE(f.env.dialogs.last().text, QStringLiteral("شما فقط می‌توانید محصولات خود را "
-                                                               "حذف کنید"));
+            QCOMPARE(f.env.dialogs.last().text,
+                     QStringLiteral("شما فقط می‌توانید محصولات خود را حذف کنید"));
             QCOMPARE(f.env.count(QStringLiteral("products")), 1);
         }
     }
