@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QLayout>
 #include <QLineEdit>
+#include <QSqlQuery>
 #include <QTreeView>
 #include <sstream>
 
@@ -77,9 +78,10 @@ void open_screen(test_support::TestEnvironment& env, Figures& figures,
     QApplication::processEvents();
     figures.stalls.push_back(meter.stop());
     figures.heaps.push_back(heap_megabytes() - heap_before);
-    // The next run starts from a window without this screen.
+    // The next run starts from a window without this screen, its widgets freed.
     env.main_window().setCentralWidget(new QWidget);
     QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 test_support::TestEnvironment& shown_environment(test_support::TestEnvironment& env, int products) {
@@ -131,6 +133,43 @@ void BM_invoice_page_open(benchmark::State& state) {
 }
 BENCHMARK(BM_invoice_page_open)
     ->Arg(0)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->DisplayAggregatesOnly(true);
+
+// What the drop-down's worker does: the products read, put in Persian order and made entries.
+void BM_drop_down_entries(benchmark::State& state) {
+    test_support::TestEnvironment env;
+    shown_environment(env, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const sales::ProductEntries entries(sales::read_products(env.db));
+        benchmark::DoNotOptimize(entries.texts().size());
+    }
+}
+BENCHMARK(BM_drop_down_entries)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->DisplayAggregatesOnly(true);
+
+// The floor of the drop-down's read: the bare query over the same rows.
+void BM_bare_product_query(benchmark::State& state) {
+    test_support::TestEnvironment env;
+    shown_environment(env, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        QSqlQuery query = store::run_query(
+            env.db, QStringLiteral("SELECT id, name, price FROM products ORDER BY name"));
+        qint64 rows = 0;
+        while (query.next()) rows += query.value(0).toLongLong() + query.value(1).toString().size();
+        benchmark::DoNotOptimize(rows);
+    }
+}
+BENCHMARK(BM_bare_product_query)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

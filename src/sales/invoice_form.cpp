@@ -4,7 +4,6 @@
 
 #include "sales/sale_rules.h"
 #include "sales/table_columns.h"
-#include "ui/handler_guard.h"
 #include "ui/screen_layout.h"
 
 #include <QComboBox>
@@ -12,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -98,19 +98,11 @@ QComboBox* create_product_combo(const QFont& font) {
     combo->setCompleter(nullptr);
     combo->setFont(font);
     combo->setFixedWidth(ui::width_in_characters(font, 30) + 20);
+    // The drop-down may hold a whole large catalogue: its size comes from the font alone and
+    // its list lays out rows of one height, rather than measuring every entry.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    if (auto* list = qobject_cast<QListView*>(combo->view())) list->setUniformItemSizes(true);
     return combo;
-}
-
-std::unique_ptr<ProductEntries> load_product_entries(const QSqlDatabase& db, QComboBox* combo,
-                                                     const char* operation) {
-    auto entries = std::make_unique<ProductEntries>(QList<SaleProduct>{});
-    ui::run_unguarded(operation, [&] {
-        entries = std::make_unique<ProductEntries>(read_products(db));
-        combo->addItems(entries->texts());
-    });
-    combo->setCurrentIndex(-1);
-    combo->clearEditText();
-    return entries;
 }
 
 std::variant<InvoiceLine, QString> line_to_add(const ProductEntries& entries,
