@@ -2,6 +2,7 @@
 // The product management screen driven as a user drives it: typing, clicking, answering boxes.
 #include "catalog/product_edit_dialog.h"
 #include "catalog_fixture.h"
+#include "store/transaction.h"
 #include "support/keyboard.h"
 #include "support/picture_checks.h"
 #include "ui/bidi_text.h"
@@ -334,6 +335,61 @@ class TestProductsPage : public QObject {
         QCOMPARE(f.env.dialogs.last().text, QStringLiteral("محصول با موفقیت حذف شد"));
         QCOMPARE(f.rows().size(), 1);
         QCOMPARE(f.rows().first()[1], QStringLiteral("Sold"));
+    }
+
+    // The table reads its rows a page at a time: every row comes in id order, whatever gaps
+    // deleted products left and wherever a page ends, and the last row is right too.
+    void rows_across_pages_keep_id_order() {
+        PageFixture f;
+        store::Transaction transaction(f.env.db);
+        for (int i = 1; i <= 300; ++i) {
+            f.env.sql(QStringLiteral("INSERT INTO products (name, price, created_by) "
+                                     "VALUES (?, ?, ?)"),
+                      {QStringLiteral("p%1").arg(i), double(i), f.env.admin_id()});
+        }
+        transaction.commit();
+        // Gaps at the start, across the first page's end and at the end.
+        f.env.sql(QStringLiteral("DELETE FROM products WHERE id IN (1, 128, 129, 130, 200, 300)"));
+        f.open_page();
+        QStringList expected;
+        QSqlQuery query = f.env.sql(QStringLiteral("SELECT id, name FROM products ORDER BY id"));
+        while (query.next()) {
+            expected << query.value(0).toString() + QLatin1Char(' ') + query.value(1).toString();
+        }
+        QStringList shown;
+        for (const QStringList& row : f.rows()) shown << row[0] + QLatin1Char(' ') + row[1];
+        QCOMPARE(shown.size(), 294);
+        QCOMPARE(shown, expected);
+        QCOMPARE(f.rows().last()[2], ui::left_to_right(QStringLiteral("299.0")));
+        // Selecting the last row and deleting names that product.
+        f.select_row(293);
+        f.env.dialogs.queue_answer(false);
+        click(f.page, kDeleteButton);
+        QCOMPARE(f.env.dialogs.last().text, QStringLiteral("آیا از حذف محصول 'p299' مطمئنید؟"));
+    }
+
+    // Only the rows on show are read when the screen opens; the rest are read as they come into
+    // view, so a large catalogue opens as fast as a small one.
+    void rows_out_of_view_are_read_when_shown() {
+        PageFixture f;
+        store::Transaction transaction(f.env.db);
+        for (int i = 1; i <= 1000; ++i) {
+            f.env.sql(QStringLiteral("INSERT INTO products (name, price, created_by) "
+                                     "VALUES (?, ?, ?)"),
+                      {QStringLiteral("p%1").arg(i), double(i), f.env.admin_id()});
+        }
+        transaction.commit();
+        f.open_page();
+        QApplication::processEvents();
+        f.page->repaint();
+        QCOMPARE(f.cell(0, 1), QStringLiteral("p1"));
+        f.env.sql(QStringLiteral("UPDATE products SET name = 'renamed' WHERE id IN (1, 1000)"));
+        f.tree()->scrollToBottom();
+        QCOMPARE(f.cell(999, 1), QStringLiteral("renamed"));
+        // The first rows were read already; a reload reads them again.
+        QCOMPARE(f.cell(0, 1), QStringLiteral("p1"));
+        click(f.page, QStringLiteral("بارگذاری مجدد"));
+        QCOMPARE(f.cell(0, 1), QStringLiteral("renamed"));
     }
 
     void the_first_selected_row_counts() {
