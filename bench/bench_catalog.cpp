@@ -140,6 +140,37 @@ BENCHMARK(BM_invoice_page_open)
     ->Repetitions(3)
     ->DisplayAggregatesOnly(true);
 
+// The drop-down's list opened and drawn, with every product in it.
+void BM_drop_down_popup(benchmark::State& state) {
+    test_support::TestEnvironment env;
+    const int products = static_cast<int>(state.range(0));
+    shown_environment(env, products);
+    auto* page = new sales::InvoicePage(env.context());
+    env.main_window().setCentralWidget(page);
+    auto* combo = page->findChild<QComboBox*>(QStringLiteral("product_combo"));
+    bench_support::run_events_until([&] { return combo->count() == products; });
+    Figures figures;
+    for (auto _ : state) {
+        bench_support::StallMeter meter;
+        meter.start();
+        combo->showPopup();
+        combo->view()->repaint();
+        QApplication::processEvents();
+        figures.stalls.push_back(meter.stop());
+        combo->hidePopup();
+        QApplication::processEvents();
+    }
+    report(state, figures);
+}
+BENCHMARK(BM_drop_down_popup)
+    ->Arg(2)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->DisplayAggregatesOnly(true);
+
 // What the drop-down's worker does: the products read, put in Persian order and made entries.
 void BM_drop_down_entries(benchmark::State& state) {
     test_support::TestEnvironment env;
