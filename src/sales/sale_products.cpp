@@ -6,11 +6,8 @@
 #include "store/persian_text.h"
 #include "store/sql.h"
 
-#include <QCollatorSortKey>
 #include <QSqlQuery>
 #include <algorithm>
-#include <numeric>
-#include <vector>
 
 namespace sales {
 namespace {
@@ -28,20 +25,13 @@ QList<SaleProduct> read_products(const QSqlDatabase& db) {
             {query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toDouble()});
     }
     // The database orders by code point, which puts پ, چ, ژ, گ and ی after every Arabic letter;
-    // names the database holds as equal keep its order. Each name's collation key is made once,
-    // so the sort compares bytes rather than collating the same names again and again.
+    // names the database holds as equal keep its order.
     const QCollator collator = store::persian_collator();
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(products.size());
-    for (const SaleProduct& product : products) keys.push_back(collator.sortKey(product.name));
-    std::vector<qsizetype> order(products.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](qsizetype a, qsizetype b) { return keys[a].compare(keys[b]) < 0; });
-    QList<SaleProduct> sorted;
-    sorted.reserve(products.size());
-    for (const qsizetype at : order) sorted.append(std::move(products[at]));
-    return sorted;
+    std::stable_sort(products.begin(), products.end(),
+                     [&](const SaleProduct& a, const SaleProduct& b) {
+                         return collator.compare(a.name, b.name) < 0;
+                     });
+    return products;
 }
 
 QString product_entry_text(const SaleProduct& product) {
