@@ -208,6 +208,27 @@ BENCHMARK(BM_bare_product_query)
     ->Repetitions(3)
     ->DisplayAggregatesOnly(true);
 
+// The quick screen built with every product's card ready to be bound.
+void BM_quick_page_open(benchmark::State& state) {
+    test_support::TestEnvironment env;
+    shown_environment(env, static_cast<int>(state.range(0)));
+    Figures figures;
+    for (auto _ : state) {
+        open_screen<sales::QuickInvoicePage>(
+            env, figures, [&] { return new sales::QuickInvoicePage(env.context()); },
+            [](sales::QuickInvoicePage*) { return true; });
+    }
+    report(state, figures);
+}
+BENCHMARK(BM_quick_page_open)
+    ->Arg(0)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->DisplayAggregatesOnly(true);
+
 // One key release in the quick screen's search, alternating between every product and about a
 // tenth of them; the grid laid out and drawn.
 void BM_quick_search_key(benchmark::State& state) {
