@@ -250,6 +250,7 @@ void BM_quick_search_key(benchmark::State& state) {
 }
 BENCHMARK(BM_quick_search_key)
     ->Arg(0)
+    ->Arg(30)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
