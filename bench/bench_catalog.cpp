@@ -222,6 +222,7 @@ void BM_quick_page_open(benchmark::State& state) {
 }
 BENCHMARK(BM_quick_page_open)
     ->Arg(0)
+    ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
