@@ -1,17 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reading the drop-down's products on a worker.
+// Filling the invoice form's drop-down from the worker's read.
 #include "sales/product_choice.h"
 
-#include "store/sql.h"
 #include "ui/handler_guard.h"
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPromise>
-#include <QSqlError>
 #include <QStringListModel>
-#include <QThreadPool>
-#include <QUuid>
 
 namespace sales {
 
@@ -19,32 +14,10 @@ ProductChoice::ProductChoice(const QSqlDatabase& db, QComboBox* combo, const cha
     : QObject(combo), m_combo(combo), m_operation(operation) {
     m_combo->setCurrentIndex(-1);
     m_combo->clearEditText();
-    auto promise = std::make_shared<QPromise<Read>>();
-    m_watcher.setFuture(promise->future());
     connect(&m_watcher, &QFutureWatcherBase::finished, this, [this] {
-        if (!m_entries && m_watcher.future().resultCount() > 0) take(m_watcher.result());
+        if (!m_entries) take(m_watcher.result());
     });
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, source = db.connectionName()] {
-        promise->addResult(read_apart(source));
-        promise->finish();
-    });
-}
-
-ProductChoice::Read ProductChoice::read_apart(const QString& connection_name) {
-    Read read;
-    const QString name = QStringLiteral("products-") + QUuid::createUuid().toString();
-    {
-        QSqlDatabase copy = QSqlDatabase::cloneDatabase(connection_name, name);
-        try {
-            if (!copy.open()) throw store::SqlError(copy.lastError().text());
-            read.entries = std::make_shared<const ProductEntries>(read_products(copy));
-        } catch (...) {
-            read.failure = std::current_exception();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return read;
+    m_watcher.setFuture(read_products_apart<ProductEntries>(db));
 }
 
 const ProductEntries& ProductChoice::entries() {
@@ -55,12 +28,12 @@ const ProductEntries& ProductChoice::entries() {
     return *m_entries;
 }
 
-void ProductChoice::take(const Read& read) {
+void ProductChoice::take(const ProductRead<ProductEntries>& read) {
     if (read.failure) {
         ui::run_unguarded(m_operation.constData(), [&] { std::rethrow_exception(read.failure); });
     }
     m_entries =
-        read.entries ? read.entries : std::make_shared<const ProductEntries>(QList<SaleProduct>{});
+        read.value ? read.value : std::make_shared<const ProductEntries>(QList<SaleProduct>{});
     // What was typed while the products were read stays in the entry.
     const QString typed = m_combo->currentText();
     const int cursor = m_combo->lineEdit() ? m_combo->lineEdit()->cursorPosition() : 0;

@@ -3,13 +3,13 @@
 // connection of its own, so the screen opens at once however large the catalogue is.
 #pragma once
 
+#include "sales/product_read.h"
 #include "sales/sale_products.h"
 
 #include <QByteArray>
 #include <QFutureWatcher>
 #include <QObject>
 #include <QSqlDatabase>
-#include <exception>
 #include <memory>
 
 class QComboBox;
@@ -34,16 +34,11 @@ class ProductChoice : public QObject {
     void loaded();
 
   private:
-    struct Read {
-        std::shared_ptr<const ProductEntries> entries;
-        std::exception_ptr failure;
-    };
-    static Read read_apart(const QString& connection_name);
-    void take(const Read& read);
+    void take(const ProductRead<ProductEntries>& read);
 
     QComboBox* m_combo;
     QByteArray m_operation;
-    QFutureWatcher<Read> m_watcher;
+    QFutureWatcher<ProductRead<ProductEntries>> m_watcher;
     std::shared_ptr<const ProductEntries> m_entries;
 };
 
