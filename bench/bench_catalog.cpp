@@ -208,7 +208,7 @@ BENCHMARK(BM_bare_product_query)
     ->Repetitions(3)
     ->DisplayAggregatesOnly(true);
 
-// The quick screen built with every product's card ready to be bound.
+// The quick screen built and shown, until its grid shows the products.
 void BM_quick_page_open(benchmark::State& state) {
     test_support::TestEnvironment env;
     shown_environment(env, static_cast<int>(state.range(0)));
@@ -216,7 +216,7 @@ void BM_quick_page_open(benchmark::State& state) {
     for (auto _ : state) {
         open_screen<sales::QuickInvoicePage>(
             env, figures, [&] { return new sales::QuickInvoicePage(env.context()); },
-            [](sales::QuickInvoicePage*) { return true; });
+            [](sales::QuickInvoicePage* page) { return !page->is_reading_products(); });
     }
     report(state, figures);
 }
@@ -237,7 +237,7 @@ void BM_quick_search_key(benchmark::State& state) {
     shown_environment(env, static_cast<int>(state.range(0)));
     auto* page = new sales::QuickInvoicePage(env.context());
     env.main_window().setCentralWidget(page);
-    QApplication::processEvents();
+    bench_support::run_events_until([&] { return !page->is_reading_products(); });
     auto* search = page->findChild<QLineEdit*>(QStringLiteral("quick_search_entry"));
     const QStringList terms{QString(), QStringLiteral("7")};
     int k = 0;
