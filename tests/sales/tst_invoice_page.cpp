@@ -115,21 +115,24 @@ class TestInvoicePage : public QObject {
         QSqlDatabase writer = QSqlDatabase::addDatabase("QSQLITE", "writer");
         writer.setDatabaseName(env.database_path());
         QVERIFY(writer.open());
+        // Held until the writer closes, whatever the journal mode: readers wait too.
         QSqlQuery lock(writer);
+        QVERIFY(lock.exec("PRAGMA locking_mode = EXCLUSIVE"));
         QVERIFY(lock.exec("BEGIN EXCLUSIVE"));
+        QVERIFY(lock.exec("UPDATE products SET price = price"));
         {
             auto* page = new sales::InvoicePage(env.context());
             env.main_window().setCentralWidget(page);
             env.main_window().show();
             auto* combo = page->findChild<QComboBox*>("product_combo");
             combo->setEditText("چا");
-            QVERIFY(lock.exec("COMMIT"));
+            lock = QSqlQuery();
+            writer.close();
             QTRY_COMPARE(combo->count(), 2);
             QCOMPARE(combo->itemText(0), kTea);
             QCOMPARE(combo->currentText(), QString("چا"));
             QCOMPARE(combo->currentIndex(), -1);
         }
-        lock = QSqlQuery();
         writer = QSqlDatabase();
         QSqlDatabase::removeDatabase("writer");
     }

@@ -250,8 +250,11 @@ class TestQuickInvoicePage : public QObject {
         QSqlDatabase writer = QSqlDatabase::addDatabase("QSQLITE", "writer");
         writer.setDatabaseName(env.database_path());
         QVERIFY(writer.open());
+        // Held until the writer closes, whatever the journal mode: readers wait too.
         QSqlQuery lock(writer);
+        QVERIFY(lock.exec("PRAGMA locking_mode = EXCLUSIVE"));
         QVERIFY(lock.exec("BEGIN EXCLUSIVE"));
+        QVERIFY(lock.exec("UPDATE products SET price = price"));
         {
             auto* page = new sales::QuickInvoicePage(env.context());
             env.main_window().setCentralWidget(page);
@@ -261,7 +264,8 @@ class TestQuickInvoicePage : public QObject {
             type_text(search, "چا");
             QVERIFY(page->is_reading_products());
             QVERIFY(!page->findChild<QLabel*>("no_products_label")->isVisible());
-            QVERIFY(lock.exec("COMMIT"));
+            lock = QSqlQuery();
+            writer.close();
             QTRY_VERIFY(!page->is_reading_products());
             QStringList names;
             for (ProductCard* card : page->findChildren<ProductCard*>()) {
@@ -269,7 +273,6 @@ class TestQuickInvoicePage : public QObject {
             }
             QCOMPARE(names, QStringList{"چای"});
         }
-        lock = QSqlQuery();
         writer = QSqlDatabase();
         QSqlDatabase::removeDatabase("writer");
     }
