@@ -162,6 +162,10 @@ void BM_dashboard_charts(benchmark::State& state) {
         QWidget area;
         area.resize(1326, 480);
         app::create_dashboard(&area, context);
+        if (!area.findChild<QWidget*>(QStringLiteral("daily_sales_chart"))) {
+            state.SkipWithError("the chart module was not loaded");
+            break;
+        }
         area.show();
         benchmark::DoNotOptimize(area.grab());
     }
@@ -196,6 +200,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", "<+0330>-3:30");
     tzset();
+    // The chart module is built beside the program, not beside the benchmarks.
+    qputenv("QT_PLUGIN_PATH", CAFE_MODULE_DIR);
     QApplication app(argc, argv);
     ui::setup_styles();
     benchmark::Initialize(&argc, argv);

@@ -6,12 +6,12 @@
 // "Flushing top level" line on their error stream is the first paint reaching the screen. The
 // program starts on an existing empty file (made by a first run that ended cleanly), so what is
 // measured is an ordinary start, not the creation of a file.
+#include "support/process_maps.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
-#include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <csignal>
@@ -24,20 +24,6 @@ struct Start {
     double ms = 0;
     int libraries = 0;
 };
-
-// The distinct shared objects the process has mapped.
-int mapped_libraries(qint64 pid) {
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
-    if (!maps.open(QIODevice::ReadOnly)) return -1;
-    QSet<QByteArray> files;
-    for (const QByteArray& line : maps.readAll().split('\n')) {
-        const int slash = line.indexOf('/');
-        if (slash < 0) continue;
-        const QByteArray path = line.mid(slash);
-        if (path.contains(".so")) files.insert(path);
-    }
-    return static_cast<int>(files.size());
-}
 
 // Starts `program` and waits for its first flush to the screen; stops it with SIGTERM (which
 // the cafe program answers with a clean close) and waits for it to end.
@@ -57,7 +43,9 @@ std::optional<Start> time_first_paint(const QString& program, const QStringList&
         if (!process.waitForReadyRead(10000)) break;
         pending += process.readAllStandardError();
         if (pending.contains("qt.widgets.painting: Flushing top level")) {
-            start = Start{clock.nsecsElapsed() / 1e6, mapped_libraries(process.processId())};
+            start = Start{
+                clock.nsecsElapsed() / 1e6,
+                static_cast<int>(test_support::mapped_shared_objects(process.processId()).size())};
         }
         pending = pending.mid(std::max<qsizetype>(0, pending.lastIndexOf('\n')));
     }
