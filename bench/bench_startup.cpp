@@ -4,13 +4,14 @@
 //
 // Both programs run on the offscreen platform with Qt's painting log switched on; the first
 // "Flushing top level" line on their error stream is the first paint reaching the screen. The
-// program starts on an existing empty file (made by a first run that ended cleanly), so what is
-// measured is an ordinary start, not the creation of a file.
+// program starts on an existing empty file (made by a first run), so what is measured is an
+// ordinary start, not the creation of a file.
 #include "support/process_maps.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -25,8 +26,8 @@ struct Start {
     int libraries = 0;
 };
 
-// Starts `program` and waits for its first flush to the screen; stops it with SIGTERM (which
-// the cafe program answers with a clean close) and waits for it to end.
+// Starts `program` and waits for its first flush to the screen; stops it with SIGTERM and waits
+// for it to end.
 std::optional<Start> time_first_paint(const QString& program, const QStringList& arguments,
                                       const QProcessEnvironment& environment) {
     QProcess process;
@@ -80,9 +81,16 @@ int main(int argc, char* argv[]) {
                        QStringLiteral("qt.widgets.painting=true"));
     environment.insert(QStringLiteral("CAFE_ADMIN_PASSWORD"), QStringLiteral("bench-startup"));
     const QStringList cafe_arguments{QStringLiteral("--database"), database};
+    const auto start_program = [&] {
+        const auto start = time_first_paint(cafe, cafe_arguments, environment);
+        // Stopped by a signal, the program leaves its lock behind; removed, so that every start
+        // is an ordinary one and not the check that follows an unclean end.
+        QFile::remove(database + QStringLiteral(".lock"));
+        return start;
+    };
 
     // The first run creates the file; from then on every start opens an existing empty file.
-    if (!time_first_paint(cafe, cafe_arguments, environment)) {
+    if (!start_program()) {
         std::fprintf(stderr, "the program did not paint its login window\n");
         return 1;
     }
@@ -93,8 +101,8 @@ int main(int argc, char* argv[]) {
         const bool floor_first = run % 2 == 0;
         for (int turn = 0; turn < 2; ++turn) {
             const bool is_floor = (turn == 0) == floor_first;
-            const auto start = is_floor ? time_first_paint(floor, {}, environment)
-                                        : time_first_paint(cafe, cafe_arguments, environment);
+            const auto start =
+                is_floor ? time_first_paint(floor, {}, environment) : start_program();
             if (!start) {
                 std::fprintf(stderr, "%s did not paint\n", is_floor ? "the floor" : "the program");
                 return 1;
