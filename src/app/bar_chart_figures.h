@@ -33,8 +33,8 @@ struct BarChartFigures {
 inline const QString kChartModule = QStringLiteral("cafe_charts");
 inline constexpr char kMakeBarChartSymbol[] = "cafe_make_bar_chart";
 
-// The chart drawn by the module, loaded on the first call; throws store::ModuleMissing when it
-// cannot be loaded.
+// The chart drawn by the module, loaded on the first call; throws store::ModuleMissing (its reason
+// isolated for Persian text) when it cannot be loaded.
 QWidget* make_bar_chart(const BarChartFigures& figures);
 
 // Starts loading the module on a worker (once the first window is shown).
