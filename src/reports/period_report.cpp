@@ -54,14 +54,15 @@ struct CreatorProductHash {
 
 constexpr int kLeftOut = -1;
 
-// The groups of one creator and one product name. Lines of a deleted product or of an invoice
-// whose creator is gone are left out, as an inner join with their tables would. An invoice is
-// counted once in a group however many of its lines fall there, products of one name together:
-// its lines arrive one after the other.
+// The groups of one creator and one product name. Lines of a deleted product, and at the end
+// the groups of creators who are gone, are left out, as inner joins with their tables would. An
+// invoice is counted once in a group however many of its lines fall there, products of one name
+// together: its lines arrive one after the other.
 class PeriodGroups {
   public:
-    PeriodGroups(QHash<qint64, QString> usernames, ProductNames products)
-        : m_usernames(std::move(usernames)), m_products(std::move(products)) {}
+    explicit PeriodGroups(ProductNames products) : m_products(std::move(products)) {}
+
+    bool empty() const { return m_groups.empty(); }
 
     void add(const VisitedRow& line) {
         if (line.is_null(kCreator) || line.is_null(kProduct)) return;
@@ -80,8 +81,9 @@ class PeriodGroups {
         }
     }
 
-    // By username in code-point order, then by sales, largest first, then by product name.
-    QList<PeriodRow> rows() const {
+    // The groups of creators still in users, by username in code-point order, then by sales,
+    // largest first, then by product name.
+    QList<PeriodRow> rows(const QHash<qint64, QString>& usernames) const {
         struct Sorted {
             QByteArray username_key;
             QByteArray name_key;
@@ -90,7 +92,9 @@ class PeriodGroups {
         std::vector<Sorted> sorted;
         sorted.reserve(m_groups.size());
         for (const Group& group : m_groups) {
-            const QString& username = m_usernames[group.creator];
+            const auto found = usernames.constFind(group.creator);
+            if (found == usernames.cend()) continue;
+            const QString& username = *found;
             const QString& name = m_products.names[group.name_place];
             sorted.push_back(
                 {code_point_key(username), code_point_key(name),
@@ -112,9 +116,7 @@ class PeriodGroups {
   private:
     int group_for(const CreatorProduct& key) {
         const auto place = m_products.place_by_id.constFind(key.product);
-        if (place == m_products.place_by_id.cend() || !m_usernames.contains(key.creator)) {
-            return kLeftOut;
-        }
+        if (place == m_products.place_by_id.cend()) return kLeftOut;
         const std::pair<qint64, int> name_key{key.creator, *place};
         auto group = m_group_of_name.find(name_key);
         if (group == m_group_of_name.end()) {
@@ -124,7 +126,6 @@ class PeriodGroups {
         return group->second;
     }
 
-    QHash<qint64, QString> m_usernames;
     ProductNames m_products;
     std::unordered_map<CreatorProduct, int, CreatorProductHash> m_group_of;
     std::map<std::pair<qint64, int>, int> m_group_of_name;
@@ -136,12 +137,12 @@ class PeriodGroups {
 PeriodReport read_period_report(const QSqlDatabase& db, const StoredRange& range) {
     // One snapshot for the names and the lines.
     store::Transaction snapshot(db);
-    PeriodGroups groups(usernames_by_id(db), product_names(db));
+    PeriodGroups groups(product_names(db));
     visit_rows(db, kPeriodReportSql, {range.start, range.end},
                [&groups](const VisitedRow& line) { groups.add(line); });
-    snapshot.commit();
     PeriodReport report;
-    report.rows = groups.rows();
+    if (!groups.empty()) report.rows = groups.rows(usernames_by_id(db));
+    snapshot.commit();
     double total = 0;
     for (const PeriodRow& row : report.rows) total += row.total_sales.toDouble();
     if (!report.rows.isEmpty()) report.total = total;

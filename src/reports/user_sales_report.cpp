@@ -77,6 +77,8 @@ class CreatorTotals {
         return rows;
     }
 
+    bool empty() const { return m_sums.empty(); }
+
   private:
     std::unordered_map<qint64, CreatorSums> m_sums;  // node-based: m_current stays valid
     CreatorSums* m_current = nullptr;
@@ -88,13 +90,12 @@ class CreatorTotals {
 UserSalesReport read_user_sales_report(const QSqlDatabase& db, const StoredRange& range) {
     // One snapshot for the names and the lines.
     store::Transaction snapshot(db);
-    const QHash<qint64, QString> usernames = usernames_by_id(db);
     CreatorTotals totals;
     visit_rows(db, kUserSalesReportSql, {range.start, range.end},
                [&totals](const VisitedRow& line) { totals.add(line); });
-    snapshot.commit();
     UserSalesReport report;
-    report.rows = totals.rows(usernames);
+    if (!totals.empty()) report.rows = totals.rows(usernames_by_id(db));
+    snapshot.commit();
     double total = 0;
     for (const UserSalesRow& row : report.rows) {
         total += row.total_sales;

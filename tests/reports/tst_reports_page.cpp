@@ -9,6 +9,7 @@
 #include "ui/theme.h"
 #include "workbook/sheet_reader.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -558,6 +559,59 @@ class TestReportsPage : public QObject {
         QVERIFY2(f.env.dialogs.last().text.startsWith(QStringLiteral("خطا در تهیه گزارش: ")),
                  qPrintable(f.env.dialogs.last().text));
         QVERIFY(export_button->isEnabled());
+    }
+
+    // A run that takes long shows "در حال تهیه گزارش..." and "لغو" over its table from 300 ms
+    // on. "لغو" stops the reading at once and leaves the table empty, without a message; a run
+    // that ends by itself takes them away and shows its rows.
+    void long_run_shows_progress_and_cancels() {
+        PageFixture f(ReportKind::Yearly);
+        add_tea_sale(f.env, QStringLiteral("2025-05-01 08:00:00"));
+        make_user_names_slow(f.env);
+        QElapsedTimer clock;
+        clock.start();
+        f.open(false);
+        auto* overlay = f.page->findChild<QWidget*>("report_busy_overlay");
+        auto* label = f.page->findChild<QLabel*>("report_busy_label");
+        QPushButton* cancel = f.button(QStringLiteral("لغو"));
+        QVERIFY(overlay && label && cancel);
+        QVERIFY(f.page->running());
+        QVERIFY(!overlay->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(overlay->isVisible(), 5000);
+        QVERIFY(clock.elapsed() >= 300);
+        QCOMPARE(label->text(), QStringLiteral("در حال تهیه گزارش..."));
+        QVERIFY(cancel->isVisible());
+        auto* viewport = f.page->findChild<QTableView*>("report_tree")->viewport();
+        QCOMPARE(overlay->geometry(), viewport->rect());
+        const QImage shot(
+            test_support::save_screenshot(&f.env.main_window(), QStringLiteral("report_long_run")));
+        const QPoint centre = label->mapTo(&f.env.main_window(), label->rect().center());
+        QVERIFY(shot.rect().contains(centre));
+
+        cancel->setFocus();
+        QTest::keyClick(cancel, Qt::Key_Space);
+        QVERIFY(!f.page->running());
+        QVERIFY(!overlay->isVisible());
+        QVERIFY(workers_ended());
+        QCoreApplication::processEvents();
+        QVERIFY(f.rows().isEmpty());
+        QVERIFY(f.summaries().isEmpty());
+        QVERIFY(f.env.dialogs.shown().isEmpty());
+        QVERIFY(f.button(QStringLiteral("📊 خروجی Excel"))->isEnabled());
+    }
+    void slow_run_that_ends_hides_its_progress() {
+        PageFixture f(ReportKind::Daily);
+        f.add_sales();
+        HeldLock lock(f.env.database_path());
+        QVERIFY(lock.held());
+        f.open(false);
+        auto* overlay = f.page->findChild<QWidget*>("report_busy_overlay");
+        QTRY_VERIFY_WITH_TIMEOUT(overlay->isVisible(), 5000);
+        lock.release();
+        f.wait();
+        QVERIFY(!overlay->isVisible());
+        QCOMPARE(f.rows().size(), 3);
+        QCOMPARE(f.summaries().size(), 1);
     }
 
     // A run replaced by a newer one stops reading inside the engine instead of reading on.
