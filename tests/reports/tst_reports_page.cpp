@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The report screen driven as a user drives it: each filter variant, the runs and their one
 // summary line, refused date ranges, and the workbook of the table read back cell by cell.
+#include "reports/held_lock.h"
 #include "reports/report_table_model.h"
 #include "reports/reports_page.h"
 #include "reports/sales_records.h"
@@ -21,9 +22,9 @@
 #include <QTableView>
 #include <QTest>
 #include <QThreadPool>
-#include <QUuid>
 
 using test_support::add_sale;
+using test_support::HeldLock;
 using Kind = ui::ScriptedDialogs::Kind;
 using reports::ReportKind;
 
@@ -98,32 +99,6 @@ struct PageFixture {
     reports::ReportKind kind;
     test_support::TestEnvironment env;
     reports::ReportsPage* page = nullptr;
-};
-
-// A second connection that holds the file's exclusive lock: a report run started meanwhile
-// waits for it (up to the connection's busy timeout) and so stays in progress until release().
-class HeldLock {
-  public:
-    explicit HeldLock(const QString& path) : m_name(QUuid::createUuid().toString()) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(path);
-        if (db.open()) m_held = QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE"));
-    }
-    ~HeldLock() {
-        release();
-        QSqlDatabase::database(m_name, false).close();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    bool held() const { return m_held; }
-    void release() {
-        if (m_held)
-            QSqlQuery(QSqlDatabase::database(m_name, false)).exec(QStringLiteral("ROLLBACK"));
-        m_held = false;
-    }
-
-  private:
-    QString m_name;
-    bool m_held = false;
 };
 
 // Makes every read of a user's name take minutes (a count to two hundred million per row), as a
