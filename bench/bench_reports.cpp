@@ -119,11 +119,19 @@ void cells_of(const QList<Row>& rows, Cells&& cells) {
 void BM_period_report(benchmark::State& state) {
     const QSqlDatabase db = history(static_cast<int>(state.range(0)));
     const reports::StoredRange range = range_named(static_cast<int>(state.range(1)));
+    double cells_seconds = 0;
+    int runs = 0;
     paired(state, db, range, [&] {
         const reports::PeriodReport report = reports::read_period_report(db, range);
-        cells_of(report.rows, reports::period_cells);
-        benchmark::DoNotOptimize(reports::period_summary_text(report.total));
+        cells_seconds += seconds_of([&] {
+            cells_of(report.rows, reports::period_cells);
+            benchmark::DoNotOptimize(reports::period_summary_text(report.total));
+        });
+        ++runs;
     });
+    // Of the rule's time, what making the cell texts of its rows takes (thousands of rows for
+    // a month of five million invoices: every user sold every product).
+    state.counters["cells_ms"] = cells_seconds / runs * 1e3;
 }
 
 void BM_user_sales_report(benchmark::State& state) {

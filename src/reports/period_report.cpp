@@ -84,32 +84,40 @@ class PeriodGroups {
     // The groups of creators still in users, by username in code-point order, then by sales,
     // largest first, then by product name.
     QList<PeriodRow> rows(const QHash<qint64, QString>& usernames) const {
+        // The order of the few names by code point, worked out once, so the groups sort by
+        // whole numbers.
+        std::map<qint64, int> user_rank;
+        std::map<int, int> name_rank;
+        for (const Group& group : m_groups) {
+            if (usernames.contains(group.creator)) user_rank[group.creator] = 0;
+            name_rank[group.name_place] = 0;
+        }
+        rank_by_code_point(user_rank, [&](qint64 creator) { return usernames[creator]; });
+        rank_by_code_point(name_rank, [&](int place) { return m_products.names[place]; });
         struct Sorted {
-            QByteArray username_key;
-            QByteArray name_key;
-            PeriodRow row;
+            int user;
+            int name;
+            const Group* group;
         };
         std::vector<Sorted> sorted;
         sorted.reserve(m_groups.size());
         for (const Group& group : m_groups) {
-            const auto found = usernames.constFind(group.creator);
-            if (found == usernames.cend()) continue;
-            const QString& username = *found;
-            const QString& name = m_products.names[group.name_place];
-            sorted.push_back(
-                {code_point_key(username), code_point_key(name),
-                 PeriodRow{username, name, group.quantity, group.sales, group.invoices}});
+            const auto user = user_rank.find(group.creator);
+            if (user == user_rank.end()) continue;
+            sorted.push_back({user->second, name_rank[group.name_place], &group});
         }
         std::sort(sorted.begin(), sorted.end(), [](const Sorted& a, const Sorted& b) {
-            if (a.username_key != b.username_key) return a.username_key < b.username_key;
-            const double a_sales = a.row.total_sales.toDouble();
-            const double b_sales = b.row.total_sales.toDouble();
-            if (a_sales != b_sales) return a_sales > b_sales;
-            return a.name_key < b.name_key;
+            if (a.user != b.user) return a.user < b.user;
+            if (a.group->sales != b.group->sales) return a.group->sales > b.group->sales;
+            return a.name < b.name;
         });
         QList<PeriodRow> rows;
         rows.reserve(static_cast<qsizetype>(sorted.size()));
-        for (Sorted& entry : sorted) rows.append(std::move(entry.row));
+        for (const Sorted& entry : sorted) {
+            const Group& group = *entry.group;
+            rows.append(PeriodRow{usernames[group.creator], m_products.names[group.name_place],
+                                  group.quantity, group.sales, group.invoices});
+        }
         return rows;
     }
 
