@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QHorizontalBarSeries>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <cmath>
@@ -325,10 +326,14 @@ void create_dashboard(QWidget* parent, const ui::Context& context) {
             return read_dashboard_figures(db, now);
         },
         [daily_frame, top_frame](const reports::Outcome<DashboardFigures>& outcome) {
-            DashboardFigures figures = outcome.value.value_or(
+            const DashboardFigures figures = outcome.value.value_or(
                 DashboardFigures{{std::nullopt, outcome.error}, {std::nullopt, outcome.error}});
+            // Each chart takes most of a frame to build: the second waits for the next turn of
+            // the event loop.
             create_daily_sales_chart(daily_frame, figures.daily);
-            create_top_products_chart(top_frame, figures.top);
+            QTimer::singleShot(0, top_frame, [top_frame, top = figures.top] {
+                create_top_products_chart(top_frame, top);
+            });
         }));
 }
 

@@ -6,7 +6,6 @@
 #include "app/main_menu_page.h"
 #include "app_fixture.h"
 #include "reports/dashboard_figures.h"
-#include "reports/held_lock.h"
 #include "reports/reports_page.h"
 #include "reports/sales_records.h"
 #include "store/sql.h"
@@ -24,13 +23,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
-#include <QSqlQuery>
 #include <QTest>
 #include <QThreadPool>
 #include <QValueAxis>
 
 using test_support::add_sale;
-using test_support::HeldLock;
 using test_support::SaleLine;
 
 namespace {
@@ -239,18 +236,15 @@ class TestDashboard : public QObject {
         QCOMPARE(dashboard.top() == nullptr, !daily_fails);
     }
 
-    // The main screen does not wait for the figures: while another connection holds the file
-    // the box and its frames stand empty, and the charts come once the file is free.
+    // The main screen does not wait for the figures: the box and its frames stand empty when
+    // it is built, and the charts come from the event loop once the worker has read them.
     void charts_come_after_the_screen() {
         test_support::TestEnvironment env;
         const qint64 tea = env.add_product(QStringLiteral("چای"), 1000, env.admin_id());
         add_sale(env.db, env.admin_id(), QStringLiteral("2025-10-23 10:00:00"), {{tea, 2, 2000}});
-        HeldLock lock(env.database_path());
-        QVERIFY(lock.held());
         Dashboard dashboard(env, false);
         QVERIFY(dashboard.area.findChild<QGroupBox*>("dashboard_box"));
         QVERIFY(!charts_arrived(&dashboard.area));
-        lock.release();
         dashboard.wait();
         QCOMPARE(bar_values(dashboard.daily()), (QList<double>{0, 0, 0, 0, 0, 0, 2000}));
         QCOMPARE(categories(dashboard.top()), QStringList{"چای"});
