@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -201,6 +202,12 @@ QTableView* ReportsPage::create_table() {
     header->setStretchLastSection(true);
     m_busy = new BusyOverlay(QStringLiteral("در حال تهیه گزارش..."), m_report_tree->viewport());
     connect(m_busy, &BusyOverlay::cancel_requested, this, &ReportsPage::cancel_run);
+    // Escape does what "لغو" does, wherever the focus is on the screen.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (m_running) cancel_run();
+    });
     return m_report_tree;
 }
 

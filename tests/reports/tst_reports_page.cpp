@@ -573,6 +573,14 @@ class TestReportsPage : public QObject {
         QVERIFY(f.summaries().isEmpty());
         QVERIFY(f.env.dialogs.shown().isEmpty());
         QVERIFY(f.button(QStringLiteral("📊 خروجی Excel"))->isEnabled());
+
+        // Escape in the screen stops a run too, before the word is shown as after.
+        f.page->generate_report(reports::Period::Yearly);
+        QVERIFY(f.page->running());
+        QTest::keyClick(f.button(QStringLiteral("نمایش گزارش")), Qt::Key_Escape);
+        QVERIFY(!f.page->running());
+        QVERIFY(workers_ended());
+        QVERIFY(f.env.dialogs.shown().isEmpty());
     }
     void slow_run_that_ends_hides_its_progress() {
         PageFixture f(ReportKind::Daily);
