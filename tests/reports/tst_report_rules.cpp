@@ -10,6 +10,7 @@
 #include "reports/sales_records.h"
 #include "reports/user_sales_report.h"
 #include "store/sql.h"
+#include "store/transaction.h"
 #include "support/test_environment.h"
 
 #include <QRandomGenerator>
@@ -101,6 +102,7 @@ QList<QVariantList> user_values(const reports::UserSalesReport& report) {
 void add_mixed_sales(test_support::TestEnvironment& env, quint32 seed, const QString& first_day,
                      const QString& last_day) {
     QRandomGenerator random(seed);
+    store::Transaction together(env.db);  // one commit for the whole fixture
     const qint64 admin = env.admin_id();
     QList<qint64> users{admin};
     for (const char16_t* name : {u"Admin", u"zed", u"علی", u"\U0001F600", u"\uFF21", u"رضا"}) {
@@ -134,6 +136,7 @@ void add_mixed_sales(test_support::TestEnvironment& env, quint32 seed, const QSt
     env.sql(QStringLiteral("DELETE FROM users WHERE id = ?"), {users[2]});
     env.sql(QStringLiteral("DELETE FROM products WHERE id = ?"), {products[7]});
     env.add_user(QStringLiteral("بی فروش"), "pw");
+    together.commit();
 }
 }  // namespace
 
