@@ -20,19 +20,20 @@ class TestDashboardWithoutCharts : public QObject {
         app::create_dashboard(&area, env.context());
         area.show();
         QVERIFY(area.findChild<QGroupBox*>("dashboard_box"));
+        // The figures are read on a worker; the charts' places are filled when they arrive.
+        QTRY_VERIFY(area.findChild<QLabel*>("daily_sales_chart_error_label"));
         QVERIFY(!area.findChild<QWidget*>("daily_sales_chart"));
         auto* label = area.findChild<QLabel*>("daily_sales_chart_error_label");
-        QVERIFY(label);
         QVERIFY2(label->text().startsWith(app::kChartErrorLead), qPrintable(label->text()));
         QVERIFY2(label->text().contains(QStringLiteral("libcafe_charts.so not found")),
                  qPrintable(label->text()));
-        QVERIFY(label->isVisible());
+        QTRY_VERIFY(label->isVisible());
         // A second build tries the module again and says the same.
         QWidget again;
         app::create_dashboard(&again, env.context());
-        QVERIFY(again.findChild<QLabel*>("daily_sales_chart_error_label"));
+        QTRY_VERIFY(again.findChild<QLabel*>("daily_sales_chart_error_label"));
         // With no sales the top products chart needs no module: its own empty label.
-        QVERIFY(area.findChild<QLabel*>("top_products_empty_label"));
+        QTRY_VERIFY(area.findChild<QLabel*>("top_products_empty_label"));
     }
 };
 
