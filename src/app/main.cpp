@@ -5,6 +5,7 @@
 #include "app/command_line.h"
 #include "app/icon_search.h"
 #include "app/seed_password.h"
+#include "app/termination_signal.h"
 #include "printing/qt_printers.h"
 #include "store/clock.h"
 #include "store/database.h"
@@ -44,6 +45,8 @@ int main(int argc, char* argv[]) {
         std::cerr << "Start-up failed: " << failure.what() << std::endl;
         return 1;
     }
+    if (!app::on_termination_signal(&system, [&system] { system.stop_on_request(); }))
+        std::cerr << "SIGTERM cannot be caught; it ends the program at once." << std::endl;
     ui::show_main_window(system.root());
     const int status = application.exec();
     system.close_run();

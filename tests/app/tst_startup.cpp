@@ -160,6 +160,7 @@ class TestStartup : public QObject {
                        : mode_t(0);
         };
         const QString backups = app.dir.filePath(QStringLiteral("backups"));
+        QTRY_VERIFY(!app.system.backup_running());  // the day's backup is made on a worker
         QCOMPARE(mode_of(app.dir.filePath(QStringLiteral("cafe_accounting.db"))), mode_t(0600));
         QCOMPARE(mode_of(backups), mode_t(0700));
         const QStringList made = QDir(backups).entryList(QDir::Files);
