@@ -66,6 +66,7 @@ class AccountingSystem : public QObject {
     // on the screen's thread, and so any transaction it holds open, is done; the closing backup
     // is skipped.
     void stop_on_request();
+    bool stop_requested() const { return m_stop_requested; }
     // Whether the day's backup is being made.
     bool backup_running() const { return m_backups.running(); }
     // False when start() found the lock of a run that had ended without releasing it.

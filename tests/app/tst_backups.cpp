@@ -633,6 +633,31 @@ class TestBackups : public QObject {
         QVERIFY(clean.system.last_run_ended_cleanly());
     }
 
+    // A shutdown's SIGTERM ends the program between two handlers: the exit is clean, the file is
+    // released at rest (no log beside it), and the next start knows the run ended cleanly.
+    void a_termination_signal_ends_the_run_cleanly() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cafe_accounting.db"));
+        QProcess program;
+        program.setProcessEnvironment(program_environment());
+        program.start(QStringLiteral(CAFE_EXECUTABLE), {QStringLiteral("--database"), path});
+        QVERIFY(program.waitForStarted());
+        const QString backups = dir.filePath(QStringLiteral("backups"));
+        // Running: the lock is held, the file is in WAL mode, the day's backup is made.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path + QStringLiteral("-wal")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(backup_names(backups).size() == 1, 30000);
+        ::kill(pid_t(program.processId()), SIGTERM);
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(!QFileInfo::exists(store::DatabaseLock::lock_path(path)));
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")));
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral("-shm")));
+        Run next(dir.path(), at(23, 10));
+        QVERIFY(next.start());
+        QVERIFY(next.system.last_run_ended_cleanly());
+    }
+
     // A restore killed half-way and a backup killed half-way leave hidden copies; the next start
     // that holds the lock removes them.
     void leftovers_are_removed_at_start() {
