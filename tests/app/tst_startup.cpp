@@ -402,6 +402,45 @@ class TestStartup : public QObject {
             QVERIFY(!QFileInfo::exists(file + QStringLiteral("-shm")));
         }
     }
+
+    // A file from before the indexes gains them at its first start (beside the screen, with a
+    // progress box), and keeps every row.
+    void an_older_file_gains_its_indexes() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cafe_accounting.db"));
+        {
+            AppFixture first;
+            store::run_query(first.system.context().db,
+                             QStringLiteral("INSERT INTO invoices (invoice_number, total_amount) "
+                                            "VALUES ('INV-1', 10)"));
+            store::run_query(first.system.context().db,
+                             QStringLiteral("DROP INDEX idx_invoices_created_date"));
+            store::run_query(first.system.context().db,
+                             QStringLiteral("DROP INDEX idx_invoice_items_invoice_id"));
+            QTRY_VERIFY(!first.system.backup_running());
+            first.system.close_run();
+            QVERIFY(QFile::copy(first.dir.filePath(QStringLiteral("cafe_accounting.db")), path));
+        }
+        ui::ScriptedDialogs dialogs;
+        test_support::RecordingPrinters printers;
+        store::FixedClock clock{store::LocalDateTime::at(QDate(2025, 10, 23), 15, 30, 45)};
+        ui::RecordingUrlOpener urls;
+        std::ostringstream diagnostics;
+        app::AccountingSystem system(app::Services{dialogs, printers, clock, urls, diagnostics},
+                                     path, dir.path());
+        QVERIFY(system.start(test_support::kAdminPassword));
+        QCOMPARE(store::query_value(system.context().db,
+                                    QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name "
+                                                   "IN ('idx_invoices_created_date', "
+                                                   "'idx_invoice_items_invoice_id')"))
+                     .toInt(),
+                 2);
+        QCOMPARE(
+            store::query_value(system.context().db, QStringLiteral("SELECT count(*) FROM invoices"))
+                .toInt(),
+            1);
+        QVERIFY(dialogs.shown().isEmpty());
+    }
 };
 
 int main(int argc, char** argv) {
