@@ -8,7 +8,6 @@
 #include "app/accounting_system.h"
 #include "sales/invoice_store.h"
 #include "store/backup.h"
-#include "store/database.h"
 #include "store/sql.h"
 #include "support/recording_printers.h"
 #include "ui/scripted_dialogs.h"
@@ -137,7 +136,7 @@ SizeFigures measure_start_up(const QString& path, const QString& folder, int rep
     const QString backups = QDir(folder).filePath(QStringLiteral("backups"));
     run_once(path, day(0));  // the day's backup exists from here on
     std::vector<double> every, first, backup, shell, stalls;
-    for (int i = 0; i < 5; ++i) every.push_back(run_once(path, day(0)).to_login_ms);
+    for (int i = 0; i < 9; ++i) every.push_back(run_once(path, day(0)).to_login_ms);
     for (int i = 1; i <= repeats; ++i) {
         QDir(backups).removeRecursively();  // only the disk's room; the run makes its own
         const StartFigures run = run_once(path, day(i));
@@ -226,10 +225,6 @@ void measure_sales_beside_readers(const QString& source, const QString& folder) 
                {QStringLiteral("--backup-now"), QStringLiteral("--database"), path,
                 QStringLiteral("--backup-dir"), backups},
                2, beside_backup);
-    // The same beside the read with the file in the rollback journal's mode, as it was before.
-    store::return_to_rollback_journal(program.system.context().db);
-    SaleFigures rollback_journal;
-    run_beside(program, QStringLiteral("sqlite3"), {path, ten_years}, 1, rollback_journal);
     const double floor = median(alone.ms);
     std::printf(
         "\n| sale (3 lines) | sales | median ms | ratio to a sale alone | max ms | refusals "
@@ -237,8 +232,7 @@ void measure_sales_beside_readers(const QString& source, const QString& folder) 
     for (const auto& [name, figures] :
          {std::pair{"alone", &alone},
           std::pair{"beside a ten-year read (sqlite3 process)", &beside_report},
-          std::pair{"beside `cafe --backup-now` (process)", &beside_backup},
-          std::pair{"beside a ten-year read, rollback journal (before)", &rollback_journal}}) {
+          std::pair{"beside `cafe --backup-now` (process)", &beside_backup}}) {
         std::printf("| %s | %zu | %.2f | %.2f | %.1f | %d |\n", name, figures->ms.size(),
                     median(figures->ms), floor > 0 ? median(figures->ms) / floor : 0.0,
                     *std::max_element(figures->ms.begin(), figures->ms.end()), figures->refusals);

@@ -161,7 +161,6 @@ class TestStartup : public QObject {
                        : mode_t(0);
         };
         const QString backups = app.dir.filePath(QStringLiteral("backups"));
-        QTRY_VERIFY(!app.system.backup_running());  // the day's backup is made on a worker
         QCOMPARE(mode_of(app.dir.filePath(QStringLiteral("cafe_accounting.db"))), mode_t(0600));
         QCOMPARE(mode_of(backups), mode_t(0700));
         const QStringList made = QDir(backups).entryList(QDir::Files);
@@ -338,7 +337,7 @@ class TestStartup : public QObject {
 
     // The login is on screen while the day's backup is still being made beside it.
     void the_login_comes_before_the_day_s_backup() {
-        AppFixture app;
+        AppFixture app(test_support::kAdminPassword, AppFixture::DayBackup::Running);
         QVERIFY(app.started);
         QVERIFY(qobject_cast<app::LoginPage*>(app.screen()));
         // start() has returned without waiting: the worker's end is collected by the event loop.
@@ -351,7 +350,7 @@ class TestStartup : public QObject {
 
     // The main screen says quietly that a backup is being made, and stops saying so when done.
     void the_main_screen_shows_a_running_backup() {
-        AppFixture app;
+        AppFixture app(test_support::kAdminPassword, AppFixture::DayBackup::Running);
         app.log_in(QStringLiteral("admin"), test_support::kAdminPassword);
         auto* label = app.find<QLabel>(QStringLiteral("backup_indication_label"));
         QVERIFY(label);
@@ -364,7 +363,7 @@ class TestStartup : public QObject {
     // Closing while the day's copy is made waits for it; the window goes once it is done, and
     // no half-made copy is left.
     void closing_waits_for_the_day_s_backup() {
-        AppFixture app;
+        AppFixture app(test_support::kAdminPassword, AppFixture::DayBackup::Running);
         ui::show_main_window(app.system.root());
         QVERIFY(app.system.backup_running());
         QVERIFY(!app.system.root()->close());
