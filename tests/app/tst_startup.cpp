@@ -387,6 +387,10 @@ class TestStartup : public QObject {
         store::run_query(app.system.context().db,
                          QStringLiteral("INSERT INTO invoices (invoice_number, total_amount) "
                                         "VALUES ('INV-1', 10)"));
+        // The main screen's dashboard has read the file too.
+        app.log_in(QStringLiteral("admin"), test_support::kAdminPassword);
+        QVERIFY(app.find<QWidget>(QStringLiteral("dashboard_area")));
+        test_support::flush_deleted_widgets();
         app.system.close_run();
         const QDir backups(app.dir.filePath(QStringLiteral("backups")));
         QStringList at_rest{path};
