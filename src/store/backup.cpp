@@ -256,7 +256,8 @@ BackupFile backup_from(sqlite3* source, const QString& database_path, const QStr
         if (const auto mode = file_mode(database_path)) set_mode(partial, *mode);
         sync_path(partial, O_RDONLY);
         const CheckOutcome checked = run_check(partial, CheckDepth::Full, keep_checking);
-        if (keep_checking && !keep_checking())
+        // A check that ran to its end keeps its copy, even when asked to stop just after.
+        if (checked.problem && keep_checking && !keep_checking())
             throw BackupCancelled(failure_on(target, isolated(QStringLiteral("cancelled"))));
         if (const auto& problem = checked.problem)
             throw CopyCheckFailed(failure_on(
