@@ -13,6 +13,7 @@
 #include <QValueAxis>
 #include <cmath>
 #include <memory>
+#include <type_traits>
 
 namespace app {
 namespace {
@@ -184,3 +185,6 @@ QWidget* bar_chart(const BarChartFigures& bars) {
 extern "C" Q_DECL_EXPORT QWidget* cafe_make_bar_chart(const app::BarChartFigures& figures) {
     return app::bar_chart(figures);
 }
+
+// The loader calls the factory through this type.
+static_assert(std::is_same_v<decltype(&cafe_make_bar_chart), app::MakeBarChart>);

@@ -32,6 +32,7 @@ struct BarChartFigures {
 // std::exception.
 inline const QString kChartModule = QStringLiteral("cafe_charts");
 inline constexpr char kMakeBarChartSymbol[] = "cafe_make_bar_chart";
+using MakeBarChart = QWidget* (*)(const BarChartFigures&);
 
 // The chart drawn by the module, loaded on the first call; throws store::ModuleMissing (its reason
 // isolated for Persian text) when it cannot be loaded.

@@ -9,8 +9,6 @@ namespace app {
 
 namespace {
 
-using MakeBarChart = QWidget* (*)(const BarChartFigures&);
-
 MakeBarChart chart_factory() {
     try {
         return reinterpret_cast<MakeBarChart>(

@@ -18,7 +18,6 @@ void DeferredPrinters::preload() { store::preload_program_module(kPrintModule); 
 Printers* DeferredPrinters::loaded(QString& failure) {
     if (m_printers) return m_printers.get();
     try {
-        using MakePrinters = Printers* (*)();
         const auto make = reinterpret_cast<MakePrinters>(
             store::resolve_program_module(m_module, kMakePrintersSymbol));
         m_printers.reset(make());

@@ -12,6 +12,7 @@ namespace printing {
 // `extern "C" printing::Printers* cafe_make_printers()`, a new QtPrinters owned by the caller.
 inline const QString kPrintModule = QStringLiteral("cafe_print");
 inline constexpr char kMakePrintersSymbol[] = "cafe_make_printers";
+using MakePrinters = Printers* (*)();
 
 // The lead of the message shown when the print module cannot be loaded; the loader's reason
 // follows it.
