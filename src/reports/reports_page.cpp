@@ -2,11 +2,11 @@
 // The report screen and the runs of its two reports.
 #include "reports/reports_page.h"
 
-#include "reports/background_query.h"
 #include "reports/period_report.h"
 #include "reports/report_table_model.h"
 #include "reports/report_workbook.h"
 #include "reports/user_sales_report.h"
+#include "store/background_query.h"
 #include "store/date_text.h"
 #include "store/jalali.h"
 #include "ui/excel_file.h"
@@ -265,9 +265,9 @@ void ReportsPage::start_run(std::function<ShownReport(const QSqlDatabase&)> read
     const int run = ++m_run;
     m_running = true;
     setCursor(Qt::BusyCursor);
-    m_cancel = run_in_background<ShownReport>(
+    m_cancel = store::run_in_background<ShownReport>(
         this, m_context.db, std::move(read),
-        [this, run, summary_color](const Outcome<ShownReport>& outcome) {
+        [this, run, summary_color](const store::Outcome<ShownReport>& outcome) {
             if (run != m_run) return;
             m_running = false;
             unsetCursor();

@@ -15,10 +15,13 @@ class QLabel;
 class QLineEdit;
 class QTableView;
 
+namespace store {
+class RunCancel;
+}
+
 namespace reports {
 
 class ReportTableModel;
-class RunCancel;
 struct ShownReport;
 
 class ReportsPage : public QWidget {
@@ -73,8 +76,8 @@ class ReportsPage : public QWidget {
     QLineEdit* m_start_date_entry = nullptr;
     QLineEdit* m_end_date_entry = nullptr;
     QLabel* m_summary_label = nullptr;
-    int m_run = 0;                        // the number of the newest run
-    std::shared_ptr<RunCancel> m_cancel;  // stops the newest run while it reads
+    int m_run = 0;                               // the number of the newest run
+    std::shared_ptr<store::RunCancel> m_cancel;  // stops the newest run while it reads
     bool m_running = false;
 };
 

@@ -14,7 +14,7 @@
 #include <mutex>
 #include <optional>
 
-namespace reports {
+namespace store {
 
 template <typename T>
 struct Outcome {
@@ -97,4 +97,4 @@ std::shared_ptr<RunCancel> run_in_background(QObject* owner, const QSqlDatabase&
     return cancel;
 }
 
-}  // namespace reports
+}  // namespace store
