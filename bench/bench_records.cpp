@@ -102,7 +102,7 @@ void BM_model_first_batch(benchmark::State& state) {
 }
 BENCHMARK(BM_model_first_batch)
     ->Arg(kScreenful)
-    ->Arg(records::InvoiceListModel::kDefaultBatch)
+    ->Arg(records::InvoiceListModel::kPageRows)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->DisplayAggregatesOnly(true);

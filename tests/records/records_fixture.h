@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThreadPool>
 #include <QVariant>
 
 namespace records_test {
@@ -79,6 +81,33 @@ inline QString stored_header(test_support::TestEnvironment& env, qint64 invoice_
     for (int c = 0; c < 7; ++c) cells << query.value(c).toString();
     return cells.join(QLatin1Char('|'));
 }
+
+// Keeps every thread of the global pool busy until released, so a test sees what the screen
+// shows before a background read has run.
+class HeldPool {
+  public:
+    HeldPool() : m_threads(QThreadPool::globalInstance()->maxThreadCount()) {
+        for (int i = 0; i < m_threads; ++i) {
+            QThreadPool::globalInstance()->start([this] {
+                m_started.release();
+                m_gate.acquire();
+            });
+        }
+        m_started.acquire(m_threads);
+    }
+    ~HeldPool() { release(); }
+    void release() {
+        if (m_released) return;
+        m_released = true;
+        m_gate.release(m_threads);
+    }
+
+  private:
+    int m_threads;
+    bool m_released = false;
+    QSemaphore m_started;
+    QSemaphore m_gate;
+};
 
 using test_support::button;
 using test_support::click;

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTableView>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -36,7 +37,7 @@ struct Screen {
     }
     // Opens the editing dialog of list row `row`; the dialog, or null when none opened.
     records::InvoiceEditDialog* edit(int row = 0) {
-        auto* tree = page->findChild<QTreeView*>("invoices_tree");
+        auto* tree = page->findChild<QTableView*>("invoices_tree");
         tree->selectionModel()->select(
             page->model()->index(row, 0),
             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
