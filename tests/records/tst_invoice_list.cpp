@@ -214,15 +214,17 @@ class TestInvoiceList : public QObject {
     void new_search_drops_the_running_one() {
         Mixed f;
         records::InvoiceListModel model(f.records(), nullptr, 3);
-        auto pool = std::make_unique<HeldPool>();
+        // A search whose worker has run to its end, what it found still on its way to the screen.
         model.show_search("علی");
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+        // Runs replaced before their workers even started.
+        auto pool = std::make_unique<HeldPool>();
         model.show_all();
+        model.show_search("مریم");
         model.show_search("sara");
         pool->release();
         QTRY_VERIFY(model.complete());
-        // Whatever the dropped runs would have added never arrives.
-        QVERIFY(QTest::qWaitFor(
-            [] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
         QCoreApplication::processEvents();
         QCOMPARE(shown_ids(model), reference_ids(f.env, "sara"));
     }
