@@ -25,6 +25,7 @@ bench: build
 	$(BUILD_DIR)/bench/bench_workbook
 	$(BUILD_DIR)/bench/bench_backup
 	$(BUILD_DIR)/bench/bench_reports
+	$(BUILD_DIR)/bench/bench_records
 
 # The Debian package build/cafe-accounting_<version>_amd64.deb.
 package: build

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <iostream>
 #include <limits>
+#include <mutex>
 
 namespace records {
 namespace {
@@ -36,16 +37,56 @@ QString local_timestamp_text(const QVariant& stored) {
     return local ? store::timestamp_text(*local) : stored.toString();
 }
 
-// Runs `apply` on the screen's thread with the model, unless the model is gone by then.
-template <typename Apply>
-void hand_to_screen(const QPointer<InvoiceListModel>& model, Apply apply) {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [model, apply = std::move(apply)] {
-            if (model) apply(*model);
-        },
-        Qt::QueuedConnection);
-}
+// Carries what a worker finds to the screen's thread: finds made while a hand-over waits in the
+// screen's queue join it, so the screen takes them in one go however fast they come, and none
+// waits for a later find. What reaches a model that is gone is dropped.
+template <typename Found>
+class ScreenRelay {
+  public:
+    using Apply = std::function<void(InvoiceListModel&, const Found&)>;
+
+    ScreenRelay(const QPointer<InvoiceListModel>& model, Apply apply)
+        : m_shared(std::make_shared<Shared>(model, std::move(apply))) {}
+
+    // For the worker: `merge` adds the new finds to those waiting.
+    template <typename Merge>
+    void offer(Merge merge) const {
+        const std::lock_guard lock(m_shared->mutex);
+        merge(m_shared->waiting);
+        if (m_shared->posted) return;
+        m_shared->posted = true;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [shared = m_shared] { shared->hand_over(); },
+            Qt::QueuedConnection);
+    }
+
+  private:
+    struct Shared {
+        Shared(const QPointer<InvoiceListModel>& model, Apply apply)
+            : model(model), apply(std::move(apply)) {}
+        void hand_over() {
+            Found found;
+            {
+                const std::lock_guard lock(mutex);
+                std::swap(found, waiting);
+                posted = false;
+            }
+            if (model) apply(*model, found);
+        }
+
+        const QPointer<InvoiceListModel> model;
+        const Apply apply;
+        std::mutex mutex;
+        Found waiting;
+        bool posted = false;
+    };
+    std::shared_ptr<Shared> m_shared;
+};
+
+struct CountProgress {
+    QList<ListPosition> positions;
+    qint64 counted = 0;
+};
 
 }  // namespace
 
@@ -74,6 +115,11 @@ void InvoiceListModel::begin_restart(std::optional<QString> search) {
     m_streamed_ids.clear();
     m_streamed_ids.shrink_to_fit();
     m_unmet.clear();
+    m_arrived.clear();
+    m_counted = 0;
+    m_step_scheduled = false;
+    m_worker_done = false;
+    m_worker_error.clear();
     m_pages.clear();
     m_page_use.clear();
     m_unreadable_pages.clear();
@@ -111,16 +157,20 @@ void InvoiceListModel::show_search(const QString& search) {
 
 void InvoiceListModel::start_count() {
     const int generation = m_generation;
-    const QPointer<InvoiceListModel> self(this);
+    const ScreenRelay<CountProgress> relay(
+        this, [generation](InvoiceListModel& model, const CountProgress& progress) {
+            model.add_positions(generation, progress.positions, progress.counted);
+        });
     m_cancel = store::run_in_background<qint64>(
         this, m_records.database(),
-        [self, generation, page_rows = m_page_rows](const QSqlDatabase& db) {
-            return walk_list_positions(
-                db, page_rows, [&](const QList<ListPosition>& positions, qint64 counted) {
-                    hand_to_screen(self, [generation, positions, counted](InvoiceListModel& model) {
-                        model.add_positions(generation, positions, counted);
-                    });
-                });
+        [relay, page_rows = m_page_rows](const QSqlDatabase& db) {
+            return walk_list_positions(db, page_rows,
+                                       [&](const QList<ListPosition>& positions, qint64 counted) {
+                                           relay.offer([&](CountProgress& waiting) {
+                                               waiting.positions << positions;
+                                               waiting.counted = counted;
+                                           });
+                                       });
         },
         [this, generation](const store::Outcome<qint64>& outcome) {
             finish(generation, outcome.value ? QString() : outcome.error);
@@ -129,14 +179,15 @@ void InvoiceListModel::start_count() {
 
 void InvoiceListModel::start_stream(const QString& search) {
     const int generation = m_generation;
-    const QPointer<InvoiceListModel> self(this);
+    const ScreenRelay<QList<ListedInvoice>> relay(
+        this, [generation](InvoiceListModel& model, const QList<ListedInvoice>& bunch) {
+            model.add_matches(generation, bunch);
+        });
     m_cancel = store::run_in_background<qint64>(
         this, m_records.database(),
-        [self, generation, search, first = m_page_rows / 2](const QSqlDatabase& db) {
+        [relay, search, first = m_page_rows / 2](const QSqlDatabase& db) {
             return stream_search(db, search, first, [&](const QList<ListedInvoice>& bunch) {
-                hand_to_screen(self, [generation, bunch](InvoiceListModel& model) {
-                    model.add_matches(generation, bunch);
-                });
+                relay.offer([&](QList<ListedInvoice>& waiting) { waiting << bunch; });
             });
         },
         [this, generation](const store::Outcome<qint64>& outcome) {
@@ -149,15 +200,45 @@ void InvoiceListModel::add_positions(int generation, const QList<ListPosition>& 
     if (generation != m_generation) return;
     m_page_ends.append(positions);
     // The view's rows are ints; a list beyond them shows its first two thousand million.
-    const int rows = static_cast<int>(std::min<qint64>(counted, std::numeric_limits<int>::max()));
-    if (rows <= m_rows) return;
-    beginInsertRows(QModelIndex(), m_rows, rows - 1);
-    m_rows = rows;
-    endInsertRows();
+    m_counted = static_cast<int>(std::min<qint64>(counted, std::numeric_limits<int>::max()));
+    schedule_step();
 }
 
 void InvoiceListModel::add_matches(int generation, const QList<ListedInvoice>& bunch) {
     if (generation != m_generation) return;
+    m_arrived << bunch;
+    schedule_step();
+}
+
+void InvoiceListModel::schedule_step() {
+    if (m_step_scheduled) return;
+    m_step_scheduled = true;
+    QMetaObject::invokeMethod(
+        this, [this, generation = m_generation] { take_step(generation); }, Qt::QueuedConnection);
+}
+
+void InvoiceListModel::take_step(int generation) {
+    if (generation != m_generation) return;
+    m_step_scheduled = false;
+    if (m_counted > m_rows) {
+        const int rows = std::min(m_counted, m_rows + kRowsPerStep);
+        beginInsertRows(QModelIndex(), m_rows, rows - 1);
+        m_rows = rows;
+        endInsertRows();
+    }
+    if (!m_arrived.isEmpty()) {
+        const qsizetype taken = std::min<qsizetype>(m_arrived.size(), kRowsPerStep);
+        place_matches(m_arrived.first(taken));
+        m_arrived.remove(0, taken);
+    }
+    if (m_counted > m_rows || !m_arrived.isEmpty()) {
+        schedule_step();
+    } else if (m_worker_done) {
+        end_list();
+    }
+}
+
+void InvoiceListModel::place_matches(const QList<ListedInvoice>& bunch) {
     QList<ListedInvoice> pending;
     for (const ListedInvoice& invoice : bunch) {
         // A number match shown from the indexes is already in its place: the stream meets the
@@ -198,9 +279,16 @@ void InvoiceListModel::take_streamed(const ListedInvoice& invoice) {
 
 void InvoiceListModel::finish(int generation, const QString& error) {
     if (generation != m_generation) return;
-    m_complete = true;
     m_cancel.reset();
-    Q_EMIT completed(error);
+    m_worker_done = true;
+    m_worker_error = error;
+    // The rows still on their way come first; the last step ends the list.
+    if (!m_step_scheduled) end_list();
+}
+
+void InvoiceListModel::end_list() {
+    m_complete = true;
+    Q_EMIT completed(m_worker_error);
 }
 
 int InvoiceListModel::held_rows() const {

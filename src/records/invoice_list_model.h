@@ -35,6 +35,9 @@ class InvoiceListModel : public QAbstractTableModel {
     static constexpr int kCachedPages = 12;
     // More number matches than this and the text is taken for no invoice number.
     static constexpr int kMostNumberMatches = 256;
+    // The rows a worker found join the view this many at a time, one step per turn of the
+    // screen's event loop: each step costs the screen's thread in proportion.
+    static constexpr int kRowsPerStep = 16384;
 
     explicit InvoiceListModel(InvoiceRecords records, QObject* parent = nullptr,
                               int page_rows = kPageRows);
@@ -77,6 +80,11 @@ class InvoiceListModel : public QAbstractTableModel {
     void start_stream(const QString& search);
     void add_positions(int generation, const QList<ListPosition>& positions, qint64 counted);
     void add_matches(int generation, const QList<ListedInvoice>& bunch);
+    void schedule_step();
+    // Moves the next few of the rows found into the view; the last step ends the list.
+    void take_step(int generation);
+    void place_matches(const QList<ListedInvoice>& bunch);
+    void end_list();
     // Moves the bunch's rows in at the end of the streamed ones, before the unmet number
     // matches.
     void append_streamed(const QList<ListedInvoice>& rows);
@@ -99,6 +107,12 @@ class InvoiceListModel : public QAbstractTableModel {
     bool m_complete = true;
     int m_generation = 0;
     std::shared_ptr<store::RunCancel> m_cancel;
+    // What the worker found that the view has not taken yet, and how its run ended.
+    int m_counted = 0;
+    QList<ListedInvoice> m_arrived;
+    bool m_step_scheduled = false;
+    bool m_worker_done = false;
+    QString m_worker_error;
 
     // The full list: the position of the last invoice of every page counted so far.
     QList<ListPosition> m_page_ends;

@@ -53,8 +53,10 @@ const QString kListPositions = QStringLiteral(
 // Above every character: a number that begins with the prefix sorts below prefix + this.
 const QString kPastEveryCharacter = QString::fromUcs4(U"\U0010FFFF", 1);
 
-// How often a walk hands what it found to the screen.
-constexpr qint64 kProgressRows = 65536;
+// How often the count hands its progress to the screen: the rows added at a time cost the
+// screen's thread in proportion, so they come in small steps.
+constexpr qint64 kCountProgressRows = 32768;
+// How soon a search hands its matches to the screen, which waits for them.
 constexpr qint64 kProgressMs = 50;
 constexpr int kLargestBunch = 4096;
 
@@ -179,17 +181,14 @@ qint64 walk_list_positions(
     QList<ListPosition> positions;
     qint64 counted = 0;
     qint64 reported = 0;
-    QElapsedTimer since_report;
-    since_report.start();
     while (next_row(query)) {
         ++counted;
         if (counted % page_rows == 0) {
             positions.append({query.value(0), query.value(1).toLongLong()});
-            if (counted - reported >= kProgressRows || since_report.elapsed() >= kProgressMs) {
+            if (counted - reported >= kCountProgressRows) {
                 progress(positions, counted);
                 positions.clear();
                 reported = counted;
-                since_report.restart();
             }
         }
     }

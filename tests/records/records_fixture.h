@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QThreadPool>
 #include <QVariant>
+#include <memory>
 
 namespace records_test {
 
@@ -83,30 +84,36 @@ inline QString stored_header(test_support::TestEnvironment& env, qint64 invoice_
 }
 
 // Keeps every thread of the global pool busy until released, so a test sees what the screen
-// shows before a background read has run.
+// shows before a background read has run. The tasks share the gates with it, so they may still
+// be leaving when it is gone.
 class HeldPool {
   public:
-    HeldPool() : m_threads(QThreadPool::globalInstance()->maxThreadCount()) {
+    HeldPool()
+        : m_threads(QThreadPool::globalInstance()->maxThreadCount()),
+          m_gates(std::make_shared<Gates>()) {
         for (int i = 0; i < m_threads; ++i) {
-            QThreadPool::globalInstance()->start([this] {
-                m_started.release();
-                m_gate.acquire();
+            QThreadPool::globalInstance()->start([gates = m_gates] {
+                gates->started.release();
+                gates->open.acquire();
             });
         }
-        m_started.acquire(m_threads);
+        m_gates->started.acquire(m_threads);
     }
     ~HeldPool() { release(); }
     void release() {
         if (m_released) return;
         m_released = true;
-        m_gate.release(m_threads);
+        m_gates->open.release(m_threads);
     }
 
   private:
+    struct Gates {
+        QSemaphore started;
+        QSemaphore open;
+    };
     int m_threads;
+    std::shared_ptr<Gates> m_gates;
     bool m_released = false;
-    QSemaphore m_started;
-    QSemaphore m_gate;
 };
 
 using test_support::button;

@@ -144,10 +144,12 @@ class TestInvoiceList : public QObject {
         QFETCH(QStringList, at_once);
         Mixed f;
         // More numbers than one invoice's with the common beginning.
+        f.env.sql("BEGIN");
         for (int i = 0; i < records::InvoiceListModel::kMostNumberMatches; ++i) {
             add_invoice(f.env, QStringLiteral("INV-X%1").arg(i), "x", "", 1, f.env.admin_id(),
                         stamp(100, 0));
         }
+        f.env.sql("COMMIT");
         records::InvoiceListModel model(f.records());
         auto pool = std::make_unique<HeldPool>();
         model.show_search(search);
@@ -280,9 +282,18 @@ class TestInvoiceList : public QObject {
         // The details of the oldest invoice open from there.
         click(page, "مشاهده جزئیات فاکتور انتخاب شده");
         QTRY_VERIFY(open_dialog<QDialog>(&env.main_window()));
-        QVERIFY(open_dialog<QDialog>(&env.main_window())
-                    ->windowTitle()
-                    .endsWith(QStringLiteral("INV-0")));
+        QDialog* details = open_dialog<QDialog>(&env.main_window());
+        QVERIFY(details->windowTitle().endsWith(QStringLiteral("INV-0")));
+        details->close();
+        // Home goes back to the newest, whose details a double-click opens.
+        QTest::keyClick(table, Qt::Key_Home);
+        QTRY_COMPARE(table->currentIndex().row(), 0);
+        const QPoint newest = table->visualRect(page->model()->index(0, 1)).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, newest);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, newest);
+        QTRY_VERIFY(open_dialog<QDialog>(&env.main_window()));
+        QCOMPARE(open_dialog<QDialog>(&env.main_window())->windowTitle(),
+                 QStringLiteral("جزئیات فاکتور INV-%1").arg(expected.first() - 1));
         QVERIFY(page->model()->held_rows() <=
                 records::InvoiceListModel::kCachedPages * records::InvoiceListModel::kPageRows);
     }
