@@ -107,6 +107,17 @@ void step(QSqlQuery& query, int rows) {
     }
 }
 
+// The time of a bare query stepped for its first `rows` rows.
+double bare_ms(const QSqlDatabase& db, const QString& sql, const QVariantList& values, int rows) {
+    QElapsedTimer clock;
+    clock.start();
+    QSqlQuery query = store::run_query(db, sql, values);
+    step(query, rows);
+    const double ms = elapsed_ms(clock);
+    query.finish();
+    return ms;
+}
+
 void report(benchmark::State& state, double program_ms, double floor_ms, double stall_ms) {
     state.SetIterationTime(program_ms / 1000.0);
     state.counters["floor_ms"] = floor_ms;
@@ -124,12 +135,7 @@ void BM_number_search(benchmark::State& state) {
     int round = 0;
     for (auto _ : state) {
         const QString number = QStringLiteral("GEN-%1").arg(invoices / 3 + 7919 * ++round);
-        QElapsedTimer floor_clock;
-        floor_clock.start();
-        QSqlQuery bare = store::run_query(history.db, kBareNumber, {number});
-        step(bare, 1);
-        const double floor_ms = elapsed_ms(floor_clock);
-        bare.finish();
+        const double floor_ms = bare_ms(history.db, kBareNumber, {number}, 1);
 
         bench_support::StallMeter stalls;
         stalls.start();
@@ -152,12 +158,8 @@ void BM_name_search_first_screenful(benchmark::State& state) {
     const records::InvoiceListModel& model = *screen.page->model();
     const QString pattern = QLatin1Char('%') + kCommonName + QLatin1Char('%');
     for (auto _ : state) {
-        QElapsedTimer floor_clock;
-        floor_clock.start();
-        QSqlQuery bare = store::run_query(history.db, kBareSearch, {pattern, pattern, pattern});
-        step(bare, kScreenful);
-        const double floor_ms = elapsed_ms(floor_clock);
-        bare.finish();
+        const double floor_ms =
+            bare_ms(history.db, kBareSearch, {pattern, pattern, pattern}, kScreenful);
 
         bench_support::StallMeter stalls;
         stalls.start();
@@ -209,12 +211,7 @@ void BM_list_end(benchmark::State& state) {
         table->setCurrentIndex(page->model()->index(0, 0));
         table->viewport()->repaint();
 
-        QElapsedTimer floor_clock;
-        floor_clock.start();
-        QSqlQuery bare = store::run_query(history.db, kBareOldest, {kScreenful});
-        step(bare, kScreenful);
-        const double floor_ms = elapsed_ms(floor_clock);
-        bare.finish();
+        const double floor_ms = bare_ms(history.db, kBareOldest, {kScreenful}, kScreenful);
 
         QElapsedTimer clock;
         clock.start();

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 #include <algorithm>
 #include <iostream>
 #include <limits>
@@ -213,8 +214,9 @@ void InvoiceListModel::add_matches(int generation, const QList<ListedInvoice>& b
 void InvoiceListModel::schedule_step() {
     if (m_step_scheduled) return;
     m_step_scheduled = true;
-    QMetaObject::invokeMethod(
-        this, [this, generation = m_generation] { take_step(generation); }, Qt::QueuedConnection);
+    // A timer rather than a posted event: the event loop draws and runs its other timers between
+    // two steps instead of taking them all in one pass.
+    QTimer::singleShot(0, this, [this, generation = m_generation] { take_step(generation); });
 }
 
 void InvoiceListModel::take_step(int generation) {
