@@ -163,6 +163,17 @@ class TestInvoiceList : public QObject {
         QCOMPARE(shown_ids(model), reference_ids(f.env, search));
     }
 
+    void number_tail_is_looked_up_on_its_index() {
+        TestEnvironment env;
+        QSqlQuery plan = env.sql(
+            "EXPLAIN QUERY PLAN SELECT id FROM invoices WHERE substr(invoice_number, -6) = ?",
+            {"153045"});
+        QStringList steps;
+        while (plan.next()) steps << plan.value(3).toString();
+        QVERIFY2(steps.join(' ').contains("USING INDEX idx_invoices_number_tail"),
+                 qPrintable(steps.join(" | ")));
+    }
+
     void number_prefixes_cover_the_case_of_ascii_letters_data() {
         QTest::addColumn<QString>("search");
         QTest::addColumn<QStringList>("prefixes");
