@@ -82,6 +82,10 @@ const QString kIndexInvoiceDates = QStringLiteral(
     "CREATE INDEX IF NOT EXISTS idx_invoices_created_date ON invoices (created_date)");
 const QString kIndexInvoiceItems = QStringLiteral(
     "CREATE INDEX IF NOT EXISTS idx_invoice_items_invoice_id ON invoice_items (invoice_id)");
+// The invoice list finds a number by its last six digits, the time part printed on the receipt.
+const QString kIndexInvoiceNumberTail = QStringLiteral(
+    "CREATE INDEX IF NOT EXISTS idx_invoices_number_tail ON invoices "
+    "(substr(invoice_number, -6))");
 
 const QString kFindAdmin = QStringLiteral("SELECT 1 FROM users WHERE username = ?");
 const QString kFindSettingsRow = QStringLiteral("SELECT 1 FROM cafe_settings WHERE id = 1");
@@ -135,10 +139,11 @@ struct IndexSchema {
     const QString* create;
 };
 
-const std::array<IndexSchema, 2>& indexes() {
-    static const std::array<IndexSchema, 2> all{{
+const std::array<IndexSchema, 3>& indexes() {
+    static const std::array<IndexSchema, 3> all{{
         {QStringLiteral("idx_invoices_created_date"), &kIndexInvoiceDates},
         {QStringLiteral("idx_invoice_items_invoice_id"), &kIndexInvoiceItems},
+        {QStringLiteral("idx_invoices_number_tail"), &kIndexInvoiceNumberTail},
     }};
     return all;
 }
