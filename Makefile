@@ -23,9 +23,14 @@ test: build
 
 bench: build
 	$(BUILD_DIR)/bench/bench_sales
+	$(BUILD_DIR)/bench/bench_catalog
 	$(BUILD_DIR)/bench/bench_workbook
 	$(BUILD_DIR)/bench/bench_backup
 	$(BUILD_DIR)/bench/bench_reports
+	$(BUILD_DIR)/bench/bench_records
+	$(BUILD_DIR)/bench/bench_startup
+	$(BUILD_DIR)/bench/bench_logo
+	$(BUILD_DIR)/bench/bench_first_paint
 
 # The Debian package build/cafe-accounting_<version>_amd64.deb.
 package: build

@@ -2,12 +2,15 @@
 // The program's entry point: `cafe [--database PATH | --user-data] [--backup-dir PATH]`, and the
 // console actions of `cafe --help`.
 #include "app/accounting_system.h"
+#include "app/bar_chart_figures.h"
 #include "app/command_line.h"
 #include "app/icon_search.h"
 #include "app/seed_password.h"
-#include "printing/qt_printers.h"
+#include "app/termination_signal.h"
+#include "printing/deferred_printers.h"
 #include "store/clock.h"
 #include "store/database.h"
+#include "ui/first_paint.h"
 #include "ui/qt_dialogs.h"
 #include "ui/url_opener.h"
 #include "ui/window_placement.h"
@@ -30,7 +33,7 @@ int main(int argc, char* argv[]) {
     if (!command_line) return 2;
 
     ui::QtDialogs dialogs;
-    printing::QtPrinters printers;
+    printing::DeferredPrinters printers;
     store::SystemClock clock;
     ui::DesktopUrlOpener urls;
     app::AccountingSystem system(app::Services{dialogs, printers, clock, urls, std::cout},
@@ -38,13 +41,25 @@ int main(int argc, char* argv[]) {
                                  app::find_resource_folder(QCoreApplication::applicationDirPath()));
     system.set_backup_folder(command_line->backup_folder);
     dialogs.set_parent(system.root());
+    // Caught from the start, so a shutdown during start-up also ends the run cleanly.
+    if (!app::on_termination_signal(&system, [&system] { system.stop_on_request(); }))
+        std::cerr << "SIGTERM cannot be caught; it ends the program at once." << std::endl;
     try {
         if (!system.start(app::admin_password_from_environment())) return 1;
     } catch (const std::exception& failure) {
         std::cerr << "Start-up failed: " << failure.what() << std::endl;
         return 1;
     }
+    if (system.stop_requested()) {
+        system.close_run();
+        return 0;
+    }
     ui::show_main_window(system.root());
+    // Printing and the charts are loaded while the login window waits for its user.
+    ui::after_first_paint(system.root(), [] {
+        printing::DeferredPrinters::preload();
+        app::preload_chart_module();
+    });
     const int status = application.exec();
     system.close_run();
     return status;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Choosing the dialect from the driver, and what both engines share: the indexes and the checks.
+// Choosing the dialect from the driver, and what both engines share: the schema's names and checks.
 #include "store/dialect.h"
 
 #include "store/database.h"
@@ -10,30 +10,24 @@
 namespace store {
 namespace {
 
-struct NamedIndex {
-    QString name;
-    QString create;
-};
-
-// The invoice list, the reports and the dashboard filter by time and join lines to their
-// invoice; with ten years of sales they must not scan. An index changes none of the tables, and
-// older files simply gain it. Both engines take the same text.
-const QList<NamedIndex>& indexes() {
-    static const QList<NamedIndex> all{
-        {QStringLiteral("idx_invoices_created_date"),
-         QStringLiteral(
-             "CREATE INDEX IF NOT EXISTS idx_invoices_created_date ON invoices (created_date)")},
-        {QStringLiteral("idx_invoice_items_invoice_id"),
-         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_invoice_items_invoice_id ON invoice_items "
-                        "(invoice_id)")},
+// The indexes, in the order they are created. The invoice list, the reports and the dashboard
+// filter by time, join lines to their invoice and find a number by its last six characters;
+// with ten years of sales they must not scan. An index changes none of the tables.
+const QStringList& index_list() {
+    static const QStringList names{
+        QStringLiteral("idx_invoices_created_date"),
+        QStringLiteral("idx_invoice_items_invoice_id"),
+        QStringLiteral("idx_invoices_number_tail"),
     };
-    return all;
+    return names;
 }
 
 }  // namespace
 
-Dialect::Dialect(QStringList create_tables, QString table_columns_query, QString find_index_query)
+Dialect::Dialect(QStringList create_tables, QStringList create_indexes, QString table_columns_query,
+                 QString find_index_query)
     : m_create_tables(std::move(create_tables)),
+      m_create_indexes(std::move(create_indexes)),
       m_table_columns_query(std::move(table_columns_query)),
       m_find_index_query(std::move(find_index_query)) {}
 
@@ -43,11 +37,7 @@ const Dialect& Dialect::for_driver(const QString& driver_name) {
     throw SqlError(QStringLiteral("unsupported database driver: ") + driver_name);
 }
 
-QStringList Dialect::schema_statements() const {
-    QStringList statements = m_create_tables;
-    for (const NamedIndex& index : indexes()) statements << index.create;
-    return statements;
-}
+QStringList Dialect::schema_statements() const { return m_create_tables + m_create_indexes; }
 
 QString Dialect::create_table(const QString& table) const {
     const QList<ProgramTable> tables = program_tables();
@@ -58,17 +48,11 @@ QString Dialect::create_table(const QString& table) const {
 }
 
 QString Dialect::create_index(const QString& index) const {
-    for (const NamedIndex& statement : indexes()) {
-        if (statement.name == index) return statement.create;
-    }
-    return {};
+    const qsizetype position = index_list().indexOf(index);
+    return position < 0 ? QString() : m_create_indexes.value(position);
 }
 
-QStringList Dialect::index_names() const {
-    QStringList names;
-    for (const NamedIndex& index : indexes()) names << index.name;
-    return names;
-}
+QStringList Dialect::index_names() const { return index_list(); }
 
 void Dialect::create_schema(const QSqlDatabase& db) const {
     check_database(db);
@@ -85,8 +69,8 @@ QStringList Dialect::missing_schema(const QSqlDatabase& db) const {
             if (!found.contains(column)) missing << table.name + QLatin1Char('.') + column;
         }
     }
-    for (const NamedIndex& index : indexes()) {
-        if (!has_index(db, index.name)) missing << index.name;
+    for (const QString& index : index_list()) {
+        if (!has_index(db, index)) missing << index;
     }
     return missing;
 }

@@ -29,7 +29,7 @@ class Dialect {
     virtual Engine engine() const = 0;
 
     // The statements that create the five tables (users, products, invoices, invoice_items,
-    // cafe_settings) and then the two indexes, each a no-op where its object exists.
+    // cafe_settings) and then the indexes, each a no-op where its object exists.
     QStringList schema_statements() const;
     // The table's or index's CREATE statement; an empty text for a name that is none of them.
     QString create_table(const QString& table) const;
@@ -59,13 +59,15 @@ class Dialect {
     virtual ErrorKind classify(const SqlError& error) const = 0;
 
   protected:
-    // The engine's CREATE TABLE statements in the order of program_tables(), and its two
-    // catalogue queries: a table's column names in order, and a row when an index of that name
-    // exists.
-    Dialect(QStringList create_tables, QString table_columns_query, QString find_index_query);
+    // The engine's CREATE TABLE statements in the order of program_tables(), its CREATE INDEX
+    // statements in the order of index_names(), and its two catalogue queries: a table's column
+    // names in order, and a row when an index of that name exists.
+    Dialect(QStringList create_tables, QStringList create_indexes, QString table_columns_query,
+            QString find_index_query);
 
   private:
     QStringList m_create_tables;
+    QStringList m_create_indexes;
     QString m_table_columns_query;
     QString m_find_index_query;
 };

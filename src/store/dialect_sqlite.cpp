@@ -61,6 +61,15 @@ CREATE TABLE IF NOT EXISTS cafe_settings (
     created_date TIMESTAMP DEFAULT CURRENT_TIMESTAMP
 ))");
 
+const QString kIndexInvoiceDates = QStringLiteral(
+    "CREATE INDEX IF NOT EXISTS idx_invoices_created_date ON invoices (created_date)");
+const QString kIndexInvoiceItems = QStringLiteral(
+    "CREATE INDEX IF NOT EXISTS idx_invoice_items_invoice_id ON invoice_items (invoice_id)");
+// The receipt prints the number's last six characters, its time.
+const QString kIndexInvoiceNumberTail = QStringLiteral(
+    "CREATE INDEX IF NOT EXISTS idx_invoices_number_tail ON invoices "
+    "(substr(invoice_number, -6))");
+
 const QString kTableColumns = QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid");
 const QString kFindIndex =
     QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
@@ -76,7 +85,8 @@ class SqliteDialect final : public Dialect {
     SqliteDialect()
         : Dialect({kCreateUsers, kCreateProducts, kCreateInvoices, kCreateInvoiceItems,
                    kCreateCafeSettings},
-                  kTableColumns, kFindIndex) {}
+                  {kIndexInvoiceDates, kIndexInvoiceItems, kIndexInvoiceNumberTail}, kTableColumns,
+                  kFindIndex) {}
 
     Engine engine() const override { return Engine::Sqlite; }
 

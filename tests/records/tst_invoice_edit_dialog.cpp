@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTableView>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -37,12 +38,17 @@ struct Screen {
     }
     // Opens the editing dialog of list row `row`; the dialog, or null when none opened.
     records::InvoiceEditDialog* edit(int row = 0) {
-        auto* tree = page->findChild<QTreeView*>("invoices_tree");
+        auto* tree = page->findChild<QTableView*>("invoices_tree");
         tree->selectionModel()->select(
             page->model()->index(row, 0),
             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         click(page, "ویرایش فاکتور انتخاب شده");
         dialog = open_dialog<records::InvoiceEditDialog>(&env.main_window());
+        // The products are read on a worker; a choice from the list needs them there.
+        if (dialog) {
+            auto* choice = dialog->findChild<sales::ProductChoice*>();
+            if (!QTest::qWaitFor([&] { return choice->is_loaded(); })) return nullptr;
+        }
         return dialog;
     }
     QTreeWidget* lines() const { return dialog->findChild<QTreeWidget*>("invoice_tree"); }

@@ -68,7 +68,8 @@ CREATE TABLE cafe_settings (
     created_date TIMESTAMP DEFAULT CURRENT_TIMESTAMP
 );
 CREATE INDEX idx_invoices_created_date ON invoices (created_date);
-CREATE INDEX idx_invoice_items_invoice_id ON invoice_items (invoice_id);)");
+CREATE INDEX idx_invoice_items_invoice_id ON invoice_items (invoice_id);
+CREATE INDEX idx_invoices_number_tail ON invoices (substr(invoice_number, -6));)");
 
 // An empty database of one engine, with as many connections to it as a test asks for, each set
 // up as the dialect sets a new connection.
@@ -146,7 +147,7 @@ class TestDialect : public QObject {
         qsizetype columns = 0;
         for (const store::ProgramTable& table : store::program_tables())
             columns += table.columns.size();
-        QCOMPARE(dialect.missing_schema(db).size(), columns + 2);  // and both indexes
+        QCOMPARE(dialect.missing_schema(db).size(), columns + dialect.index_names().size());
 
         dialect.create_schema(db);
         QCOMPARE(dialect.missing_schema(db), QStringList());
