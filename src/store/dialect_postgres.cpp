@@ -66,10 +66,6 @@ CREATE TABLE IF NOT EXISTS cafe_settings (
         DEFAULT to_char(statement_timestamp() AT TIME ZONE 'UTC', 'YYYY-MM-DD HH24:MI:SS')
 ))");
 
-const QString kIndexInvoiceDates = QStringLiteral(
-    "CREATE INDEX IF NOT EXISTS idx_invoices_created_date ON invoices (created_date)");
-const QString kIndexInvoiceItems = QStringLiteral(
-    "CREATE INDEX IF NOT EXISTS idx_invoice_items_invoice_id ON invoice_items (invoice_id)");
 // The file's substr(invoice_number, -6): the server's substr does not count from the end.
 const QString kIndexInvoiceNumberTail = QStringLiteral(
     "CREATE INDEX IF NOT EXISTS idx_invoices_number_tail ON invoices (right(invoice_number, 6))");

@@ -61,10 +61,6 @@ CREATE TABLE IF NOT EXISTS cafe_settings (
     created_date TIMESTAMP DEFAULT CURRENT_TIMESTAMP
 ))");
 
-const QString kIndexInvoiceDates = QStringLiteral(
-    "CREATE INDEX IF NOT EXISTS idx_invoices_created_date ON invoices (created_date)");
-const QString kIndexInvoiceItems = QStringLiteral(
-    "CREATE INDEX IF NOT EXISTS idx_invoice_items_invoice_id ON invoice_items (invoice_id)");
 // The receipt prints the number's last six characters, its time.
 const QString kIndexInvoiceNumberTail = QStringLiteral(
     "CREATE INDEX IF NOT EXISTS idx_invoices_number_tail ON invoices "
