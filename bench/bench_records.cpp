@@ -58,7 +58,7 @@ struct History {
         session.current_user = store::CurrentUser{1, QStringLiteral("admin"), 1};
         window.resize(1366, 768);
         context = std::make_unique<ui::Context>(
-            ui::Context{db, session, dialogs, printers, clock, urls, ui::setup_fonts(), &window});
+            ui::Context{db, session, dialogs, clock, urls, ui::setup_fonts(), &window});
     }
     ~History() {
         context.reset();
@@ -113,7 +113,7 @@ void BM_show_invoices_list(benchmark::State& state) {
     history.window.show();
     QApplication::processEvents();
     for (auto _ : state) {
-        auto* page = new records::InvoicesPage(*history.context);
+        auto* page = new records::InvoicesPage(*history.context, history.printers);
         history.window.setCentralWidget(page);
         page->layout()->activate();
         QApplication::processEvents();
@@ -147,7 +147,7 @@ BENCHMARK(BM_bare_search_to_completion)
 // search_invoices from the screen: the results shown with their first batch.
 void BM_search_invoices(benchmark::State& state) {
     History history;
-    auto* page = new records::InvoicesPage(*history.context);
+    auto* page = new records::InvoicesPage(*history.context, history.printers);
     history.window.setCentralWidget(page);
     history.window.show();
     QApplication::processEvents();
@@ -199,7 +199,7 @@ void BM_list_memory(benchmark::State& state) {
         QApplication::processEvents();
         const long before = status_kb("VmRSS");
         std::ofstream(std::string("/proc/self/clear_refs")) << "5";  // resets the peak
-        auto* page = new records::InvoicesPage(*history.context);
+        auto* page = new records::InvoicesPage(*history.context, history.printers);
         history.window.setCentralWidget(page);
         QApplication::processEvents();
         const long opened = status_kb("VmHWM");

@@ -9,7 +9,6 @@
 #include "reports/user_sales_report.h"
 #include "sales_history.h"
 #include "store/sql.h"
-#include "support/recording_printers.h"
 #include "ui/scripted_dialogs.h"
 #include "ui/theme.h"
 
@@ -154,10 +153,9 @@ void BM_top_products_query(benchmark::State& state) {
 void BM_dashboard_charts(benchmark::State& state) {
     store::Session session;
     ui::ScriptedDialogs dialogs;
-    test_support::RecordingPrinters printers;
     store::FixedClock clock(kNow);
     ui::RecordingUrlOpener urls;
-    const ui::Context context{history(), session, dialogs, printers, clock, urls, {}, nullptr};
+    const ui::Context context{history(), session, dialogs, clock, urls, {}, nullptr};
     for (auto _ : state) {
         QWidget area;
         area.resize(1326, 480);

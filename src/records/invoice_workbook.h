@@ -4,7 +4,6 @@
 
 #include "records/invoice_records.h"
 #include "store/clock.h"
-#include "ui/context.h"
 #include "workbook/workbook_writer.h"
 
 #include <QList>
@@ -22,10 +21,5 @@ workbook::WorkbookWriter invoice_workbook(const InvoiceHeader& header,
 
 // "فاکتور_{invoice_number}_{YYYYMMDD_HHMMSS}" at the local moment.
 QString suggested_workbook_name(const QString& invoice_number, const store::LocalDateTime& now);
-
-// Reads the header again, asks for a path and writes the workbook of the given lines and sum;
-// says where it went, or shows the failure. A cancelled save dialog writes nothing.
-void export_invoice_to_excel(ui::Context& context, qint64 invoice_id,
-                             const QList<sales::InvoiceLine>& lines);
 
 }  // namespace records

@@ -13,6 +13,10 @@ class QLineEdit;
 class QScrollArea;
 class QTreeWidget;
 
+namespace printing {
+class Printers;
+}
+
 namespace sales {
 
 class ProductGrid;
@@ -20,7 +24,8 @@ class ProductGrid;
 class QuickInvoicePage : public QWidget, public ui::UnsavedWork {
     Q_OBJECT
   public:
-    explicit QuickInvoicePage(ui::Context& context, QWidget* parent = nullptr);
+    // `printers` serve the print offer after a save.
+    QuickInvoicePage(ui::Context& context, printing::Printers& printers, QWidget* parent = nullptr);
 
     const QList<InvoiceLine>& quick_invoice_items() const { return m_lines.lines(); }
     // Asks first when lines were added and not saved.
@@ -55,6 +60,7 @@ class QuickInvoicePage : public QWidget, public ui::UnsavedWork {
     bool scroll_products_by_wheel(QObject* watched, QEvent* event);
 
     ui::Context& m_context;
+    printing::Printers& m_printers;
     QuickLines m_lines;
     ProductGrid* m_grid = nullptr;
     QLineEdit* m_search_entry = nullptr;

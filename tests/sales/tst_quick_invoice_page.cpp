@@ -39,7 +39,7 @@ struct Screen {
         env.log_in_admin();
         for (const auto& [name, price] : products)
             ids << env.add_product(name, price, env.admin_id());
-        page = new sales::QuickInvoicePage(env.context());
+        page = new sales::QuickInvoicePage(env.context(), env.printers);
         env.main_window().setCentralWidget(page);
         QObject::connect(page, &sales::QuickInvoicePage::main_menu_requested,
                          [this] { main_menu_shown = true; });
