@@ -8,8 +8,6 @@
 #include "records/invoice_workbook.h"
 #include "sales/after_save.h"
 #include "sales/table_columns.h"
-#include "store/invoice_reading.h"
-#include "store/sql.h"
 #include "ui/bidi_text.h"
 #include "ui/excel_file.h"
 #include "ui/screen_layout.h"
@@ -141,14 +139,11 @@ void InvoiceDetailsDialog::export_invoice_to_excel() {
 void export_invoice_to_excel(ui::Context& context, qint64 invoice_id,
                              const QList<sales::InvoiceLine>& lines) {
     try {
-        const std::optional<InvoiceHeader> header =
-            store::read_invoice_header(context.db, invoice_id);
-        if (!header) throw store::SqlError(QStringLiteral("فاکتور پیدا نشد"));
-        const workbook::WorkbookWriter book = invoice_workbook(
-            *header, lines, sales::lines_total(lines), context.session.cafe_settings.cafe_name);
-        ui::save_excel_file(context.dialogs,
-                            suggested_workbook_name(header->invoice_number, context.clock.now()),
-                            [&](const QString& path) { book.save(path); });
+        const InvoiceWorkbookFile file =
+            stored_invoice_workbook(context.db, context.session.cafe_settings.cafe_name,
+                                    context.clock.now(), invoice_id, lines);
+        ui::save_excel_file(context.dialogs, file.suggested_name,
+                            [&](const QString& path) { file.book.save(path); });
     } catch (const workbook::WorkbookError& failure) {
         context.dialogs.error(ui::kErrorTitle, kExportErrorLead + failure.text());
     } catch (const std::exception& failure) {

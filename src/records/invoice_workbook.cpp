@@ -5,6 +5,7 @@
 #include "store/customer_names.h"
 #include "store/date_text.h"
 #include "store/local_time.h"
+#include "store/sql.h"
 
 namespace records {
 namespace {
@@ -47,6 +48,15 @@ workbook::WorkbookWriter invoice_workbook(const InvoiceHeader& header,
 
 QString suggested_workbook_name(const QString& invoice_number, const store::LocalDateTime& now) {
     return QStringLiteral("فاکتور_%1_%2").arg(invoice_number, store::file_stamp(now));
+}
+
+InvoiceWorkbookFile stored_invoice_workbook(const QSqlDatabase& db, const QString& cafe_name,
+                                            const store::LocalDateTime& now, qint64 invoice_id,
+                                            const QList<sales::InvoiceLine>& lines) {
+    const std::optional<InvoiceHeader> header = store::read_invoice_header(db, invoice_id);
+    if (!header) throw store::SqlError(QStringLiteral("فاکتور پیدا نشد"));
+    return {invoice_workbook(*header, lines, sales::lines_total(lines), cafe_name),
+            suggested_workbook_name(header->invoice_number, now)};
 }
 
 }  // namespace records
