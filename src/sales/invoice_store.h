@@ -24,6 +24,7 @@ struct InvoiceLine {
 // infinity; stored, it would poison every later total that includes it.
 inline const QString kAmountTooLarge = QStringLiteral("مبلغ خیلی بزرگ است");
 
+// The refusal of an invoice without lines, on both sale screens and in the editor.
 inline const QString kEmptyInvoice = QStringLiteral("فاکتور خالی است");
 
 // Whether every line's unit price and total, and the sum of the totals, are finite numbers.
@@ -39,8 +40,8 @@ struct StoredInvoice {
 // stays NULL; a standard invoice passes its phone text, empty or not. Any failure has been rolled
 // back when it reaches the caller as store::SqlError (a duplicate number within one second, for
 // instance), so nothing of the invoice remains. Lines or a total that are not finite numbers are
-// refused before anything is written, with kAmountTooLarge as the failure's text, and so is an
-// invoice without an acting user.
+// refused before anything is written, with kAmountTooLarge as the failure's text; so is an
+// invoice without an acting user, as store::SqlError.
 StoredInvoice store_invoice(const QSqlDatabase& db,
                             const std::optional<store::CurrentUser>& acting_user,
                             const store::Clock& clock, const QString& prefix,
