@@ -62,6 +62,7 @@ class TestAppPrinting : public QObject {
                 auto* page = qobject_cast<sales::InvoicePage*>(app.screen());
                 QVERIFY(page);
                 auto* combo = page->findChild<QComboBox*>(QStringLiteral("product_combo"));
+                QTRY_COMPARE(combo->count(), 1);  // the products arrive from a worker
                 combo->setEditText(combo->itemText(0));
                 QVERIFY(QMetaObject::invokeMethod(page, "add_to_invoice"));
                 app.dialogs.queue_answer(true);
