@@ -10,7 +10,7 @@
 #include <optional>
 
 class QLineEdit;
-class QTreeView;
+class QTableView;
 
 namespace printing {
 class Printers;
@@ -42,6 +42,7 @@ class InvoicesPage : public QWidget {
 
   private:
     QWidget* create_search_box();
+    QTableView* create_table();
     void fit_id_column();
     QWidget* create_button_row();
     // The cell texts of the first selected row, or nothing after telling the user to select.
@@ -53,7 +54,7 @@ class InvoicesPage : public QWidget {
     printing::Printers& m_printers;
     InvoiceListModel* m_model = nullptr;
     QLineEdit* m_search_entry = nullptr;
-    QTreeView* m_invoices_tree = nullptr;
+    QTableView* m_invoices_tree = nullptr;
 };
 
 }  // namespace records

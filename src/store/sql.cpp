@@ -5,14 +5,11 @@
 #include <QSqlError>
 
 namespace store {
-namespace {
 
 QString engine_text(const QSqlError& error) {
     const QString text = error.databaseText();
     return text.isEmpty() ? error.text() : text;
 }
-
-}  // namespace
 
 SqlError::SqlError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
@@ -19,6 +20,9 @@ class SqlError : public std::runtime_error {
   private:
     QString m_text;
 };
+
+// The engine's own message for the failure, or Qt's when the engine gave none.
+QString engine_text(const QSqlError& error);
 
 // A fixed statement prepared once and run many times, as a long loop of inserts does.
 class PreparedQuery {

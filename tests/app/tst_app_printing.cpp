@@ -12,9 +12,9 @@
 #include "sales/quick_invoice_page.h"
 #include "ui/theme.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QItemSelectionModel>
-#include <QTreeView>
 
 namespace {
 
@@ -89,11 +89,13 @@ class TestAppPrinting : public QObject {
                 test_support::flush_deleted_widgets();
                 auto* page = qobject_cast<records::InvoicesPage*>(app.screen());
                 QVERIFY(page);
-                QTRY_COMPARE(page->model()->rowCount(), 1);
-                page->findChild<QTreeView*>(QStringLiteral("invoices_tree"))
-                    ->selectionModel()
-                    ->select(page->model()->index(0, 0),
-                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                QTRY_VERIFY(page->model()->complete());
+                QCOMPARE(page->model()->rowCount(), 1);
+                auto* view = page->findChild<QAbstractItemView*>(QStringLiteral("invoices_tree"));
+                QVERIFY(view);
+                view->selectionModel()->select(
+                    page->model()->index(0, 0),
+                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
                 QVERIFY(QMetaObject::invokeMethod(page, "show_invoice_details"));
                 QTRY_VERIFY(shown<records::InvoiceDetailsDialog>(root));
                 QVERIFY(QMetaObject::invokeMethod(shown<records::InvoiceDetailsDialog>(root),

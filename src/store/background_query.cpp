@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The worker's own connection: a copy of the screen's connection (same file, same options).
-#include "reports/background_query.h"
+#include "store/background_query.h"
+
+#include "store/sql.h"
 
 #include <sqlite3.h>
 #include <QSqlDriver>
@@ -8,7 +10,7 @@
 #include <QUuid>
 #include <QVariant>
 
-namespace reports {
+namespace store {
 
 namespace {
 
@@ -56,9 +58,9 @@ void RunCancel::detach() {
     m_attached = false;
 }
 
-}  // namespace reports
+}  // namespace store
 
-namespace reports::detail {
+namespace store::detail {
 
 QString open_copy(const QString& source, QSqlDatabase& copy) {
     copy = QSqlDatabase::cloneDatabase(source,
@@ -80,4 +82,25 @@ void close_copy(QSqlDatabase& copy) {
     QSqlDatabase::removeDatabase(name);
 }
 
-}  // namespace reports::detail
+}  // namespace store::detail
+
+namespace store {
+
+void with_own_connection(const QString& source,
+                         const std::function<void(const QSqlDatabase&)>& work) {
+    QSqlDatabase copy;
+    const QString error = detail::open_copy(source, copy);
+    std::exception_ptr failure;
+    if (error.isEmpty()) {
+        try {
+            work(copy);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    detail::close_copy(copy);
+    if (!error.isEmpty()) throw SqlError(error);
+    if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace store
