@@ -12,7 +12,6 @@
 #include "reports/reports_page.h"
 #include "reports/user_sales_report.h"
 #include "store/sql.h"
-#include "support/recording_printers.h"
 #include "ui/fonts.h"
 #include "ui/scripted_dialogs.h"
 #include "ui/theme.h"
@@ -148,7 +147,7 @@ void BM_user_sales_report(benchmark::State& state) {
 // What a screen needs around it.
 struct Screens {
     explicit Screens(int invoices)
-        : clock(kNow), context{history(invoices), session, dialogs, printers, clock, urls,
+        : clock(kNow), context{history(invoices), session, dialogs, clock, urls,
                                ui::setup_fonts(), &window} {
         session.current_user = store::CurrentUser{1, QStringLiteral("admin"), 1};
         window.resize(1366, 768);
@@ -156,7 +155,6 @@ struct Screens {
     }
     store::Session session;
     ui::ScriptedDialogs dialogs;
-    test_support::RecordingPrinters printers;
     store::FixedClock clock;
     ui::RecordingUrlOpener urls;
     QMainWindow window;
