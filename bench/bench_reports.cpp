@@ -9,8 +9,10 @@
 #include "reports/user_sales_report.h"
 #include "sales_history.h"
 #include "store/sql.h"
+#include "support/fixed_clock.h"
 #include "support/recording_printers.h"
-#include "ui/scripted_dialogs.h"
+#include "support/recording_url_opener.h"
+#include "support/scripted_dialogs.h"
 #include "ui/theme.h"
 
 #include <benchmark/benchmark.h>
@@ -153,10 +155,10 @@ void BM_top_products_query(benchmark::State& state) {
 // Both charts as the main screen builds them: queries, charts, views, laid out and drawn once.
 void BM_dashboard_charts(benchmark::State& state) {
     store::Session session;
-    ui::ScriptedDialogs dialogs;
+    test_support::ScriptedDialogs dialogs;
     test_support::RecordingPrinters printers;
-    store::FixedClock clock(kNow);
-    ui::RecordingUrlOpener urls;
+    test_support::FixedClock clock(kNow);
+    test_support::RecordingUrlOpener urls;
     const ui::Context context{history(), session, dialogs, printers, clock, urls, {}, nullptr};
     for (auto _ : state) {
         QWidget area;

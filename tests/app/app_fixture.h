@@ -5,9 +5,11 @@
 #include "app/accounting_system.h"
 #include "store/password.h"
 #include "store/sql.h"
+#include "support/fixed_clock.h"
 #include "support/recording_printers.h"
+#include "support/recording_url_opener.h"
+#include "support/scripted_dialogs.h"
 #include "support/test_environment.h"
-#include "ui/scripted_dialogs.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -56,10 +58,10 @@ struct AppFixture {
     }
 
     QTemporaryDir dir;
-    ui::ScriptedDialogs dialogs;
+    test_support::ScriptedDialogs dialogs;
     test_support::RecordingPrinters printers;
-    store::FixedClock clock{store::LocalDateTime::at(QDate(2025, 10, 23), 15, 30, 45)};
-    ui::RecordingUrlOpener urls;
+    test_support::FixedClock clock{store::LocalDateTime::at(QDate(2025, 10, 23), 15, 30, 45)};
+    test_support::RecordingUrlOpener urls;
     std::ostringstream diagnostics;
     app::AccountingSystem system;
     bool started = false;

@@ -5,8 +5,10 @@
 #include "sales/invoice_store.h"
 #include "store/database.h"
 #include "store/sql.h"
+#include "support/fixed_clock.h"
 #include "support/recording_printers.h"
-#include "ui/scripted_dialogs.h"
+#include "support/recording_url_opener.h"
+#include "support/scripted_dialogs.h"
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -23,13 +25,13 @@ int main(int argc, char* argv[]) {
 
     store::Session session;
     session.current_user = store::CurrentUser{1, QStringLiteral("admin"), 1};
-    ui::ScriptedDialogs dialogs;
+    test_support::ScriptedDialogs dialogs;
     test_support::RecordingPrinters printers;
-    ui::RecordingUrlOpener urls;
+    test_support::RecordingUrlOpener urls;
     // Each invoice one second after the last one stored, so numbers never repeat across runs.
     const qint64 stored =
         store::query_value(db, QStringLiteral("SELECT count(*) FROM invoices")).toLongLong();
-    store::FixedClock clock(store::LocalDateTime::at(QDate(2025, 1, 1), 0, 0, 0));
+    test_support::FixedClock clock(store::LocalDateTime::at(QDate(2025, 1, 1), 0, 0, 0));
     clock.advance_seconds(int(stored));
     ui::Context context{db, session, dialogs, printers, clock, urls, ui::Fonts{}, nullptr};
 

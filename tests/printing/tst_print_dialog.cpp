@@ -24,7 +24,7 @@
 #include <stdexcept>
 
 using test_support::TestEnvironment;
-using Kind = ui::ScriptedDialogs::Kind;
+using Kind = test_support::ScriptedDialogs::Kind;
 
 namespace {
 

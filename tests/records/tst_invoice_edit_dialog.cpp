@@ -6,8 +6,8 @@
 #include "records/invoices_page.h"
 #include "records_fixture.h"
 #include "support/bidi_order.h"
-#include "ui/bidi_text.h"
 #include "support/picture_checks.h"
+#include "ui/bidi_text.h"
 #include "ui/theme.h"
 
 #include <QComboBox>
@@ -19,7 +19,7 @@
 
 using namespace records_test;
 using test_support::TestEnvironment;
-using Kind = ui::ScriptedDialogs::Kind;
+using Kind = test_support::ScriptedDialogs::Kind;
 
 namespace {
 

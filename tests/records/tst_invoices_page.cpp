@@ -21,7 +21,7 @@
 
 using namespace records_test;
 using test_support::TestEnvironment;
-using Kind = ui::ScriptedDialogs::Kind;
+using Kind = test_support::ScriptedDialogs::Kind;
 using CellKind = workbook::Cell::Kind;
 
 namespace {

@@ -24,7 +24,7 @@
 #include <QUuid>
 
 using test_support::add_sale;
-using Kind = ui::ScriptedDialogs::Kind;
+using Kind = test_support::ScriptedDialogs::Kind;
 using reports::ReportKind;
 
 namespace {

@@ -2,8 +2,8 @@
 // Helpers shared by the sales screen tests: finding buttons and answering the printer dialog.
 #pragma once
 
+#include "support/scripted_dialogs.h"
 #include "support/widget_driving.h"
-#include "ui/scripted_dialogs.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -42,10 +42,10 @@ inline QDialog* printer_dialog(QWidget* main_window) {
 }
 
 // The boxes shown were the one question before leaving an invoice with lines, or none.
-inline bool asked_only_leave_question(const ui::ScriptedDialogs& dialogs, bool asked) {
+inline bool asked_only_leave_question(const test_support::ScriptedDialogs& dialogs, bool asked) {
     if (!asked) return dialogs.shown().isEmpty();
     return dialogs.shown().size() == 1 &&
-           dialogs.last().kind == ui::ScriptedDialogs::Kind::Question &&
+           dialogs.last().kind == test_support::ScriptedDialogs::Kind::Question &&
            dialogs.last().title == QStringLiteral("تأیید خروج") &&
            dialogs.last().text ==
                QStringLiteral(

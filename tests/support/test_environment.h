@@ -3,11 +3,11 @@
 #pragma once
 
 #include "store/cafe_settings.h"
-#include "store/clock.h"
+#include "support/fixed_clock.h"
 #include "support/recording_printers.h"
+#include "support/recording_url_opener.h"
+#include "support/scripted_dialogs.h"
 #include "ui/context.h"
-#include "ui/scripted_dialogs.h"
-#include "ui/url_opener.h"
 
 #include <QMainWindow>
 #include <QSqlDatabase>
@@ -46,10 +46,10 @@ class TestEnvironment {
 
     QSqlDatabase db;
     store::Session session;
-    ui::ScriptedDialogs dialogs;
+    test_support::ScriptedDialogs dialogs;
     RecordingPrinters printers;
-    store::FixedClock clock;
-    ui::RecordingUrlOpener urls;
+    test_support::FixedClock clock;
+    test_support::RecordingUrlOpener urls;
 
   private:
     QTemporaryDir m_dir;
