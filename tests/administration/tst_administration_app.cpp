@@ -187,9 +187,7 @@ class TestAdministrationApp : public QObject {
         printing::print_invoice(app.system.context(), 1);
         auto* print_dialog = app.system.root()->findChild<QDialog*>();
         QVERIFY(print_dialog);
-        for (QPushButton* b : print_dialog->findChildren<QPushButton*>()) {
-            if (b->text() == QStringLiteral("چاپ")) b->click();
-        }
+        test_support::button(print_dialog, QStringLiteral("چاپ"))->click();
         QCOMPARE(app.printers.jobs().size(), 1);
         const QString receipt = app.printers.jobs()[0].lines.join(QLatin1Char('\n'));
         QVERIFY2(receipt.contains(QStringLiteral("کافه نارنج")), qPrintable(receipt));

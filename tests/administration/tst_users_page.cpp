@@ -30,16 +30,7 @@ struct UsersFixture : PageFixture<UsersPage> {
     }
     QCheckBox* admin_check() const { return page->findChild<QCheckBox*>(); }
 
-    QList<QStringList> rows() const {
-        QList<QStringList> result;
-        for (int i = 0; i < tree()->topLevelItemCount(); ++i) {
-            QStringList cells;
-            for (int c = 0; c < tree()->columnCount(); ++c)
-                cells << tree()->topLevelItem(i)->text(c);
-            result << cells;
-        }
-        return result;
-    }
+    QList<QStringList> rows() const { return test_support::rows_of(tree()); }
 
     void select(qint64 id) {
         tree()->clearSelection();

@@ -10,6 +10,7 @@
 #include "support/recording_url_opener.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_environment.h"
+#include "support/widget_driving.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,10 +34,7 @@ struct AppFixture {
     }
 
     QPushButton* button(const QString& text) const {
-        for (QPushButton* button : system.root()->findChildren<QPushButton*>()) {
-            if (button->text() == text && button->isVisibleTo(system.root())) return button;
-        }
-        return nullptr;
+        return test_support::visible_button(system.root(), text);
     }
 
     void type_login(const QString& username, const QString& password) {

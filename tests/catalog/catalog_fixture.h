@@ -52,16 +52,7 @@ struct PageFixture {
     }
 
     // The texts of every table row, columns in the order ID, name, price, creator, date.
-    QList<QStringList> rows() const {
-        QList<QStringList> result;
-        for (int i = 0; i < tree()->topLevelItemCount(); ++i) {
-            QStringList cells;
-            for (int c = 0; c < tree()->columnCount(); ++c)
-                cells << tree()->topLevelItem(i)->text(c);
-            result << cells;
-        }
-        return result;
-    }
+    QList<QStringList> rows() const { return test_support::rows_of(tree()); }
 
     void select_row_of(qint64 product_id) {
         tree()->clearSelection();

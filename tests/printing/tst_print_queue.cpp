@@ -8,6 +8,7 @@
 #include "printing/qt_printers.h"
 #include "printing_fixture.h"
 #include "support/test_environment.h"
+#include "support/widget_driving.h"
 #include "ui/theme.h"
 
 #include <QComboBox>
@@ -189,9 +190,7 @@ QStringList print_from_dialog(TestEnvironment& env, ui::Context& context, qint64
     auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("printer_combo"));
     combo->setCurrentIndex(combo->findText(queue));
     if (combo->currentText() != queue) return {};
-    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-        if (button->text() == QStringLiteral("چاپ")) QTest::mouseClick(button, Qt::LeftButton);
-    }
+    test_support::click(dialog, QStringLiteral("چاپ"));
     return receipt_lines;
 }
 

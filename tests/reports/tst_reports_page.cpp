@@ -62,16 +62,9 @@ struct PageFixture {
         QCoreApplication::processEvents();
     }
 
-    QPushButton* button(const QString& text) const {
-        for (QPushButton* button : page->findChildren<QPushButton*>()) {
-            if (button->text() == text) return button;
-        }
-        return nullptr;
-    }
+    QPushButton* button(const QString& text) const { return ui::find_button(page, text); }
     void click(const QString& text) const {
-        QPushButton* found = button(text);
-        QVERIFY2(found, qPrintable(text));
-        found->click();
+        test_support::button(page, text)->click();
         wait();
     }
     QLineEdit* entry(const char* name) const { return page->findChild<QLineEdit*>(name); }

@@ -16,20 +16,8 @@ namespace sales_test {
 
 using test_support::button;
 using test_support::click;
-
-// The texts of a table row, column by column.
-inline QStringList row_texts(const QTreeWidget* tree, int row) {
-    QStringList cells;
-    for (int c = 0; c < tree->columnCount(); ++c) cells << tree->topLevelItem(row)->text(c);
-    return cells;
-}
-
-// Types the text key by key, Persian letters included (QTest::keyClicks knows only ASCII).
-inline void type_text(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
+using test_support::row_texts;
+using test_support::type_text;
 
 // The printer dialog opened over the main window, if any.
 inline QDialog* printer_dialog(QWidget* main_window) {
