@@ -190,7 +190,7 @@ void ProductsPage::load_products() {
             item->setText(kPrice, ui::left_to_right(price));
             item->setData(kPrice, kPlainTextRole, price);
             item->setText(kCreator, row.creator);
-            item->setText(kCreatedDate, store::to_local_shamsi(row.created_date));
+            item->setText(kCreatedDate, store::to_local_jalali(row.created_date));
         }
     });
 }
