@@ -324,10 +324,7 @@ class TestAdministrationApp : public QObject {
         QCOMPARE(QColor(picture.pixel(5, 50)), QColor(ui::colors::kBlue));
         QCOMPARE(QColor(picture.pixel(595, 99)), QColor(ui::colors::kBlue));
         QCOMPARE(QColor(picture.pixel(5, 740)), QColor(ui::colors::kPanel));
-        QPushButton* close = nullptr;
-        for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
-            if (b->text() == QStringLiteral("بستن")) close = b;
-        }
+        QPushButton* close = ui::find_button(dialog, QStringLiteral("بستن"));
         QVERIFY(close);
         const QPoint centre = close->mapTo(dialog, QPoint(4, close->height() / 2));
         QCOMPARE(QColor(picture.pixel(centre)), QColor(ui::colors::kRed));

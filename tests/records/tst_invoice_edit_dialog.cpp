@@ -48,11 +48,7 @@ struct Screen {
     QTreeWidget* lines() const { return dialog->findChild<QTreeWidget*>("invoice_tree"); }
     QString total() const { return dialog->findChild<QLabel*>("total_label")->text(); }
     QLineEdit* entry(const char* name) const { return dialog->findChild<QLineEdit*>(name); }
-    QStringList row(int i) const {
-        QStringList cells;
-        for (int c = 0; c < 4; ++c) cells << lines()->topLevelItem(i)->text(c);
-        return cells;
-    }
+    QStringList row(int i) const { return test_support::row_texts(lines(), i).mid(0, 4); }
 
     TestEnvironment env;
     qint64 cashier = 0;
