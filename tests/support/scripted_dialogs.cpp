@@ -15,8 +15,8 @@ std::optional<QString> take_front(QList<std::optional<QString>>& queue) {
 
 QStringList ScriptedDialogs::texts(Kind kind) const {
     QStringList result;
-    for (const Shown& shown : m_shown) {
-        if (shown.kind == kind) result << shown.text;
+    for (const Shown& box : m_shown) {
+        if (box.kind == kind) result << box.text;
     }
     return result;
 }
