@@ -23,6 +23,7 @@ test: build
 
 bench: build
 	$(BUILD_DIR)/bench/bench_sales
+	$(BUILD_DIR)/bench/bench_catalog
 	$(BUILD_DIR)/bench/bench_workbook
 	$(BUILD_DIR)/bench/bench_backup
 	$(BUILD_DIR)/bench/bench_reports

@@ -101,7 +101,7 @@ void BM_quick_search_key_release(benchmark::State& state) {
     env.main_window().setCentralWidget(page);
     env.main_window().resize(1366, 768);
     env.main_window().show();
-    QApplication::processEvents();
+    while (page->is_reading_products()) QApplication::processEvents();
     auto* search = page->findChild<QLineEdit*>(QStringLiteral("quick_search_entry"));
     const QStringList terms{QString(), QStringLiteral("7")};
     int k = 0;

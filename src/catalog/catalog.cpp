@@ -21,6 +21,12 @@ constexpr auto kListProducts = R"(
 SELECT p.id, p.name, p.price, u.username, p.created_date
 FROM products p LEFT JOIN users u ON p.created_by = u.id
 ORDER BY p.id)";
+constexpr auto kProductIds = "SELECT id FROM products ORDER BY id";
+constexpr auto kProductsBetween = R"(
+SELECT p.id, p.name, p.price, u.username, p.created_date
+FROM products p LEFT JOIN users u ON p.created_by = u.id
+WHERE p.id BETWEEN ? AND ?
+ORDER BY p.id)";
 constexpr auto kAllNames = "SELECT name FROM products";
 constexpr auto kFindByName = "SELECT id FROM products WHERE name = ? ORDER BY id LIMIT 1";
 constexpr auto kFindOtherByName =
@@ -89,8 +95,9 @@ std::optional<double> Catalog::parse_price(const QString& text) {
     return value;
 }
 
-QList<ProductRow> Catalog::list() const {
-    QSqlQuery query = store::run_query(m_db, sql(kListProducts));
+namespace {
+
+QList<ProductRow> product_rows(QSqlQuery& query) {
     QList<ProductRow> rows;
     while (query.next()) {
         rows.append(ProductRow{query.value(0).toLongLong(), query.value(1).toString(),
@@ -98,6 +105,25 @@ QList<ProductRow> Catalog::list() const {
                                query.value(4).toString()});
     }
     return rows;
+}
+
+}  // namespace
+
+QList<ProductRow> Catalog::list() const {
+    QSqlQuery query = store::run_query(m_db, sql(kListProducts));
+    return product_rows(query);
+}
+
+QList<qint64> Catalog::ids() const {
+    QSqlQuery query = store::run_query(m_db, sql(kProductIds));
+    QList<qint64> ids;
+    while (query.next()) ids.append(query.value(0).toLongLong());
+    return ids;
+}
+
+QList<ProductRow> Catalog::rows_between(qint64 first_id, qint64 last_id) const {
+    QSqlQuery query = store::run_query(m_db, sql(kProductsBetween), {first_id, last_id});
+    return product_rows(query);
 }
 
 std::optional<qint64> Catalog::find_by_name(const QString& name) const {

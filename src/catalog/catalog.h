@@ -61,6 +61,12 @@ class Catalog {
     // Every product in id order.
     QList<ProductRow> list() const;
 
+    // The id of every product, in id order: the rows of the catalogue table.
+    QList<qint64> ids() const;
+
+    // The products whose ids lie from `first_id` to `last_id`, in id order: a page of the table.
+    QList<ProductRow> rows_between(qint64 first_id, qint64 last_id) const;
+
     // The id of the first product with exactly this name.
     std::optional<qint64> find_by_name(const QString& name) const;
 

@@ -6,10 +6,8 @@
 
 #include "catalog/product_edit_dialog.h"
 #include "catalog/product_workbook.h"
+#include "catalog/products_model.h"
 #include "catalog/progress_dialog.h"
-#include "store/date_text.h"
-#include "store/local_time.h"
-#include "store/number_text.h"
 #include "ui/bidi_text.h"
 #include "ui/excel_file.h"
 #include "ui/handler_guard.h"
@@ -21,16 +19,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace catalog {
 namespace {
 
-enum Column { kId, kName, kPrice, kCreator, kCreatedDate, kColumnCount };
-
-// The price cell's text without its isolates, as the edit dialog shows it.
-constexpr int kPlainTextRole = Qt::UserRole;
+constexpr int kColumnCount = ProductsModel::kColumnCount;
 
 const QString kImportTitle = QStringLiteral("نتیجه وارد کردن");
 
@@ -120,13 +116,13 @@ QWidget* ProductsPage::create_add_form() {
 }
 
 QWidget* ProductsPage::create_table() {
-    m_tree = new QTreeWidget;
+    m_model = new ProductsModel(m_catalog, this);
+    m_tree = new QTreeView;
     m_tree->setObjectName(QStringLiteral("products_tree"));
     m_tree->setRootIsDecorated(false);
-    m_tree->setColumnCount(kColumnCount);
-    m_tree->setHeaderLabels({QStringLiteral("ID"), QStringLiteral("نام محصول"),
-                             QStringLiteral("قیمت"), QStringLiteral("ایجاد کننده"),
-                             QStringLiteral("تاریخ ایجاد")});
+    // Every row is one line of text, so the view need not measure each of them.
+    m_tree->setUniformRowHeights(true);
+    m_tree->setModel(m_model);
     m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     QHeaderView* header = m_tree->header();
     header->setStretchLastSection(false);
@@ -177,29 +173,20 @@ QPushButton* ProductsPage::make_button(const QString& text, void (ProductsPage::
 }
 
 void ProductsPage::load_products() {
-    ui::run_unguarded("load_products", [&] {
-        const QList<ProductRow> rows = m_catalog.list();
-        m_tree->clear();
-        for (const ProductRow& row : rows) {
-            auto* item = new QTreeWidgetItem(m_tree);
-            item->setText(kId, QString::number(row.id));
-            item->setText(kName, row.name);
-            // A sign or an exponent must not move in the right-to-left table; the edit dialog
-            // takes the plain text.
-            const QString price = store::plain_decimal(row.price);
-            item->setText(kPrice, ui::left_to_right(price));
-            item->setData(kPrice, kPlainTextRole, price);
-            item->setText(kCreator, row.creator);
-            item->setText(kCreatedDate, store::to_local_jalali(row.created_date));
-        }
-    });
+    ui::run_unguarded("load_products", [&] { m_model->reload(); });
 }
 
-QTreeWidgetItem* ProductsPage::first_selected() const {
-    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
-        if (m_tree->topLevelItem(i)->isSelected()) return m_tree->topLevelItem(i);
-    }
-    return nullptr;
+std::optional<int> ProductsPage::first_selected() const {
+    const QModelIndexList rows = m_tree->selectionModel()->selectedRows();
+    if (rows.isEmpty()) return std::nullopt;
+    const auto first = std::min_element(
+        rows.begin(), rows.end(),
+        [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    return first->row();
+}
+
+QString ProductsPage::cell_text(int row, int column, int role) const {
+    return m_model->index(row, column).data(role).toString();
 }
 
 void ProductsPage::show_refusal(const Refusal& refusal) {
@@ -223,13 +210,14 @@ void ProductsPage::add_product() {
 
 void ProductsPage::edit_product() {
     ui::run_unguarded("edit_product", [&] {
-        QTreeWidgetItem* item = first_selected();
-        if (!item) return show_refusal(QStringLiteral("لطفا یک محصول را انتخاب کنید"));
-        const qint64 id = item->text(kId).toLongLong();
+        const std::optional<int> row = first_selected();
+        if (!row) return show_refusal(QStringLiteral("لطفا یک محصول را انتخاب کنید"));
+        const qint64 id = m_model->product_id(*row);
         const Refusal refusal = m_catalog.check_can_edit(id, m_context.session.current_user);
         if (refusal) return show_refusal(refusal);
-        auto* dialog = new ProductEditDialog(m_context, id, item->text(kName),
-                                             item->data(kPrice, kPlainTextRole).toString());
+        auto* dialog = new ProductEditDialog(
+            m_context, id, cell_text(*row, ProductsModel::kName),
+            cell_text(*row, ProductsModel::kPrice, ProductsModel::kPlainTextRole));
         connect(dialog, &ProductEditDialog::product_saved, this, &ProductsPage::load_products);
         dialog->open();
     });
@@ -237,10 +225,10 @@ void ProductsPage::edit_product() {
 
 void ProductsPage::delete_product() {
     ui::run_unguarded("delete_product", [&] {
-        QTreeWidgetItem* item = first_selected();
-        if (!item) return show_refusal(QStringLiteral("لطفا یک محصول را انتخاب کنید"));
-        const qint64 id = item->text(kId).toLongLong();
-        const QString name = item->text(kName);
+        const std::optional<int> row = first_selected();
+        if (!row) return show_refusal(QStringLiteral("لطفا یک محصول را انتخاب کنید"));
+        const qint64 id = m_model->product_id(*row);
+        const QString name = cell_text(*row, ProductsModel::kName);
         const Refusal refusal = m_catalog.check_can_delete(id, m_context.session.current_user);
         if (refusal) return show_refusal(refusal);
         if (!m_context.dialogs.ask_yes_no(

@@ -12,10 +12,11 @@
 
 class QLineEdit;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 namespace catalog {
+
+class ProductsModel;
 
 class ProductsPage : public QWidget {
     Q_OBJECT
@@ -41,7 +42,8 @@ class ProductsPage : public QWidget {
     QWidget* create_button_row();
     QPushButton* make_button(const QString& text, void (ProductsPage::*slot)());
     // The first selected row of the table, in table order.
-    QTreeWidgetItem* first_selected() const;
+    std::optional<int> first_selected() const;
+    QString cell_text(int row, int column, int role = Qt::DisplayRole) const;
     void show_refusal(const Refusal& refusal);
 
     ui::Context& m_context;
@@ -49,7 +51,8 @@ class ProductsPage : public QWidget {
     Catalog m_catalog;
     QLineEdit* m_name_entry = nullptr;
     QLineEdit* m_price_entry = nullptr;
-    QTreeWidget* m_tree = nullptr;
+    ProductsModel* m_model = nullptr;
+    QTreeView* m_tree = nullptr;
 };
 
 }  // namespace catalog

@@ -71,7 +71,7 @@ InvoiceEditDialog::InvoiceEditDialog(ui::Context& context, qint64 invoice_id,
     layout->addWidget(m_total_label);
     layout->addWidget(create_button_row());
 
-    m_entries = sales::load_product_entries(context.db, m_product_combo, "edit_invoice");
+    m_entries = new sales::ProductChoice(context.db, m_product_combo, "edit_invoice");
     load_invoice_items();
     ui::center_on_screen(this, kWidth, kHeight);
 }
@@ -116,8 +116,9 @@ double InvoiceEditDialog::update_total() {
 
 void InvoiceEditDialog::add_to_invoice() {
     ui::run_unguarded("add_to_invoice", [&] {
-        const std::variant<sales::InvoiceLine, QString> added = sales::line_to_add(
-            *m_entries, m_product_combo->currentText(), m_quantity_entry->text(), invoice_lines());
+        const std::variant<sales::InvoiceLine, QString> added =
+            sales::line_to_add(m_entries->entries(), m_product_combo->currentText(),
+                               m_quantity_entry->text(), invoice_lines());
         if (const auto* refusal = std::get_if<QString>(&added)) {
             m_context.dialogs.error(ui::kErrorTitle, *refusal);
             return;

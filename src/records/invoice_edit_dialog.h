@@ -3,7 +3,7 @@
 #pragma once
 
 #include "records/invoice_records.h"
-#include "sales/sale_products.h"
+#include "sales/product_choice.h"
 #include "ui/context.h"
 
 #include <QDialog>
@@ -49,7 +49,7 @@ class InvoiceEditDialog : public QDialog {
     qint64 m_invoice_id;
     QString m_invoice_number;
     QList<EditedLine> m_lines;
-    std::unique_ptr<sales::ProductEntries> m_entries;
+    sales::ProductChoice* m_entries = nullptr;
     QLineEdit* m_customer_name = nullptr;
     QLineEdit* m_customer_phone = nullptr;
     QComboBox* m_product_combo = nullptr;

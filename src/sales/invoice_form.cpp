@@ -4,25 +4,17 @@
 
 #include "sales/sale_rules.h"
 #include "sales/table_columns.h"
-#include "ui/handler_guard.h"
 #include "ui/keyboard.h"
 #include "ui/screen_layout.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
-#include <QFontMetrics>
-#include <QFrame>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
-#include <QScreen>
-#include <QStyle>
 #include <QTreeWidget>
-#include <algorithm>
 
 namespace sales {
 namespace {
@@ -31,33 +23,6 @@ QLabel* cell_label(const QString& text) {
     auto* label = new QLabel(text);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
-}
-
-// Widens the drop-down's list to its longest entry, up to the width of the screen, so no entry
-// is cut short; the closed drop-down keeps its own width.
-void fit_popup_to_entries(QComboBox* combo) {
-    QAbstractItemView* view = combo->view();
-    const QFontMetrics metrics(view->font());
-    int widest = 0;
-    for (int row = 0; row < combo->count(); ++row) {
-        widest = std::max(widest, metrics.horizontalAdvance(combo->itemText(row)));
-    }
-    // Room for the item's margins, the list's frame and its scroll bar.
-    const int room = 4 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) +
-                     2 * view->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, view) +
-                     view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view) + 8;
-    // The list stands in a frame of its own, which must fit the screen too.
-    int outside = 0;
-    if (auto* container = qobject_cast<QFrame*>(view->parentWidget())) {
-        outside += 2 * container->frameWidth();
-        if (container->layout()) {
-            const QMargins margins = container->layout()->contentsMargins();
-            outside += margins.left() + margins.right();
-        }
-    }
-    const QScreen* screen = combo->screen() ? combo->screen() : QGuiApplication::primaryScreen();
-    const int screen_width = screen ? screen->availableGeometry().width() : widest + room;
-    view->setMinimumWidth(std::min(widest + room, screen_width - outside));
 }
 
 // A framed box with its title and one row of cells read from the left.
@@ -136,20 +101,11 @@ QComboBox* create_product_combo(const QFont& font) {
     combo->setCompleter(nullptr);
     combo->setFont(font);
     combo->setFixedWidth(ui::width_in_characters(font, 30) + 20);
+    // The drop-down may hold a whole large catalogue: its size comes from the font alone and
+    // its list lays out rows of one height, rather than measuring every entry.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    if (auto* list = qobject_cast<QListView*>(combo->view())) list->setUniformItemSizes(true);
     return combo;
-}
-
-std::unique_ptr<ProductEntries> load_product_entries(const QSqlDatabase& db, QComboBox* combo,
-                                                     const char* operation) {
-    auto entries = std::make_unique<ProductEntries>(QList<SaleProduct>{});
-    ui::run_unguarded(operation, [&] {
-        entries = std::make_unique<ProductEntries>(read_products(db));
-        combo->addItems(entries->texts());
-    });
-    fit_popup_to_entries(combo);
-    combo->setCurrentIndex(-1);
-    combo->clearEditText();
-    return entries;
 }
 
 std::variant<InvoiceLine, QString> line_to_add(const ProductEntries& entries,

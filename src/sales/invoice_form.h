@@ -25,12 +25,6 @@ namespace sales {
 // names a product, so typed text is neither completed nor kept as a new entry.
 QComboBox* create_product_combo(const QFont& font);
 
-// Reads the products once and puts their entries in the drop-down, which is left with no text.
-// A catalogue that cannot be read leaves the drop-down empty (every typed text is then refused)
-// rather than ending the program; the failure goes to standard error under `operation`.
-std::unique_ptr<ProductEntries> load_product_entries(const QSqlDatabase& db, QComboBox* combo,
-                                                     const char* operation);
-
 // The line the two typed texts add to `lines`, or the refusal to show under "خطا", checked in
 // this order: both texts present, a whole quantity above 0, an exact entry text, amounts that
 // stay finite with the new line.

@@ -45,7 +45,7 @@ InvoicePage::InvoicePage(ui::Context& context, QWidget* parent)
                        m_product_combo, m_quantity_entry, button("افزودن به فاکتور"),
                        m_invoice_tree, button("حذف آیتم انتخاب شده"), button("ثبت فاکتور"),
                        button("انصراف")});
-    m_entries = load_product_entries(m_context.db, m_product_combo, "show_invoice_page");
+    m_entries = new ProductChoice(m_context.db, m_product_combo, "show_invoice_page");
 }
 
 QWidget* InvoicePage::create_customer_box() {
@@ -83,8 +83,9 @@ QWidget* InvoicePage::create_button_row() {
 
 void InvoicePage::add_to_invoice() {
     ui::run_unguarded("add_to_invoice", [&] {
-        const std::variant<InvoiceLine, QString> added = line_to_add(
-            *m_entries, m_product_combo->currentText(), m_quantity_entry->text(), m_invoice_items);
+        const std::variant<InvoiceLine, QString> added =
+            line_to_add(m_entries->entries(), m_product_combo->currentText(),
+                        m_quantity_entry->text(), m_invoice_items);
         if (const auto* refusal = std::get_if<QString>(&added)) {
             m_context.dialogs.error(ui::kErrorTitle, *refusal);
             return;

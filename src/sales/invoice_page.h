@@ -3,7 +3,7 @@
 #pragma once
 
 #include "sales/invoice_store.h"
-#include "sales/sale_products.h"
+#include "sales/product_choice.h"
 #include "ui/context.h"
 #include "ui/unsaved_work.h"
 
@@ -45,7 +45,7 @@ class InvoicePage : public QWidget, public ui::UnsavedWork {
 
     ui::Context& m_context;
     QList<InvoiceLine> m_invoice_items;
-    std::unique_ptr<ProductEntries> m_entries;
+    ProductChoice* m_entries = nullptr;
     QLineEdit* m_customer_name = nullptr;
     QLineEdit* m_customer_phone = nullptr;
     QComboBox* m_product_combo = nullptr;

@@ -45,6 +45,7 @@ ProductGrid::ProductGrid(QScrollArea* canvas, QuantityOf quantity_of, QObject* p
 
 void ProductGrid::set_products(QList<SaleProduct> products) {
     m_products = std::move(products);
+    m_filled = true;
     relayout();
 }
 
@@ -56,7 +57,8 @@ void ProductGrid::relayout() {
         m_products.isEmpty() ? kNoMatchHeight + 2 * kNoMatchMargin : row_count() * kRowPitch;
     m_card_width = card_width(width);
     m_frame->resize(width, height);
-    m_no_match->setVisible(m_products.isEmpty());
+    // Before the products first arrive the area stays blank rather than say none were found.
+    m_no_match->setVisible(m_filled && m_products.isEmpty());
     m_no_match->setGeometry(0, kNoMatchMargin, width, kNoMatchHeight);
     bind_rows_in_view();
 }

@@ -54,6 +54,7 @@ class ProductGrid : public QObject {
     QList<SaleProduct> m_products;
     QList<CardRow*> m_rows;
     int m_card_width = -1;
+    bool m_filled = false;  // set_products has been called
 };
 
 }  // namespace sales

@@ -175,6 +175,7 @@ QuickInvoicePage::QuickInvoicePage(ui::Context& context, QWidget* parent)
     };
     ui::set_tab_order({button("← بازگشت به منوی اصلی"), m_customer_name, m_invoice_tree,
                        button("✅ ثبت فاکتور"), button("🗑️ پاک کردن"), m_search_entry});
+    connect(&m_refill, &QFutureWatcherBase::finished, this, &QuickInvoicePage::take_products);
     load_products_for_quick_invoice();
     m_customer_name->setFocus();
 }
@@ -316,13 +317,37 @@ void QuickInvoicePage::showEvent(QShowEvent* event) {
     }
 }
 
+// The products are read, and their search forms made, on a worker; the grid shows them, for
+// the search text of that moment, when they arrive. A later refill replaces an earlier one.
 void QuickInvoicePage::load_products_for_quick_invoice() {
-    ui::run_unguarded("load_products_for_quick_invoice", [&] {
-        m_grid->set_products(filter_products(read_products(m_context.db), m_search_entry->text()));
-    });
+    m_reading = true;
+    m_refill.setFuture(read_products_apart<ProductSearch>(m_context.db));
 }
 
-void QuickInvoicePage::filter_quick_products() { load_products_for_quick_invoice(); }
+void QuickInvoicePage::take_products() {
+    const ProductRead<ProductSearch> read = m_refill.result();
+    if (read.failure) {
+        ui::run_unguarded("load_products_for_quick_invoice",
+                          [&] { std::rethrow_exception(read.failure); });
+    }
+    // A catalogue that cannot be read shows no products.
+    m_search = read.value ? *read.value : ProductSearch();
+    m_reading = false;
+    m_read_once = true;
+    show_matching_products();
+}
+
+// A key filters the products read at the last refill; a key that leaves the text as it was
+// (an arrow, a modifier) changes nothing, and before the first read has come back the read's
+// arrival applies the text.
+void QuickInvoicePage::filter_quick_products() {
+    if (m_read_once && m_search_entry->text() != m_shown_search) show_matching_products();
+}
+
+void QuickInvoicePage::show_matching_products() {
+    m_shown_search = m_search_entry->text();
+    m_grid->set_products(m_search.matching(m_shown_search));
+}
 
 void QuickInvoicePage::increase_product_quantity(qint64 product_id, const QString& product_name,
                                                  double unit_price) {

@@ -2,10 +2,13 @@
 // The quick invoice screen: product cards with plus and minus beside the invoice being composed.
 #pragma once
 
+#include "sales/product_read.h"
 #include "sales/quick_lines.h"
+#include "sales/sale_products.h"
 #include "ui/context.h"
 #include "ui/unsaved_work.h"
 
+#include <QFutureWatcher>
 #include <QWidget>
 
 class QLabel;
@@ -25,6 +28,8 @@ class QuickInvoicePage : public QWidget, public ui::UnsavedWork {
     const QList<InvoiceLine>& quick_invoice_items() const { return m_lines.lines(); }
     // Asks first when lines were added and not saved.
     bool confirm_leaving() override;
+    // A refill's read of the products has not come back yet.
+    bool is_reading_products() const { return m_reading; }
 
   public Q_SLOTS:
     void load_products_for_quick_invoice();
@@ -53,10 +58,18 @@ class QuickInvoicePage : public QWidget, public ui::UnsavedWork {
     QWidget* create_invoice_panel();
     QWidget* create_footer();
     bool scroll_products_by_wheel(QObject* watched, QEvent* event);
+    void show_matching_products();
+    void take_products();
 
     ui::Context& m_context;
     QuickLines m_lines;
     ProductGrid* m_grid = nullptr;
+    // The products read at the last refill, and the search text the grid shows them for.
+    ProductSearch m_search;
+    QString m_shown_search;
+    QFutureWatcher<ProductRead<ProductSearch>> m_refill;
+    bool m_reading = false;
+    bool m_read_once = false;
     QLineEdit* m_search_entry = nullptr;
     QScrollArea* m_canvas = nullptr;
     QLineEdit* m_customer_name = nullptr;

@@ -52,12 +52,17 @@ std::optional<SaleProduct> ProductEntries::find(const QString& text) const {
     return *found;
 }
 
-QList<SaleProduct> filter_products(const QList<SaleProduct>& products, const QString& search) {
+ProductSearch::ProductSearch(QList<SaleProduct> products) : m_products(std::move(products)) {
+    m_keys.reserve(m_products.size());
+    for (const SaleProduct& product : m_products) m_keys.append(store::search_key(product.name));
+}
+
+QList<SaleProduct> ProductSearch::matching(const QString& search) const {
     const QString term = store::search_key(search.trimmed());
-    if (term.isEmpty()) return products;
+    if (term.isEmpty()) return m_products;
     QList<SaleProduct> kept;
-    for (const SaleProduct& product : products) {
-        if (store::search_key(product.name).contains(term)) kept.append(product);
+    for (qsizetype i = 0; i < m_products.size(); ++i) {
+        if (m_keys[i].contains(term)) kept.append(m_products[i]);
     }
     return kept;
 }

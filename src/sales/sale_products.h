@@ -38,9 +38,19 @@ class ProductEntries {
     QHash<QString, SaleProduct> m_products;
 };
 
-// The products whose names contain the search text, trimmed, compared in their search forms
-// (store::search_key: letter case, the Arabic and Persian yeh and kaf, joining marks); all of
-// them when the trimmed text is empty. The order is kept.
-QList<SaleProduct> filter_products(const QList<SaleProduct>& products, const QString& search);
+// The quick screen's search over a list of products, with each name's search form
+// (store::search_key: letter case, the Arabic and Persian yeh and kaf, joining marks) made once
+// when the list is read rather than at every key.
+class ProductSearch {
+  public:
+    explicit ProductSearch(QList<SaleProduct> products = {});
+    // The products whose names contain the search text, trimmed, compared in their search
+    // forms; all of them when the trimmed text is empty. The order is kept.
+    QList<SaleProduct> matching(const QString& search) const;
+
+  private:
+    QList<SaleProduct> m_products;
+    QStringList m_keys;  // the search form of each product's name, at the same place
+};
 
 }  // namespace sales

@@ -37,7 +37,10 @@ int log_in_with_logo_as_child(const QStringList& arguments) {
     const bool main_screen = app.find<QWidget>(QStringLiteral("main_menu_page")) != nullptr;
     const bool logo_shown = app.find<QLabel>(QStringLiteral("logo_label")) != nullptr;
     std::cout << "main screen: " << main_screen << ", logo shown: " << logo_shown << std::endl;
-    std::cout << app.diagnostics.str();
+    // Only the logo's lines: the icon search, on a timer of its own, may have spoken too.
+    for (const QString& line : QString::fromStdString(app.diagnostics.str()).split('\n')) {
+        if (line.contains(QStringLiteral("لوگو"))) std::cout << line.toStdString() << std::endl;
+    }
     return 0;
 }
 
@@ -260,10 +263,12 @@ class TestLogin : public QObject {
             test_support::run_this_program(kLogoMode, {cafe_logo}, 15'000, folder.path());
         QVERIFY2(run.finished, "the login with a FIFO logo did not end");
         QCOMPARE(run.exit_code, 0);
-        QCOMPARE(run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+        // Compared as one text, so that a failure shows what the child said.
+        QCOMPARE(run.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts).join(QLatin1Char('|')),
                  (QStringList{QStringLiteral("credit logo: ☕"),
                               QStringLiteral("main screen: 1, logo shown: 0"),
-                              QStringLiteral("خطا در بارگذاری لوگو: not a regular file")}));
+                              QStringLiteral("خطا در بارگذاری لوگو: not a regular file")})
+                     .join(QLatin1Char('|')));
         QVERIFY2(run.errors.contains(QStringLiteral("خطا در بارگذاری لوگو: logo.png: not a "
                                                     "regular file\n")),
                  qPrintable(run.errors));

@@ -451,7 +451,7 @@ class TestMainMenu : public QObject {
                                                   Q_ARG(double, 50000.0)));
             } else {
                 auto* combo = page->findChild<QComboBox*>(QStringLiteral("product_combo"));
-                QCOMPARE(combo->count(), 1);
+                QTRY_COMPARE(combo->count(), 1);  // the products arrive from a worker
                 combo->setEditText(combo->itemText(0));
                 QVERIFY(QMetaObject::invokeMethod(page, "add_to_invoice"));
             }

@@ -60,6 +60,8 @@ const QMap<QString, ButtonCase>& button_cases() {
                                               "VALUES ('چای', 60000.0, 1)"));
               app.system.show_invoice_page();
               auto* combo = app.find<QComboBox>(QStringLiteral("product_combo"));
+              // The products arrive from a worker.
+              QTRY_VERIFY(combo->count() > 0);
               combo->setCurrentIndex(0);
               app.button(QStringLiteral("افزودن به فاکتور"))->click();
           },

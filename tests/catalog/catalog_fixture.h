@@ -9,13 +9,14 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <sstream>
 
 namespace catalog_test {
@@ -44,21 +45,36 @@ struct PageFixture {
         return page;
     }
 
-    QTreeWidget* tree() const {
-        return page->findChild<QTreeWidget*>(QStringLiteral("products_tree"));
+    QTreeView* tree() const { return page->findChild<QTreeView*>(QStringLiteral("products_tree")); }
+    QString cell(int row, int column) const {
+        return tree()->model()->index(row, column).data().toString();
     }
     QLineEdit* entry(const char* name) const {
         return page->findChild<QLineEdit*>(QLatin1String(name));
     }
 
     // The texts of every table row, columns in the order ID, name, price, creator, date.
-    QList<QStringList> rows() const { return test_support::rows_of(tree()); }
+    QList<QStringList> rows() const {
+        QList<QStringList> result;
+        const QAbstractItemModel* model = tree()->model();
+        for (int i = 0; i < model->rowCount(); ++i) {
+            QStringList cells;
+            for (int c = 0; c < model->columnCount(); ++c) cells << cell(i, c);
+            result << cells;
+        }
+        return result;
+    }
+
+    // Adds the row to the selection, as a control-click does.
+    void select_row(int row) {
+        tree()->selectionModel()->select(tree()->model()->index(row, 0),
+                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
 
     void select_row_of(qint64 product_id) {
         tree()->clearSelection();
-        for (int i = 0; i < tree()->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* item = tree()->topLevelItem(i);
-            if (item->text(0) == QString::number(product_id)) item->setSelected(true);
+        for (int i = 0; i < tree()->model()->rowCount(); ++i) {
+            if (cell(i, 0) == QString::number(product_id)) select_row(i);
         }
     }
 

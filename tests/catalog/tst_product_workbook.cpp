@@ -770,7 +770,7 @@ class TestProductWorkbook : public QObject {
         QCOMPARE(
             f.env.value(QStringLiteral("SELECT price FROM products WHERE name = 'product 99999'")),
             QVariant(100000.0));
-        QCOMPARE(f.tree()->topLevelItemCount(), kRows);
+        QCOMPARE(f.tree()->model()->rowCount(), kRows);
     }
 };
 

@@ -2,6 +2,7 @@
 // The product management screen driven as a user drives it: typing, clicking, answering boxes.
 #include "catalog/product_edit_dialog.h"
 #include "catalog_fixture.h"
+#include "store/transaction.h"
 #include "support/keyboard.h"
 #include "support/picture_checks.h"
 #include "ui/bidi_text.h"
@@ -64,12 +65,12 @@ class TestProductsPage : public QObject {
         };
         QCOMPARE(f.rows(), expected);
 
-        QTreeWidget* tree = f.tree();
+        QTreeView* tree = f.tree();
         const QStringList headings = {"ID", QStringLiteral("نام محصول"), QStringLiteral("قیمت"),
                                       QStringLiteral("ایجاد کننده"), QStringLiteral("تاریخ ایجاد")};
         const QList<int> widths = {50, 200, 100, 150, 150};
         for (int c = 0; c < 5; ++c) {
-            QCOMPARE(tree->headerItem()->text(c), headings[c]);
+            QCOMPARE(tree->model()->headerData(c, Qt::Horizontal).toString(), headings[c]);
             QCOMPARE(tree->columnWidth(c), widths[c]);
         }
         // On screen the columns read ID, name, price, creator, date from the left.
@@ -377,13 +378,68 @@ class TestProductsPage : public QObject {
         QCOMPARE(f.rows().first()[1], QStringLiteral("Sold"));
     }
 
+    // The table reads its rows a page at a time: every row comes in id order, whatever gaps
+    // deleted products left and wherever a page ends, and the last row is right too.
+    void rows_across_pages_keep_id_order() {
+        PageFixture f;
+        store::Transaction transaction(f.env.db);
+        for (int i = 1; i <= 300; ++i) {
+            f.env.sql(QStringLiteral("INSERT INTO products (name, price, created_by) "
+                                     "VALUES (?, ?, ?)"),
+                      {QStringLiteral("p%1").arg(i), double(i), f.env.admin_id()});
+        }
+        transaction.commit();
+        // Gaps at the start, across the first page's end and at the end.
+        f.env.sql(QStringLiteral("DELETE FROM products WHERE id IN (1, 128, 129, 130, 200, 300)"));
+        f.open_page();
+        QStringList expected;
+        QSqlQuery query = f.env.sql(QStringLiteral("SELECT id, name FROM products ORDER BY id"));
+        while (query.next()) {
+            expected << query.value(0).toString() + QLatin1Char(' ') + query.value(1).toString();
+        }
+        QStringList shown;
+        for (const QStringList& row : f.rows()) shown << row[0] + QLatin1Char(' ') + row[1];
+        QCOMPARE(shown.size(), 294);
+        QCOMPARE(shown, expected);
+        QCOMPARE(f.rows().last()[2], ui::left_to_right(QStringLiteral("299.0")));
+        // Selecting the last row and deleting names that product.
+        f.select_row(293);
+        f.env.dialogs.queue_answer(false);
+        click(f.page, kDeleteButton);
+        QCOMPARE(f.env.dialogs.last().text, QStringLiteral("آیا از حذف محصول 'p299' مطمئنید؟"));
+    }
+
+    // Only the rows on show are read when the screen opens; the rest are read as they come into
+    // view, so a large catalogue opens as fast as a small one.
+    void rows_out_of_view_are_read_when_shown() {
+        PageFixture f;
+        store::Transaction transaction(f.env.db);
+        for (int i = 1; i <= 1000; ++i) {
+            f.env.sql(QStringLiteral("INSERT INTO products (name, price, created_by) "
+                                     "VALUES (?, ?, ?)"),
+                      {QStringLiteral("p%1").arg(i), double(i), f.env.admin_id()});
+        }
+        transaction.commit();
+        f.open_page();
+        QApplication::processEvents();
+        f.page->repaint();
+        QCOMPARE(f.cell(0, 1), QStringLiteral("p1"));
+        f.env.sql(QStringLiteral("UPDATE products SET name = 'renamed' WHERE id IN (1, 1000)"));
+        f.tree()->scrollToBottom();
+        QCOMPARE(f.cell(999, 1), QStringLiteral("renamed"));
+        // The first rows were read already; a reload reads them again.
+        QCOMPARE(f.cell(0, 1), QStringLiteral("p1"));
+        click(f.page, QStringLiteral("بارگذاری مجدد"));
+        QCOMPARE(f.cell(0, 1), QStringLiteral("renamed"));
+    }
+
     void the_first_selected_row_counts() {
         PageFixture f;
         f.env.add_product(QStringLiteral("A"), 1.0, f.env.admin_id());
         f.env.add_product(QStringLiteral("B"), 1.0, f.env.admin_id());
         f.open_page();
-        f.tree()->topLevelItem(1)->setSelected(true);
-        f.tree()->topLevelItem(0)->setSelected(true);
+        f.select_row(1);
+        f.select_row(0);
         click(f.page, kDeleteButton);
         QCOMPARE(f.env.dialogs.last().text, QStringLiteral("آیا از حذف محصول 'A' مطمئنید؟"));
     }
@@ -415,7 +471,7 @@ class TestProductsPage : public QObject {
             test_support::save_screenshot(&f.env.main_window(), QStringLiteral("products_page"));
         QCOMPARE(test_support::first_cut_text(f.page), QString());
         // The negative price reads -5000.0: its minus sign stands at the left of the digits.
-        QCOMPARE(f.tree()->topLevelItem(4)->text(2), ui::left_to_right(QStringLiteral("-5000.0")));
+        QCOMPARE(f.cell(4, 2), ui::left_to_right(QStringLiteral("-5000.0")));
         const QImage picture(path);
         const QRect cell = f.tree()->visualRect(f.tree()->model()->index(4, 2));
         const QRect on_picture(f.tree()->viewport()->mapTo(&f.env.main_window(), cell.topLeft()),

@@ -43,6 +43,11 @@ struct Screen {
             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         click(page, "ویرایش فاکتور انتخاب شده");
         dialog = open_dialog<records::InvoiceEditDialog>(&env.main_window());
+        // The products are read on a worker; a choice from the list needs them there.
+        if (dialog) {
+            auto* choice = dialog->findChild<sales::ProductChoice*>();
+            if (!QTest::qWaitFor([&] { return choice->is_loaded(); })) return nullptr;
+        }
         return dialog;
     }
     QTreeWidget* lines() const { return dialog->findChild<QTreeWidget*>("invoice_tree"); }

@@ -52,6 +52,8 @@ struct Screen {
         total = page->findChild<QLabel*>("total_label");
         name = page->findChild<QLineEdit*>("customer_name_entry");
         phone = page->findChild<QLineEdit*>("customer_phone_entry");
+        // The products are read on a worker; a choice from the list needs them there.
+        QTRY_VERIFY(combo->findChild<sales::ProductChoice*>()->is_loaded());
     }
     void add(const QString& product, const QString& count) {
         combo->setEditText(product);
@@ -142,6 +144,49 @@ class TestInvoicePage : public QObject {
         QTRY_VERIFY(popup->isVisible());
         QVERIFY(popup->width() <= s.combo->screen()->availableGeometry().width());
         s.combo->hidePopup();
+    }
+
+    // The screen opens while the products are still being read: with the file locked by a
+    // writer, the drop-down waits for the lock on a worker, keeps what is typed meanwhile, and
+    // gets every entry once the writer is done.
+    void the_screen_opens_before_the_products_are_read() {
+        TestEnvironment env;
+        env.log_in_admin();
+        env.add_product("چای", 150000.0, env.admin_id());
+        env.add_product("کیک", 12500.5, env.admin_id());
+        QSqlDatabase writer = QSqlDatabase::addDatabase("QSQLITE", "writer");
+        writer.setDatabaseName(env.database_path());
+        QVERIFY(writer.open());
+        // Held until the writer closes, whatever the journal mode: readers wait too.
+        QSqlQuery lock(writer);
+        QVERIFY(lock.exec("PRAGMA locking_mode = EXCLUSIVE"));
+        QVERIFY(lock.exec("BEGIN EXCLUSIVE"));
+        QVERIFY(lock.exec("UPDATE products SET price = price"));
+        {
+            auto* page = new sales::InvoicePage(env.context());
+            env.main_window().setCentralWidget(page);
+            env.main_window().show();
+            auto* combo = page->findChild<QComboBox*>("product_combo");
+            combo->setEditText("چا");
+            lock = QSqlQuery();
+            writer.close();
+            QTRY_COMPARE(combo->count(), 2);
+            QCOMPARE(combo->itemText(0), kTea);
+            QCOMPARE(combo->currentText(), QString("چا"));
+            QCOMPARE(combo->currentIndex(), -1);
+        }
+        writer = QSqlDatabase();
+        QSqlDatabase::removeDatabase("writer");
+    }
+
+    void a_catalogue_that_cannot_be_read_leaves_the_drop_down_empty() {
+        Screen s;
+        s.env.sql("ALTER TABLE products RENAME TO products_gone");
+        s.open();
+        QCOMPARE(s.combo->count(), 0);
+        s.add(kTea, "1");
+        QCOMPARE(s.env.dialogs.last().text, QString("محصول انتخاب شده معتبر نیست"));
+        QCOMPARE(s.tree->topLevelItemCount(), 0);
     }
 
     void keyboard_alone_composes_the_invoice() {

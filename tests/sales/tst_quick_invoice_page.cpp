@@ -52,6 +52,8 @@ struct Screen {
         canvas = page->findChild<QScrollArea*>("products_canvas");
         QVERIFY(search && customer && tree && total && canvas);
         QVERIFY(page->findChild<QWidget*>("products_scrollable_frame"));
+        // The products are read on a worker.
+        QTRY_VERIFY(!page->is_reading_products());
     }
 
     // The rows on show, top to bottom.
@@ -237,13 +239,59 @@ class TestQuickInvoicePage : public QObject {
         QCOMPARE(names, (QStringList{"بستنی", "پنیر", "چای", "کیک", "گوجه"}));
     }
 
-    void each_key_release_reads_the_products_again() {
+    // The screen opens while the products are still being read: with the file locked by a
+    // writer the product area stays blank (no "nothing found"), a search typed meanwhile is kept,
+    // and the cards it selects appear once the writer is done.
+    void the_screen_opens_before_the_products_are_read() {
+        TestEnvironment env;
+        env.log_in_admin();
+        for (const char* name : {"چای", "کیک", "قهوه"})
+            env.add_product(QString::fromUtf8(name), 1000.0, env.admin_id());
+        QSqlDatabase writer = QSqlDatabase::addDatabase("QSQLITE", "writer");
+        writer.setDatabaseName(env.database_path());
+        QVERIFY(writer.open());
+        // Held until the writer closes, whatever the journal mode: readers wait too.
+        QSqlQuery lock(writer);
+        QVERIFY(lock.exec("PRAGMA locking_mode = EXCLUSIVE"));
+        QVERIFY(lock.exec("BEGIN EXCLUSIVE"));
+        QVERIFY(lock.exec("UPDATE products SET price = price"));
+        {
+            auto* page = new sales::QuickInvoicePage(env.context());
+            env.main_window().setCentralWidget(page);
+            env.main_window().show();
+            QVERIFY(QTest::qWaitForWindowExposed(&env.main_window()));
+            auto* search = page->findChild<QLineEdit*>("quick_search_entry");
+            type_text(search, "چا");
+            QVERIFY(page->is_reading_products());
+            QVERIFY(!page->findChild<QLabel*>("no_products_label")->isVisible());
+            lock = QSqlQuery();
+            writer.close();
+            QTRY_VERIFY(!page->is_reading_products());
+            QStringList names;
+            for (ProductCard* card : page->findChildren<ProductCard*>()) {
+                if (card->isVisible()) names << Screen::name_of(card);
+            }
+            QCOMPARE(names, QStringList{"چای"});
+        }
+        writer = QSqlDatabase();
+        QSqlDatabase::removeDatabase("writer");
+    }
+
+    // A key filters the products the last refill read, by the search forms made then; the
+    // next refill reads a product added since and filters it by the text in the entry.
+    void a_key_filters_what_the_refill_read() {
         Screen s;
         s.env.add_product("چای سبز", 60000.0, s.env.admin_id());
         QCOMPARE(s.all_cards().size(), 3);
         s.type_search("چا");
+        QVERIFY(!s.card_named("چای سبز"));
+        QCOMPARE(s.all_cards().size(), 1);
+        s.page->load_products_for_quick_invoice();
+        QTRY_VERIFY(!s.page->is_reading_products());
         QVERIFY(s.card_named("چای سبز"));
         QCOMPARE(s.all_cards().size(), 2);
+        s.type_search("");
+        QCOMPARE(s.all_cards().size(), 4);
     }
 
     void plus_three_times_then_minus_three_times() {

@@ -105,7 +105,7 @@ class TestSaleRules : public QObject {
         const QList<SaleProduct> products{
             {1, "Iced latte", 1.0}, {2, "Latte", 1.0}, {3, "چای", 1.0}, {4, "کیک", 1.0}};
         QStringList names;
-        for (const SaleProduct& product : sales::filter_products(products, search)) {
+        for (const SaleProduct& product : sales::ProductSearch(products).matching(search)) {
             names << product.name;
         }
         QCOMPARE(names, kept);

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Reading the products for sale on a worker with a database connection of its own, and building
+// there what a screen makes of them, so a large catalogue never holds the screen's thread.
+#pragma once
+
+#include "sales/sale_products.h"
+
+#include <QFuture>
+#include <QPromise>
+#include <QSqlDatabase>
+#include <QString>
+#include <QThreadPool>
+#include <exception>
+#include <functional>
+#include <memory>
+
+namespace sales {
+
+template <typename T>
+struct ProductRead {
+    std::shared_ptr<const T> value;  // nothing when the read failed
+    std::exception_ptr failure;
+};
+
+namespace detail {
+
+// Runs `work` on a copy of the connection named `source` (the same file, the same options),
+// opened and closed on the calling thread. Throws store::SqlError when it cannot be opened, and
+// whatever `work` throws.
+void with_own_connection(const QString& source,
+                         const std::function<void(const QSqlDatabase&)>& work);
+
+}  // namespace detail
+
+// Reads the products (read_products) on the global thread pool and builds a T from them there;
+// the future holds the outcome. The read only reads, so an outcome nobody waits for any more is
+// simply dropped.
+template <typename T>
+QFuture<ProductRead<T>> read_products_apart(const QSqlDatabase& db) {
+    auto promise = std::make_shared<QPromise<ProductRead<T>>>();
+    QFuture<ProductRead<T>> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, source = db.connectionName()] {
+        ProductRead<T> read;
+        try {
+            detail::with_own_connection(source, [&](const QSqlDatabase& copy) {
+                read.value = std::make_shared<const T>(read_products(copy));
+            });
+        } catch (...) {
+            read.failure = std::current_exception();
+        }
+        promise->addResult(std::move(read));
+        promise->finish();
+    });
+    return future;
+}
+
+}  // namespace sales
