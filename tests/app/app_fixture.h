@@ -43,10 +43,7 @@ struct AppFixture {
     }
 
     void add_user(const QString& username, const QString& password, bool admin) {
-        store::run_query(
-            system.context().db,
-            QStringLiteral("INSERT INTO users (username, password, is_admin) VALUES (?, ?, ?)"),
-            {username, store::hash_password(password), admin ? 1 : 0});
+        test_support::add_user(system.context().db, username, password, admin);
     }
 
     void log_in(const QString& username, const QString& password) {

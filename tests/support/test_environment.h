@@ -11,12 +11,20 @@
 
 #include <QMainWindow>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <memory>
 
 namespace test_support {
 
 inline const QString kAdminPassword = QStringLiteral("admin-secret");
+
+// Runs a statement and ends the test when it fails; for fixtures and checks.
+QSqlQuery fixture_query(const QSqlDatabase& db, const QString& statement,
+                        const QVariantList& values = {});
+// Adds a user with the digest of `password` and returns its id; ends the test when it fails.
+qint64 add_user(const QSqlDatabase& db, const QString& username, const QString& password,
+                bool admin = false);
 
 class TestEnvironment {
   public:
