@@ -1,30 +1,37 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Speed of the reports and the dashboard with ten years of sales: each report and each chart
-// figure against the bare statement it runs (the floor), measured by turns in the same run, and
-// the two charts of the main screen built together.
+// Speed of the reports and the dashboard as the sales grow (10k to 5M invoices over ten years):
+// each report against a plain scan of the same lines measured by turns in the same run, the
+// report screen's run and the main screen with its charts, with the largest stall of the
+// screen's thread while they run.
 #include "app/dashboard.h"
-#include "reports/dashboard_figures.h"
+#include "app/main_menu_page.h"
+#include "growth.h"
 #include "reports/period_report.h"
 #include "reports/report_periods.h"
+#include "reports/report_table_model.h"
+#include "reports/reports_page.h"
 #include "reports/user_sales_report.h"
-#include "sales_history.h"
 #include "store/sql.h"
 #include "support/fixed_clock.h"
 #include "support/recording_printers.h"
 #include "support/recording_url_opener.h"
 #include "support/scripted_dialogs.h"
+#include "ui/fonts.h"
 #include "ui/theme.h"
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
+#include <QChartView>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
 #include <QSqlQuery>
-#include <QSqlRecord>
-#include <QWidget>
+#include <QThreadPool>
 #include <chrono>
 #include <ctime>
 #include <functional>
+#include <sstream>
 
 namespace {
 
@@ -32,33 +39,20 @@ namespace {
 // (15:30 at UTC+3:30, the zone the figures are taken in).
 const store::LocalDateTime kNow = store::LocalDateTime::at(QDate(2025, 10, 23), 15, 30, 0);
 
-// The shared history file, opened read-only; generated into the temporary folder when the
-// prepared one is not there.
-QSqlDatabase history() {
-    static const QString path = [] {
-        const QString prepared = qEnvironmentVariable(
-            "CAFE_BENCH_HISTORY", QStringLiteral("/work/bench-data/sales_history_1000000.db"));
-        if (QFileInfo::exists(prepared)) return prepared;
-        return bench_support::sales_history_file(
-            QDir::temp().filePath(QStringLiteral("cafe_sales_history_1000000.db")),
-            bench_support::SalesHistory{});
-    }();
-    const QString name = QStringLiteral("bench_reports");
+// The floor every report is held against: the bare walk of the range's lines.
+const QString kPlainScanSql = QStringLiteral(
+    "SELECT sum(ii.total_price) FROM invoice_items ii JOIN invoices i ON i.id = ii.invoice_id "
+    "WHERE i.created_date BETWEEN ? AND ?");
+
+// The generated file of `invoices` invoices, opened read-only once per size.
+QSqlDatabase history(int invoices) {
+    const QString name = QStringLiteral("bench_reports_%1").arg(invoices);
     if (QSqlDatabase::contains(name)) return QSqlDatabase::database(name);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(path);
+    db.setDatabaseName(bench_support::growth_file(invoices));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    if (!db.open()) qFatal("cannot open the sales history");
+    if (!db.open()) qFatal("cannot open the generated sales file");
     return db;
-}
-
-// The floor: the statement prepared and run with the same values, every column of every row read.
-void run_bare(const QSqlDatabase& db, const QString& sql, const QVariantList& values) {
-    QSqlQuery query = store::run_query(db, sql, values);
-    const int columns = query.record().count();
-    while (query.next()) {
-        for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(query.value(c));
-    }
 }
 
 double seconds_of(const std::function<void()>& work) {
@@ -67,13 +61,16 @@ double seconds_of(const std::function<void()>& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The rule and its floor, run by turns within each iteration (which one goes first alternates),
-// so both meet the same machine load and the same page cache. The time reported is the rule's;
-// the counters give the floor's time and the ratio of the two.
-void paired(benchmark::State& state, const std::function<void()>& rule, const QString& sql,
-            const QVariantList& values) {
-    const QSqlDatabase db = history();
+// The rule and the plain scan of its range, by turns within each iteration (which one goes
+// first alternates), so both meet the same machine load and page cache. The time reported is
+// the rule's; the counters give the floor's time and the ratio of the two.
+void paired(benchmark::State& state, const QSqlDatabase& db, const reports::StoredRange& range,
+            const std::function<void()>& rule) {
+    const auto floor = [&] {
+        benchmark::DoNotOptimize(store::query_value(db, kPlainScanSql, {range.start, range.end}));
+    };
     rule();  // warms the page cache for both
+    floor();
     double rule_seconds = 0;
     double floor_seconds = 0;
     bool rule_first = false;
@@ -81,7 +78,7 @@ void paired(benchmark::State& state, const std::function<void()>& rule, const QS
         rule_first = !rule_first;
         double mine = 0;
         if (rule_first) mine = seconds_of(rule);
-        const double bare = seconds_of([&] { run_bare(db, sql, values); });
+        const double bare = seconds_of(floor);
         if (!rule_first) mine = seconds_of(rule);
         state.SetIterationTime(mine);
         rule_seconds += mine;
@@ -93,9 +90,22 @@ void paired(benchmark::State& state, const std::function<void()>& rule, const QS
 }
 
 reports::StoredRange ten_years() {
-    // The custom range 1394/08/01 .. 1404/08/01 as typed.
+    // The custom range 1394/08/01 .. 1404/08/01 as typed: the whole history.
     return reports::stored_range(
         *store::parse_jalali_range(QStringLiteral("1394/08/01"), QStringLiteral("1404/08/01")));
+}
+
+reports::StoredRange range_named(int which) {
+    switch (which) {
+        case 0:
+            return reports::period_range(reports::Period::Daily, kNow);
+        case 1:
+            return reports::period_range(reports::Period::ThirtyDays, kNow);
+        case 2:
+            return reports::period_range(reports::Period::Yearly, kNow);
+        default:
+            return ten_years();
+    }
 }
 
 template <typename Row, typename Cells>
@@ -106,91 +116,161 @@ void cells_of(const QList<Row>& rows, Cells&& cells) {
     benchmark::DoNotOptimize(table);
 }
 
-// What a period report run computes: the rows, their cells and the summary line.
-void period_report(benchmark::State& state, const reports::StoredRange& range) {
-    const QSqlDatabase db = history();
-    paired(state,
-           [&] {
-               const reports::PeriodReport report = reports::read_period_report(db, range);
-               cells_of(report.rows, reports::period_cells);
-               benchmark::DoNotOptimize(reports::period_summary_text(report.total));
-           },
-           reports::kPeriodReportSql, {range.start, range.end});
+// Arguments: the invoices of the file, and the range (0 today, 1 the last 30 days, 2 this
+// Jalali year, 3 ten years).
+void BM_period_report(benchmark::State& state) {
+    const QSqlDatabase db = history(static_cast<int>(state.range(0)));
+    const reports::StoredRange range = range_named(static_cast<int>(state.range(1)));
+    double cells_seconds = 0;
+    int runs = 0;
+    paired(state, db, range, [&] {
+        const reports::PeriodReport report = reports::read_period_report(db, range);
+        cells_seconds += seconds_of([&] {
+            cells_of(report.rows, reports::period_cells);
+            benchmark::DoNotOptimize(reports::period_summary_text(report.total));
+        });
+        ++runs;
+    });
+    // Of the rule's time, what making the cell texts of its rows takes (thousands of rows for
+    // a month of five million invoices: every user sold every product).
+    state.counters["cells_ms"] = cells_seconds / runs * 1e3;
 }
 
-void BM_daily_report(benchmark::State& state) {
-    period_report(state, reports::period_range(reports::Period::Daily, kNow));
-}
-void BM_yearly_report(benchmark::State& state) {
-    period_report(state, reports::period_range(reports::Period::Yearly, kNow));
-}
-void BM_ten_year_report(benchmark::State& state) { period_report(state, ten_years()); }
-
-void BM_user_sales_30days(benchmark::State& state) {
-    const QSqlDatabase db = history();
-    const auto range = reports::period_range(reports::Period::ThirtyDays, kNow);
-    paired(state,
-           [&] {
-               const reports::UserSalesReport report = reports::read_user_sales_report(db, range);
-               cells_of(report.rows, reports::user_sales_cells);
-               benchmark::DoNotOptimize(reports::user_sales_summary_text(
-                   report, reports::period_name(reports::Period::ThirtyDays)));
-           },
-           reports::kUserSalesReportSql, {range.start, range.end});
+void BM_user_sales_report(benchmark::State& state) {
+    const QSqlDatabase db = history(static_cast<int>(state.range(0)));
+    const reports::StoredRange range = range_named(static_cast<int>(state.range(1)));
+    paired(state, db, range, [&] {
+        const reports::UserSalesReport report = reports::read_user_sales_report(db, range);
+        cells_of(report.rows, reports::user_sales_cells);
+        benchmark::DoNotOptimize(reports::user_sales_summary_text(
+            report, reports::period_name(reports::Period::ThirtyDays)));
+    });
 }
 
-void BM_daily_chart_query(benchmark::State& state) {
-    const QSqlDatabase db = history();
-    paired(
-        state, [&] { benchmark::DoNotOptimize(reports::read_daily_sales(db, kNow)); },
-        reports::kDailySalesSql, reports::daily_sales_values(kNow));
-}
-
-void BM_top_products_query(benchmark::State& state) {
-    const QSqlDatabase db = history();
-    paired(state, [&] { benchmark::DoNotOptimize(reports::read_top_products(db, kNow)); },
-           reports::kTopProductsSql, {reports::top_products_start(kNow)});
-}
-
-// Both charts as the main screen builds them: queries, charts, views, laid out and drawn once.
-void BM_dashboard_charts(benchmark::State& state) {
+// What a screen needs around it.
+struct Screens {
+    explicit Screens(int invoices)
+        : clock(kNow), context{history(invoices), session, dialogs, printers, clock, urls,
+                               ui::setup_fonts(), &window} {
+        session.current_user = store::CurrentUser{1, QStringLiteral("admin"), 1};
+        window.resize(1366, 768);
+        window.show();
+    }
     store::Session session;
     test_support::ScriptedDialogs dialogs;
     test_support::RecordingPrinters printers;
-    test_support::FixedClock clock(kNow);
+    test_support::FixedClock clock;
     test_support::RecordingUrlOpener urls;
-    const ui::Context context{history(), session, dialogs, printers, clock, urls, {}, nullptr};
+    QMainWindow window;
+    ui::Context context;
+};
+
+// The ten-year report as the user runs it: "اعمال فیلتر" pressed on the custom screen until
+// its rows are on show. `stall_ms` is the longest the screen's thread was kept from its events.
+void BM_report_screen_ten_years(benchmark::State& state) {
+    Screens screens(static_cast<int>(state.range(0)));
+    double stall = 0;
     for (auto _ : state) {
-        QWidget area;
-        area.resize(1326, 480);
-        app::create_dashboard(&area, context);
-        area.show();
-        benchmark::DoNotOptimize(area.grab());
+        auto* page = new reports::ReportsPage(screens.context, reports::ReportKind::Custom);
+        screens.window.setCentralWidget(page);
+        page->findChild<QLineEdit*>("start_date_entry")->setText(QStringLiteral("1394/08/01"));
+        page->findChild<QLineEdit*>("end_date_entry")->setText(QStringLiteral("1404/08/01"));
+        QCoreApplication::processEvents();
+        bench_support::StallMeter meter;
+        meter.start();
+        const auto start = std::chrono::steady_clock::now();
+        page->generate_range_report();
+        bench_support::run_events_until([page] { return !page->running(); });
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        stall = std::max(stall, meter.stop());
+        benchmark::DoNotOptimize(page->table().rows().size());
+    }
+    state.counters["stall_ms"] = stall;
+}
+
+// Both dashboard figures as the worker reads them.
+void BM_dashboard_figures(benchmark::State& state) {
+    const QSqlDatabase db = history(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(app::read_dashboard_figures(db, kNow));
+}
+
+bool charts_shown(const QWidget* screen) {
+    return screen->findChild<QChartView*>(QStringLiteral("daily_sales_chart")) &&
+           screen->findChild<QChartView*>(QStringLiteral("top_products_chart"));
+}
+
+// The main screen after login: built, laid out and drawn once (the time reported), then its
+// charts arriving (`charts_ms`); `stall_ms` is the screen thread's longest stall over both.
+void BM_main_screen_drawn(benchmark::State& state) {
+    Screens screens(static_cast<int>(state.range(0)));
+    std::ostringstream diagnostics;
+    double stall = 0;
+    double charts = 0;
+    for (auto _ : state) {
+        bench_support::StallMeter meter;
+        meter.start();
+        const auto start = std::chrono::steady_clock::now();
+        auto* page = new app::MainMenuPage(screens.context, diagnostics);
+        screens.window.setCentralWidget(page);
+        benchmark::DoNotOptimize(screens.window.grab());
+        const auto drawn = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(drawn - start).count());
+        bench_support::run_events_until([page] { return charts_shown(page); });
+        benchmark::DoNotOptimize(screens.window.grab());
+        charts += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        stall = std::max(stall, meter.stop());
+    }
+    state.counters["charts_ms"] = charts / static_cast<double>(state.iterations()) * 1e3;
+    state.counters["stall_ms"] = stall;
+}
+
+void sizes(benchmark::internal::Benchmark* bench) {
+    for (int invoices : bench_support::growth_sizes()) bench->Arg(invoices);
+}
+
+void sizes_and_ranges(benchmark::internal::Benchmark* bench) {
+    for (int invoices : bench_support::growth_sizes()) {
+        for (int range = 0; range < 4; ++range) bench->Args({invoices, range});
     }
 }
 
-// The machine is shared, so each figure is the median of ten repetitions of at least a second.
-#define REPORT_BENCHMARK(name)          \
-    BENCHMARK(name)                     \
-        ->Unit(benchmark::kMillisecond) \
-        ->MinTime(1.0)                  \
-        ->Repetitions(10)               \
-        ->DisplayAggregatesOnly(true)
-// A report over years takes seconds: two runs (one of each order) per repetition.
-#define LONG_REPORT_BENCHMARK(name)     \
-    BENCHMARK(name)                     \
-        ->Unit(benchmark::kMillisecond) \
-        ->Iterations(2)                 \
-        ->Repetitions(3)                \
-        ->DisplayAggregatesOnly(true)
-
-REPORT_BENCHMARK(BM_daily_report)->UseManualTime();
-REPORT_BENCHMARK(BM_user_sales_30days)->UseManualTime();
-REPORT_BENCHMARK(BM_daily_chart_query)->UseManualTime();
-REPORT_BENCHMARK(BM_top_products_query)->UseManualTime();
-REPORT_BENCHMARK(BM_dashboard_charts);
-LONG_REPORT_BENCHMARK(BM_yearly_report)->UseManualTime();
-LONG_REPORT_BENCHMARK(BM_ten_year_report)->UseManualTime();
+// The machine is shared, so each figure is a median of repetitions; a report over ten years at
+// five million invoices takes seconds, so each repetition runs it twice (once in each order).
+BENCHMARK(BM_period_report)
+    ->Apply(sizes_and_ranges)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->Repetitions(3)
+    ->DisplayAggregatesOnly(true)
+    ->UseManualTime();
+BENCHMARK(BM_user_sales_report)
+    ->Apply(sizes_and_ranges)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->Repetitions(3)
+    ->DisplayAggregatesOnly(true)
+    ->UseManualTime();
+BENCHMARK(BM_report_screen_ten_years)
+    ->Apply(sizes)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->DisplayAggregatesOnly(true)
+    ->UseManualTime();
+BENCHMARK(BM_dashboard_figures)
+    ->Apply(sizes)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_main_screen_drawn)
+    ->Apply(sizes)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(5)
+    ->DisplayAggregatesOnly(true)
+    ->UseManualTime();
 
 }  // namespace
 
@@ -203,5 +283,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    QThreadPool::globalInstance()->waitForDone();
     return 0;
 }

@@ -3,6 +3,7 @@
 // children of the main screen, so leaving the main screen releases them.
 #include "app/dashboard.h"
 
+#include "reports/background_query.h"
 #include "reports/dashboard_figures.h"
 #include "store/number_text.h"
 #include "ui/fonts.h"
@@ -17,6 +18,7 @@
 #include <QGroupBox>
 #include <QHorizontalBarSeries>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <cmath>
@@ -146,16 +148,22 @@ QLabel* message_label(const QString& text, const QString& name) {
     return label;
 }
 
-// Builds one chart into `frame`; a failure on the way puts its label there instead.
-template <typename Build>
-void build_chart(QWidget* frame, const QString& name, Build&& build) {
+// Builds one chart into `frame` from its figure; a failure to read or to draw it puts its
+// label there instead.
+template <typename T, typename Build>
+void build_chart(QWidget* frame, const QString& name, const reports::Outcome<T>& figure,
+                 Build&& build) {
     QWidget* content = nullptr;
-    try {
-        content = build();
-    } catch (const std::exception& failure) {
-        content = message_label(kChartErrorLead + QString::fromUtf8(failure.what()),
-                                name + QStringLiteral("_error_label"));
+    QString error = figure.error;
+    if (figure.value) {
+        try {
+            content = build(*figure.value);
+        } catch (const std::exception& failure) {
+            error = QString::fromUtf8(failure.what());
+        }
     }
+    if (!content)
+        content = message_label(kChartErrorLead + error, name + QStringLiteral("_error_label"));
     show_in(frame, content);
 }
 
@@ -211,9 +219,7 @@ std::unique_ptr<QChartView> bar_chart(const BarChart& bars, const QString& name,
     return view;
 }
 
-QWidget* daily_sales_chart(const ui::Context& context) {
-    const QList<reports::DayBucket> buckets =
-        reports::read_daily_sales(context.db, context.clock.now());
+QWidget* daily_sales_chart(const QList<reports::DayBucket>& buckets) {
     BarChart bars{
         QStringLiteral("7-Day Sales"), ui::colors::kBlue, {}, {}, QStringLiteral("Amount (T)")};
     for (const reports::DayBucket& bucket : buckets) {
@@ -233,9 +239,7 @@ QWidget* daily_sales_chart(const ui::Context& context) {
     return view.release();
 }
 
-QWidget* top_products_chart(const ui::Context& context) {
-    const QList<reports::ProductTotal> rows =
-        reports::read_top_products(context.db, context.clock.now());
+QWidget* top_products_chart(const QList<reports::ProductTotal>& rows) {
     if (rows.isEmpty()) {
         return message_label(kNoChartData, QStringLiteral("top_products_empty_label"));
     }
@@ -263,7 +267,39 @@ QWidget* top_products_chart(const ui::Context& context) {
     return view.release();
 }
 
+// Reads one figure on the worker; its failure stays its own chart's.
+template <typename T, typename Read>
+reports::Outcome<T> read_figure(Read&& read) {
+    reports::Outcome<T> outcome;
+    try {
+        outcome.value = read();
+    } catch (const std::exception& failure) {
+        outcome.error = QString::fromUtf8(failure.what());
+    }
+    return outcome;
+}
+
+// Stops the dashboard's reading when the main screen goes before it has ended.
+class FiguresRun : public QObject {
+  public:
+    using QObject::QObject;
+    ~FiguresRun() override {
+        if (m_cancel) m_cancel->cancel();
+    }
+    void set(std::shared_ptr<reports::RunCancel> cancel) { m_cancel = std::move(cancel); }
+
+  private:
+    std::shared_ptr<reports::RunCancel> m_cancel;
+};
+
 }  // namespace
+
+DashboardFigures read_dashboard_figures(const QSqlDatabase& db, const store::LocalDateTime& now) {
+    return {
+        read_figure<QList<reports::DayBucket>>([&] { return reports::read_daily_sales(db, now); }),
+        read_figure<QList<reports::ProductTotal>>(
+            [&] { return reports::read_top_products(db, now); })};
+}
 
 void create_dashboard(QWidget* parent, const ui::Context& context) {
     auto* outer = new QVBoxLayout(parent);
@@ -280,18 +316,37 @@ void create_dashboard(QWidget* parent, const ui::Context& context) {
     top_frame->setObjectName(QStringLiteral("top_products_frame"));
     layout->addWidget(daily_frame, 1);
     layout->addWidget(top_frame, 1);
-    create_daily_sales_chart(daily_frame, context);
-    create_top_products_chart(top_frame, context);
+    // Over years of sales the figures take longer than a frame to read: the main screen is
+    // drawn at once and the charts come when their figures are read on a connection of their
+    // own. Leaving the main screen first stops the reading and drops what it read.
+    auto* run = new FiguresRun(box);
+    run->set(reports::run_in_background<DashboardFigures>(
+        box, context.db,
+        [now = context.clock.now()](const QSqlDatabase& db) {
+            return read_dashboard_figures(db, now);
+        },
+        [daily_frame, top_frame](const reports::Outcome<DashboardFigures>& outcome) {
+            const DashboardFigures figures = outcome.value.value_or(
+                DashboardFigures{{std::nullopt, outcome.error}, {std::nullopt, outcome.error}});
+            // Each chart takes most of a frame to build: the second waits for the next turn of
+            // the event loop.
+            create_daily_sales_chart(daily_frame, figures.daily);
+            QTimer::singleShot(0, top_frame, [top_frame, top = figures.top] {
+                create_top_products_chart(top_frame, top);
+            });
+        }));
 }
 
-void create_daily_sales_chart(QWidget* frame, const ui::Context& context) {
-    build_chart(frame, QStringLiteral("daily_sales_chart"),
-                [&] { return daily_sales_chart(context); });
+void create_daily_sales_chart(QWidget* frame,
+                              const reports::Outcome<QList<reports::DayBucket>>& buckets) {
+    build_chart(frame, QStringLiteral("daily_sales_chart"), buckets,
+                [](const QList<reports::DayBucket>& read) { return daily_sales_chart(read); });
 }
 
-void create_top_products_chart(QWidget* frame, const ui::Context& context) {
-    build_chart(frame, QStringLiteral("top_products_chart"),
-                [&] { return top_products_chart(context); });
+void create_top_products_chart(QWidget* frame,
+                               const reports::Outcome<QList<reports::ProductTotal>>& rows) {
+    build_chart(frame, QStringLiteral("top_products_chart"), rows,
+                [](const QList<reports::ProductTotal>& read) { return top_products_chart(read); });
 }
 
 }  // namespace app

@@ -3,6 +3,8 @@
 // afresh from the database each time the main screen is built.
 #pragma once
 
+#include "reports/background_query.h"
+#include "reports/dashboard_figures.h"
 #include "ui/context.h"
 
 class QWidget;
@@ -13,12 +15,24 @@ inline const QString kNoChartData =
     QStringLiteral("داده‌ای برای نمایش وجود ندارد");
 inline const QString kChartErrorLead = QStringLiteral("خطا در ایجاد نمودار: ");
 
+// The figures of both charts as read, each with its own failure.
+struct DashboardFigures {
+    reports::Outcome<QList<reports::DayBucket>> daily;
+    reports::Outcome<QList<reports::ProductTotal>> top;
+};
+
+// Both figures at `now`. Throws nothing: a failure stays with its figure.
+DashboardFigures read_dashboard_figures(const QSqlDatabase& db, const store::LocalDateTime& now);
+
 // Fills `parent` (the main area below the quick-access box) with the box "آمار و نمودارها" and
-// its two charts. Each chart that fails shows its failure label instead; the other stays.
+// its two frames at once; the charts fill them when their figures have been read off the
+// screen's thread. Each chart that fails shows its failure label instead; the other stays.
 void create_dashboard(QWidget* parent, const ui::Context& context);
 
-// The chart (or the failure label) fills `frame`, which it is given a layout of.
-void create_daily_sales_chart(QWidget* frame, const ui::Context& context);
-void create_top_products_chart(QWidget* frame, const ui::Context& context);
+// The chart of a figure (or its failure label) fills `frame`, which it is given a layout of.
+void create_daily_sales_chart(QWidget* frame,
+                              const reports::Outcome<QList<reports::DayBucket>>& buckets);
+void create_top_products_chart(QWidget* frame,
+                               const reports::Outcome<QList<reports::ProductTotal>>& rows);
 
 }  // namespace app

@@ -2,37 +2,157 @@
 // The period report's statement and texts.
 #include "reports/period_report.h"
 
+#include "reports/report_names.h"
+#include "reports/row_visitor.h"
 #include "store/number_text.h"
-#include "store/sql.h"
+#include "store/transaction.h"
 #include "ui/bidi_text.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+#include <vector>
 
 namespace reports {
 
 // Walks the invoices of the range on idx_invoices_created_date and their lines on
-// idx_invoice_items_invoice_id (CROSS JOIN keeps that order however wide the range). The inner
-// joins leave out lines of deleted products and invoices whose creator is gone. The username
-// tie-break keeps one user's rows together.
+// idx_invoice_items_invoice_id (CROSS JOIN keeps that order however wide the range), so the
+// lines of one invoice come one after the other. They are summed per creator and product name
+// in read_period_report; the names join afterwards, for the few groups.
 const QString kPeriodReportSql = QStringLiteral(R"(
-SELECT u.username, p.name, SUM(ii.quantity), SUM(ii.total_price), COUNT(DISTINCT i.id)
+SELECT visit_rows(i.id, i.created_by, ii.product_id, ii.quantity, ii.total_price)
 FROM invoices i
 CROSS JOIN invoice_items ii ON ii.invoice_id = i.id
-JOIN products p ON p.id = ii.product_id
-JOIN users u ON u.id = i.created_by
 WHERE i.created_date BETWEEN ? AND ?
-GROUP BY u.username, p.name
-ORDER BY u.username, SUM(ii.total_price) DESC, p.name
 )");
 
-PeriodReport read_period_report(const QSqlDatabase& db, const StoredRange& range) {
-    QSqlQuery query = store::run_query(db, kPeriodReportSql, {range.start, range.end});
-    PeriodReport report;
-    double total = 0;
-    while (query.next()) {
-        PeriodRow row{query.value(0).toString(), query.value(1).toString(),
-                      query.value(2).toLongLong(), query.value(3), query.value(4).toLongLong()};
-        total += row.total_sales.toDouble();
-        report.rows.append(std::move(row));
+namespace {
+
+enum LineColumn { kInvoice, kCreator, kProduct, kQuantity, kTotalPrice };
+
+struct Group {
+    qint64 creator = 0;
+    int name_place = 0;
+    qint64 quantity = 0;
+    double sales = 0;
+    qint64 invoices = 0;
+    qint64 last_invoice = 0;
+    bool counted_any = false;
+};
+
+struct CreatorProduct {
+    qint64 creator;
+    qint64 product;
+    bool operator==(const CreatorProduct&) const = default;
+};
+
+struct CreatorProductHash {
+    size_t operator()(const CreatorProduct& key) const noexcept {
+        return std::hash<qint64>{}(key.creator * 1'000'003 ^ key.product);
     }
+};
+
+constexpr int kLeftOut = -1;
+
+// The groups of one creator and one product name. Lines of a deleted product, and at the end
+// the groups of creators who are gone, are left out, as inner joins with their tables would. An
+// invoice is counted once in a group however many of its lines fall there, products of one name
+// together: its lines arrive one after the other.
+class PeriodGroups {
+  public:
+    explicit PeriodGroups(ProductNames products) : m_products(std::move(products)) {}
+
+    bool empty() const { return m_groups.empty(); }
+
+    void add(const VisitedRow& line) {
+        if (line.is_null(kCreator) || line.is_null(kProduct)) return;
+        const CreatorProduct key{line.integer(kCreator), line.integer(kProduct)};
+        auto found = m_group_of.find(key);
+        if (found == m_group_of.end()) found = m_group_of.emplace(key, group_for(key)).first;
+        if (found->second == kLeftOut) return;
+        Group& group = m_groups[static_cast<size_t>(found->second)];
+        group.quantity += line.integer(kQuantity);
+        group.sales += line.real(kTotalPrice);
+        const qint64 invoice = line.integer(kInvoice);
+        if (!group.counted_any || group.last_invoice != invoice) {
+            group.counted_any = true;
+            group.last_invoice = invoice;
+            ++group.invoices;
+        }
+    }
+
+    // The groups of creators still in users, by username in code-point order, then by sales,
+    // largest first, then by product name.
+    QList<PeriodRow> rows(const QHash<qint64, QString>& usernames) const {
+        // The order of the few names by code point, worked out once, so the groups sort by
+        // whole numbers.
+        std::map<qint64, int> user_rank;
+        std::map<int, int> name_rank;
+        for (const Group& group : m_groups) {
+            if (usernames.contains(group.creator)) user_rank[group.creator] = 0;
+            name_rank[group.name_place] = 0;
+        }
+        rank_by_code_point(user_rank, [&](qint64 creator) { return usernames[creator]; });
+        rank_by_code_point(name_rank, [&](int place) { return m_products.names[place]; });
+        struct Sorted {
+            int user;
+            int name;
+            const Group* group;
+        };
+        std::vector<Sorted> sorted;
+        sorted.reserve(m_groups.size());
+        for (const Group& group : m_groups) {
+            const auto user = user_rank.find(group.creator);
+            if (user == user_rank.end()) continue;
+            sorted.push_back({user->second, name_rank[group.name_place], &group});
+        }
+        std::sort(sorted.begin(), sorted.end(), [](const Sorted& a, const Sorted& b) {
+            if (a.user != b.user) return a.user < b.user;
+            if (a.group->sales != b.group->sales) return a.group->sales > b.group->sales;
+            return a.name < b.name;
+        });
+        QList<PeriodRow> rows;
+        rows.reserve(static_cast<qsizetype>(sorted.size()));
+        for (const Sorted& entry : sorted) {
+            const Group& group = *entry.group;
+            rows.append(PeriodRow{usernames[group.creator], m_products.names[group.name_place],
+                                  group.quantity, group.sales, group.invoices});
+        }
+        return rows;
+    }
+
+  private:
+    int group_for(const CreatorProduct& key) {
+        const auto place = m_products.place_by_id.constFind(key.product);
+        if (place == m_products.place_by_id.cend()) return kLeftOut;
+        const std::pair<qint64, int> name_key{key.creator, *place};
+        auto group = m_group_of_name.find(name_key);
+        if (group == m_group_of_name.end()) {
+            group = m_group_of_name.emplace(name_key, static_cast<int>(m_groups.size())).first;
+            m_groups.push_back(Group{key.creator, *place});
+        }
+        return group->second;
+    }
+
+    ProductNames m_products;
+    std::unordered_map<CreatorProduct, int, CreatorProductHash> m_group_of;
+    std::map<std::pair<qint64, int>, int> m_group_of_name;
+    std::vector<Group> m_groups;
+};
+
+}  // namespace
+
+PeriodReport read_period_report(const QSqlDatabase& db, const StoredRange& range) {
+    // One snapshot for the names and the lines.
+    store::Transaction snapshot(db);
+    PeriodGroups groups(product_names(db));
+    visit_rows(db, kPeriodReportSql, {range.start, range.end},
+               [&groups](const VisitedRow& line) { groups.add(line); });
+    PeriodReport report;
+    if (!groups.empty()) report.rows = groups.rows(usernames_by_id(db));
+    snapshot.commit();
+    double total = 0;
+    for (const PeriodRow& row : report.rows) total += row.total_sales.toDouble();
     if (!report.rows.isEmpty()) report.total = total;
     return report;
 }

@@ -26,7 +26,8 @@ struct PeriodReport {
     QVariant total = qint64(0);
 };
 
-// The statement the report runs; its two values are the bounds of a StoredRange.
+// The walk of the range's lines the report sums (through visit_rows, see row_visitor.h); its
+// two values are the bounds of a StoredRange.
 extern const QString kPeriodReportSql;
 
 // The groups of one creator and one product name among the lines whose invoice lies in the

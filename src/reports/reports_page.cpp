@@ -3,6 +3,7 @@
 #include "reports/reports_page.h"
 
 #include "reports/background_query.h"
+#include "reports/busy_overlay.h"
 #include "reports/period_report.h"
 #include "reports/report_table_model.h"
 #include "reports/report_workbook.h"
@@ -19,12 +20,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace reports {
 namespace {
+
+// A run that ends within this time shows no word over the table.
+constexpr int kBusyDelayMs = 300;
 
 QPushButton* create_button(const QString& text) {
     auto* button = new QPushButton(text);
@@ -199,6 +204,14 @@ QTableView* ReportsPage::create_table() {
         header->moveSection(header->visualIndex(logical), count - 1 - logical);
     }
     header->setStretchLastSection(true);
+    m_busy = new BusyOverlay(QStringLiteral("در حال تهیه گزارش..."), m_report_tree->viewport());
+    connect(m_busy, &BusyOverlay::cancel_requested, this, &ReportsPage::cancel_run);
+    // Escape does what "لغو" does, wherever the focus is on the screen.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (m_running) cancel_run();
+    });
     return m_report_tree;
 }
 
@@ -278,8 +291,10 @@ void ReportsPage::set_running(bool running) {
     m_export_button->setEnabled(!running);
     if (running) {
         setCursor(Qt::BusyCursor);
+        m_busy->show_after(kBusyDelayMs);
     } else {
         unsetCursor();
+        m_busy->finish();
     }
 }
 

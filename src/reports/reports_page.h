@@ -18,6 +18,7 @@ class QTableView;
 
 namespace reports {
 
+class BusyOverlay;
 class ReportTableModel;
 class RunCancel;
 struct ShownReport;
@@ -67,7 +68,8 @@ class ReportsPage : public QWidget {
     void generate_user_sales_report_custom();
     // A run began or ended: the busy pointer and the export button follow.
     void set_running(bool running);
-    // Drops the outcome of a run still reading: the screen was emptied by a refused range.
+    // Stops the run still reading and drops its outcome: the screen was emptied by a refused
+    // range, or the user pressed "لغو".
     void cancel_run();
     // Reads in the background and shows the rows and the summary line (in `summary_color`, the
     // default text colour when empty) unless a newer run began meanwhile.
@@ -82,6 +84,7 @@ class ReportsPage : public QWidget {
     QLineEdit* m_end_date_entry = nullptr;
     QLabel* m_summary_label = nullptr;
     QPushButton* m_export_button = nullptr;
+    BusyOverlay* m_busy = nullptr;        // over the table while a run takes long
     int m_run = 0;                        // the number of the newest run
     std::shared_ptr<RunCancel> m_cancel;  // stops the newest run while it reads
     bool m_running = false;

@@ -2,41 +2,105 @@
 // The per-user report's statement and texts.
 #include "reports/user_sales_report.h"
 
+#include "reports/report_names.h"
+#include "reports/row_visitor.h"
 #include "store/number_text.h"
-#include "store/sql.h"
+#include "store/transaction.h"
 #include "ui/bidi_text.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
 
 namespace reports {
 
-// The invoices of the range come from idx_invoices_created_date and each one's item count from
-// idx_invoice_items_invoice_id. MATERIALIZED keeps the item count computed once per invoice:
-// without it SQLite repeats the subquery for the filter and again for the sum.
+// The invoices of the range come from idx_invoices_created_date and their lines from
+// idx_invoice_items_invoice_id, one invoice's lines one after the other; the inner join leaves
+// out invoices without lines. read_user_sales_report sums them per creator.
 const QString kUserSalesReportSql = QStringLiteral(R"(
-WITH counted AS MATERIALIZED (
-    SELECT i.created_by AS created_by, i.total_amount AS total_amount,
-           (SELECT SUM(ii.quantity) FROM invoice_items ii WHERE ii.invoice_id = i.id) AS items
-    FROM invoices i
-    WHERE i.created_date BETWEEN ? AND ?
-)
-SELECT u.username, COUNT(*), SUM(c.items), SUM(c.total_amount)
-FROM counted c
-JOIN users u ON u.id = c.created_by
-WHERE c.items IS NOT NULL
-GROUP BY u.id
-ORDER BY SUM(c.total_amount) DESC, u.username
+SELECT visit_rows(i.id, i.created_by, i.total_amount, ii.quantity)
+FROM invoices i
+CROSS JOIN invoice_items ii ON ii.invoice_id = i.id
+WHERE i.created_date BETWEEN ? AND ?
 )");
 
+namespace {
+
+enum LineColumn { kInvoice, kCreator, kTotalAmount, kQuantity };
+
+struct CreatorSums {
+    qint64 invoices = 0;
+    qint64 items = 0;
+    double sales = 0;
+    qint64 last_invoice = 0;
+};
+
+// Per creator: each invoice counted once with its total_amount, every line's quantity summed.
+class CreatorTotals {
+  public:
+    void add(const VisitedRow& line) {
+        if (line.is_null(kCreator)) return;
+        const qint64 creator = line.integer(kCreator);
+        if (!m_current || m_current_creator != creator) {
+            m_current = &m_sums[creator];
+            m_current_creator = creator;
+        }
+        CreatorSums& sums = *m_current;
+        const qint64 invoice = line.integer(kInvoice);
+        if (sums.invoices == 0 || sums.last_invoice != invoice) {
+            sums.last_invoice = invoice;
+            ++sums.invoices;
+            sums.sales += line.real(kTotalAmount);
+        }
+        sums.items += line.integer(kQuantity);
+    }
+
+    // The creators still in users, by sales, largest first, then by username in code-point
+    // order.
+    QList<UserSalesRow> rows(const QHash<qint64, QString>& usernames) const {
+        std::vector<std::pair<QByteArray, UserSalesRow>> sorted;
+        for (const auto& [creator, sums] : m_sums) {
+            const auto username = usernames.constFind(creator);
+            if (username == usernames.cend()) continue;
+            sorted.push_back({code_point_key(*username),
+                              UserSalesRow{*username, sums.invoices, sums.items, sums.sales}});
+        }
+        std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+            if (a.second.total_sales != b.second.total_sales) {
+                return a.second.total_sales > b.second.total_sales;
+            }
+            return a.first < b.first;
+        });
+        QList<UserSalesRow> rows;
+        rows.reserve(static_cast<qsizetype>(sorted.size()));
+        for (auto& entry : sorted) rows.append(std::move(entry.second));
+        return rows;
+    }
+
+    bool empty() const { return m_sums.empty(); }
+
+  private:
+    std::unordered_map<qint64, CreatorSums> m_sums;  // node-based: m_current stays valid
+    CreatorSums* m_current = nullptr;
+    qint64 m_current_creator = 0;
+};
+
+}  // namespace
+
 UserSalesReport read_user_sales_report(const QSqlDatabase& db, const StoredRange& range) {
-    QSqlQuery query = store::run_query(db, kUserSalesReportSql, {range.start, range.end});
+    // One snapshot for the names and the lines.
+    store::Transaction snapshot(db);
+    CreatorTotals totals;
+    visit_rows(db, kUserSalesReportSql, {range.start, range.end},
+               [&totals](const VisitedRow& line) { totals.add(line); });
     UserSalesReport report;
+    if (!totals.empty()) report.rows = totals.rows(usernames_by_id(db));
+    snapshot.commit();
     double total = 0;
-    while (query.next()) {
-        UserSalesRow row{query.value(0).toString(), query.value(1).toLongLong(),
-                         query.value(2).toLongLong(), query.value(3).toDouble()};
+    for (const UserSalesRow& row : report.rows) {
         total += row.total_sales;
         report.invoices += row.invoice_count;
         report.items += row.total_items;
-        report.rows.append(std::move(row));
     }
     if (!report.rows.isEmpty()) report.total = total;
     return report;

@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QTest>
+#include <QThreadPool>
 #include <QValueAxis>
 
 using test_support::add_sale;
@@ -57,12 +58,28 @@ QList<QGraphicsSimpleTextItem*> value_labels(QChartView* view) {
     return labels;
 }
 
-// A dashboard built into a widget of the main screen's size.
+// Whether both frames of the dashboard in `area` hold their chart or label.
+bool charts_arrived(const QWidget* area) {
+    for (const char* frame : {"daily_sales_frame", "top_products_frame"}) {
+        const auto* found = area->findChild<QWidget*>(frame);
+        if (!found || found->findChildren<QWidget*>().isEmpty()) return false;
+    }
+    return true;
+}
+
+// Whether every background read has ended, waiting up to ten seconds for it.
+bool workers_ended() { return QThreadPool::globalInstance()->waitForDone(10000); }
+
+// A dashboard built into a widget of the main screen's size; wait() lets its charts arrive.
 struct Dashboard {
-    explicit Dashboard(test_support::TestEnvironment& env) {
+    explicit Dashboard(test_support::TestEnvironment& env, bool wait_for_charts = true) {
         area.resize(1300, 560);
         app::create_dashboard(&area, env.context());
         area.show();
+        if (wait_for_charts) wait();
+    }
+    void wait() {
+        QTRY_VERIFY_WITH_TIMEOUT(charts_arrived(&area), 10000);
         QCoreApplication::processEvents();
     }
     QChartView* daily() const { return area.findChild<QChartView*>("daily_sales_chart"); }
@@ -219,6 +236,40 @@ class TestDashboard : public QObject {
         QCOMPARE(dashboard.top() == nullptr, !daily_fails);
     }
 
+    // The main screen does not wait for the figures: the box and its frames stand empty when
+    // it is built, and the charts come from the event loop once the worker has read them.
+    void charts_come_after_the_screen() {
+        test_support::TestEnvironment env;
+        const qint64 tea = env.add_product(QStringLiteral("چای"), 1000, env.admin_id());
+        add_sale(env.db, env.admin_id(), QStringLiteral("2025-10-23 10:00:00"), {{tea, 2, 2000}});
+        Dashboard dashboard(env, false);
+        QVERIFY(dashboard.area.findChild<QGroupBox*>("dashboard_box"));
+        QVERIFY(!charts_arrived(&dashboard.area));
+        dashboard.wait();
+        QCOMPARE(bar_values(dashboard.daily()), (QList<double>{0, 0, 0, 0, 0, 0, 2000}));
+        QCOMPARE(categories(dashboard.top()), QStringList{"چای"});
+    }
+
+    // Leaving the main screen while the figures are read stops the reading inside the engine
+    // (the product names below would take minutes) and shows nothing.
+    void leaving_stops_the_reading() {
+        test_support::TestEnvironment env;
+        const qint64 tea = env.add_product(QStringLiteral("چای"), 1000, env.admin_id());
+        add_sale(env.db, env.admin_id(), QStringLiteral("2025-10-23 10:00:00"), {{tea, 2, 2000}});
+        env.sql(QStringLiteral("ALTER TABLE products RENAME TO stored_products"));
+        env.sql(QStringLiteral(
+            "CREATE VIEW products AS SELECT id, name || substr((WITH RECURSIVE n(x) AS "
+            "(SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 500000000) "
+            "SELECT count(*) FROM n WHERE stored_products.id > 0), 1, 0) AS name "
+            "FROM stored_products"));
+        {
+            Dashboard dashboard(env, false);
+            QVERIFY(!charts_arrived(&dashboard.area));
+        }
+        QVERIFY(workers_ended());
+        QVERIFY(env.dialogs.shown().isEmpty());
+    }
+
     // Every visit builds two new charts and the last screen's go with it.
     void charts_released_with_the_main_screen() {
         AppFixture app;
@@ -234,6 +285,8 @@ class TestDashboard : public QObject {
         for (int visit = 0; visit < 100; ++visit) {
             app.system.show_main_menu();
             test_support::flush_deleted_widgets();
+            QTRY_COMPARE_WITH_TIMEOUT(app.system.root()->findChildren<QChartView*>().size(), 2,
+                                      10000);
             for (QChartView* view : app.system.root()->findChildren<QChartView*>()) {
                 charts << QPointer<QChart>(view->chart());
             }
@@ -334,6 +387,7 @@ class TestDashboard : public QObject {
         test_support::flush_deleted_widgets();
         app.system.root()->show();
         QVERIFY(QTest::qWaitForWindowExposed(app.system.root()));
+        QTRY_VERIFY_WITH_TIMEOUT(charts_arrived(app.system.root()), 10000);
         QCoreApplication::processEvents();
         const QString path = test_support::save_screenshot(
             app.system.root(), QStringLiteral("main_screen_dashboard_%1").arg(width));

@@ -6,11 +6,14 @@
 #include "reports/period_report.h"
 #include "reports/report_periods.h"
 #include "reports/report_workbook.h"
+#include "reports/row_visitor.h"
 #include "reports/sales_records.h"
 #include "reports/user_sales_report.h"
 #include "store/sql.h"
+#include "store/transaction.h"
 #include "support/test_environment.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 #include <limits>
 
@@ -38,6 +41,103 @@ QList<QStringList> user_table(const reports::UserSalesReport& report) {
     return rows;
 }
 
+// The reports as one statement grouping every line by the names as text: slow over years of
+// sales, but plainly what the reports mean, so the readers must give exactly its rows.
+const QString kPeriodByNamesSql = QStringLiteral(R"(
+SELECT u.username, p.name, SUM(ii.quantity), SUM(ii.total_price), COUNT(DISTINCT i.id)
+FROM invoice_items ii
+JOIN invoices i ON i.id = ii.invoice_id
+JOIN products p ON p.id = ii.product_id
+JOIN users u ON u.id = i.created_by
+WHERE i.created_date BETWEEN ? AND ?
+GROUP BY u.username, p.name
+ORDER BY u.username, SUM(ii.total_price) DESC, p.name
+)");
+const QString kUserSalesByNamesSql = QStringLiteral(R"(
+SELECT u.username, COUNT(*), SUM(c.items), SUM(c.total_amount)
+FROM (SELECT i.created_by AS created_by, i.total_amount AS total_amount,
+             (SELECT SUM(ii.quantity) FROM invoice_items ii WHERE ii.invoice_id = i.id) AS items
+      FROM invoices i
+      WHERE i.created_date BETWEEN ? AND ?) c
+JOIN users u ON u.id = c.created_by
+WHERE c.items IS NOT NULL
+GROUP BY u.username
+ORDER BY SUM(c.total_amount) DESC, u.username
+)");
+
+// Every row of a statement, each value with its type.
+QList<QVariantList> statement_rows(test_support::TestEnvironment& env, const QString& sql,
+                                   const reports::StoredRange& range) {
+    QSqlQuery query = env.sql(sql, {range.start, range.end});
+    QList<QVariantList> rows;
+    while (query.next()) {
+        QVariantList row;
+        for (int c = 0; c < 5 && query.value(c).isValid(); ++c) row << query.value(c);
+        rows << row;
+    }
+    return rows;
+}
+
+QList<QVariantList> period_values(const reports::PeriodReport& report) {
+    QList<QVariantList> rows;
+    for (const reports::PeriodRow& row : report.rows) {
+        rows << QVariantList{row.username, row.product_name, row.quantity, row.total_sales,
+                             row.invoice_count};
+    }
+    return rows;
+}
+
+QList<QVariantList> user_values(const reports::UserSalesReport& report) {
+    QList<QVariantList> rows;
+    for (const reports::UserSalesRow& row : report.rows) {
+        rows << QVariantList{row.username, row.invoice_count, row.total_items, row.total_sales};
+    }
+    return rows;
+}
+
+// Sales that try the grouping: users whose names differ only in case or order differently by
+// code point than by UTF-16 unit, products sharing a name (on one invoice too), a product twice
+// on one invoice, equal sales, lines without a product, deleted products and users, invoices
+// without lines and invoices outside the range. Drawn from `seed`.
+void add_mixed_sales(test_support::TestEnvironment& env, quint32 seed, const QString& first_day,
+                     const QString& last_day) {
+    QRandomGenerator random(seed);
+    store::Transaction together(env.db);  // one commit for the whole fixture
+    const qint64 admin = env.admin_id();
+    QList<qint64> users{admin};
+    for (const char16_t* name : {u"Admin", u"zed", u"علی", u"\U0001F600", u"\uFF21", u"رضا"}) {
+        users << env.add_user(QString::fromUtf16(name), "pw");
+    }
+    QList<qint64> products;
+    for (const char16_t* name : {u"چای", u"چای", u"کیک", u"Tea", u"tea", u"قهوه", u"قهوه", u"آب"}) {
+        products << env.add_product(QString::fromUtf16(name), 1000, admin);
+    }
+    const QStringList days{QStringLiteral("2025-10-01 09:00:00"), first_day,
+                           QStringLiteral("2025-10-10 12:00:00"), last_day,
+                           QStringLiteral("2025-10-30 09:00:00")};
+    for (int n = 0; n < 400; ++n) {
+        QList<test_support::SaleLine> lines;
+        const int count = random.bounded(5);  // some invoices have no lines
+        for (int l = 0; l < count; ++l) {
+            const qint64 product = products[random.bounded(products.size())];
+            // Whole and half amounts from a small set, so equal sums are common.
+            const double price = 500.0 * random.bounded(1, 5) + (random.bounded(4) == 0 ? 0.5 : 0);
+            lines << test_support::SaleLine{product, random.bounded(1, 4), price};
+        }
+        const qint64 invoice = test_support::add_sale(env.db, users[random.bounded(users.size())],
+                                                      days[random.bounded(days.size())], lines);
+        if (random.bounded(20) == 0) {
+            env.sql(QStringLiteral("INSERT INTO invoice_items (invoice_id, product_id, quantity, "
+                                   "unit_price, total_price) VALUES (?, NULL, 1, 7, 7)"),
+                    {invoice});
+        }
+    }
+    // A creator who is gone and a product that is gone; a user with no sales stays.
+    env.sql(QStringLiteral("DELETE FROM users WHERE id = ?"), {users[2]});
+    env.sql(QStringLiteral("DELETE FROM products WHERE id = ?"), {products[7]});
+    env.add_user(QStringLiteral("بی فروش"), "pw");
+    together.commit();
+}
 }  // namespace
 
 class TestReportRules : public QObject {
@@ -331,6 +431,41 @@ class TestReportRules : public QObject {
         QCOMPARE(result, cell);
     }
 
+    // The readers sum by id and join the names afterwards; rows, order, ties and types stay
+    // those of grouping every line by the names.
+    void readers_match_grouping_by_names_data() {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed : {1u, 2u, 3u, 4u, 5u})
+            QTest::newRow(qPrintable(QString::number(seed))) << seed;
+    }
+    void readers_match_grouping_by_names() {
+        QFETCH(quint32, seed);
+        test_support::TestEnvironment env;
+        const reports::StoredRange range{QStringLiteral("2025-10-05 00:00:00"),
+                                         QStringLiteral("2025-10-20 23:59:59.999999")};
+        add_mixed_sales(env, seed, range.start, range.end);
+        const QList<QVariantList> period = statement_rows(env, kPeriodByNamesSql, range);
+        QVERIFY(period.size() > 20);
+        QCOMPARE(period_values(reports::read_period_report(env.db, range)), period);
+        const QList<QVariantList> users = statement_rows(env, kUserSalesByNamesSql, range);
+        QVERIFY(users.size() > 3);
+        QCOMPARE(user_values(reports::read_user_sales_report(env.db, range)), users);
+    }
+
+    // Two products of one name on one invoice count that invoice once in their shared row.
+    void shared_name_counts_an_invoice_once() {
+        test_support::TestEnvironment env;
+        const qint64 admin = env.admin_id();
+        const qint64 tea = env.add_product(QStringLiteral("چای"), 50000, admin);
+        const qint64 other_tea = env.add_product(QStringLiteral("چای"), 60000, admin);
+        add_sale(env.db, admin, kToday, {{tea, 1, 50000}, {other_tea, 2, 120000}, {tea, 1, 50000}});
+        add_sale(env.db, admin, kToday, {{other_tea, 1, 60000}});
+        const auto report = reports::read_period_report(
+            env.db, reports::period_range(reports::Period::Daily, env.clock.now()));
+        const QList<QStringList> expected = {{"admin", "چای", "5", "280,000.0 تومان", "2"}};
+        QCOMPARE(period_table(report), expected);
+    }
+
     // With ten years of sales every statement must walk the date index, never the whole tables.
     void statements_run_on_indexes_data() {
         QTest::addColumn<QString>("sql");
@@ -346,6 +481,8 @@ class TestReportRules : public QObject {
         test_support::TestEnvironment env;
         QVariantList bounds;
         for (int i = 0; i < values; ++i) bounds << QStringLiteral("2025-10-22 20:30:00");
+        // The reports' walks of the lines hand them to visit_rows.
+        const reports::RowVisit visit(env.db, [](const reports::VisitedRow&) {});
         QSqlQuery plan = env.sql(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, bounds);
         QStringList steps;
         while (plan.next()) steps << plan.value(3).toString();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The report screen driven as a user drives it: each filter variant, the runs and their one
 // summary line, refused date ranges, and the workbook of the table read back cell by cell.
+#include "reports/held_lock.h"
 #include "reports/report_table_model.h"
 #include "reports/reports_page.h"
 #include "reports/sales_records.h"
@@ -10,6 +11,7 @@
 #include "ui/theme.h"
 #include "workbook/sheet_reader.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -21,9 +23,9 @@
 #include <QTableView>
 #include <QTest>
 #include <QThreadPool>
-#include <QUuid>
 
 using test_support::add_sale;
+using test_support::HeldLock;
 using Kind = test_support::ScriptedDialogs::Kind;
 using reports::ReportKind;
 
@@ -91,32 +93,6 @@ struct PageFixture {
     reports::ReportKind kind;
     test_support::TestEnvironment env;
     reports::ReportsPage* page = nullptr;
-};
-
-// A second connection that holds the file's exclusive lock: a report run started meanwhile
-// waits for it (up to the connection's busy timeout) and so stays in progress until release().
-class HeldLock {
-  public:
-    explicit HeldLock(const QString& path) : m_name(QUuid::createUuid().toString()) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(path);
-        if (db.open()) m_held = QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE"));
-    }
-    ~HeldLock() {
-        release();
-        QSqlDatabase::database(m_name, false).close();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    bool held() const { return m_held; }
-    void release() {
-        if (m_held)
-            QSqlQuery(QSqlDatabase::database(m_name, false)).exec(QStringLiteral("ROLLBACK"));
-        m_held = false;
-    }
-
-  private:
-    QString m_name;
-    bool m_held = false;
 };
 
 // Makes every read of a user's name take minutes (a count to two hundred million per row), as a
@@ -591,6 +567,67 @@ class TestReportsPage : public QObject {
         QVERIFY2(f.env.dialogs.last().text.startsWith(QStringLiteral("خطا در تهیه گزارش: ")),
                  qPrintable(f.env.dialogs.last().text));
         QVERIFY(export_button->isEnabled());
+    }
+
+    // A run that takes long shows "در حال تهیه گزارش..." and "لغو" over its table from 300 ms
+    // on. "لغو" stops the reading at once and leaves the table empty, without a message; a run
+    // that ends by itself takes them away and shows its rows.
+    void long_run_shows_progress_and_cancels() {
+        PageFixture f(ReportKind::Yearly);
+        add_tea_sale(f.env, QStringLiteral("2025-05-01 08:00:00"));
+        make_user_names_slow(f.env);
+        QElapsedTimer clock;
+        clock.start();
+        f.open(false);
+        auto* overlay = f.page->findChild<QWidget*>("report_busy_overlay");
+        auto* label = f.page->findChild<QLabel*>("report_busy_label");
+        QPushButton* cancel = f.button(QStringLiteral("لغو"));
+        QVERIFY(overlay && label && cancel);
+        QVERIFY(f.page->running());
+        QVERIFY(!overlay->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(overlay->isVisible(), 5000);
+        QVERIFY(clock.elapsed() >= 300);
+        QCOMPARE(label->text(), QStringLiteral("در حال تهیه گزارش..."));
+        QVERIFY(cancel->isVisible());
+        auto* viewport = f.page->findChild<QTableView*>("report_tree")->viewport();
+        QCOMPARE(overlay->geometry(), viewport->rect());
+        const QImage shot(
+            test_support::save_screenshot(&f.env.main_window(), QStringLiteral("report_long_run")));
+        const QPoint centre = label->mapTo(&f.env.main_window(), label->rect().center());
+        QVERIFY(shot.rect().contains(centre));
+
+        cancel->setFocus();
+        QTest::keyClick(cancel, Qt::Key_Space);
+        QVERIFY(!f.page->running());
+        QVERIFY(!overlay->isVisible());
+        QVERIFY(workers_ended());
+        QCoreApplication::processEvents();
+        QVERIFY(f.rows().isEmpty());
+        QVERIFY(f.summaries().isEmpty());
+        QVERIFY(f.env.dialogs.shown().isEmpty());
+        QVERIFY(f.button(QStringLiteral("📊 خروجی Excel"))->isEnabled());
+
+        // Escape in the screen stops a run too, before the word is shown as after.
+        f.page->generate_report(reports::Period::Yearly);
+        QVERIFY(f.page->running());
+        QTest::keyClick(f.button(QStringLiteral("نمایش گزارش")), Qt::Key_Escape);
+        QVERIFY(!f.page->running());
+        QVERIFY(workers_ended());
+        QVERIFY(f.env.dialogs.shown().isEmpty());
+    }
+    void slow_run_that_ends_hides_its_progress() {
+        PageFixture f(ReportKind::Daily);
+        f.add_sales();
+        HeldLock lock(f.env.database_path());
+        QVERIFY(lock.held());
+        f.open(false);
+        auto* overlay = f.page->findChild<QWidget*>("report_busy_overlay");
+        QTRY_VERIFY_WITH_TIMEOUT(overlay->isVisible(), 5000);
+        lock.release();
+        f.wait();
+        QVERIFY(!overlay->isVisible());
+        QCOMPARE(f.rows().size(), 3);
+        QCOMPARE(f.summaries().size(), 1);
     }
 
     // A run replaced by a newer one stops reading inside the engine instead of reading on.
