@@ -27,6 +27,8 @@ bench: build
 	$(BUILD_DIR)/bench/bench_workbook
 	$(BUILD_DIR)/bench/bench_backup
 	$(BUILD_DIR)/bench/bench_reports
+	$(BUILD_DIR)/bench/bench_records
+	$(BUILD_DIR)/bench/bench_startup
 
 # The Debian package build/cafe-accounting_<version>_amd64.deb.
 package: build

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Speed and memory of the invoice list over ten years of sales: the list screen until its first
-// rows are laid out against the bare query for a screenful, the search against the bare LIKE
-// query run to completion, and the memory the open list takes.
+// The invoice list and its search over ten years of sales, from 100k to 5M invoices: each
+// operation as the user meets it, its floor (the bare query for what the screen needs) measured
+// in the same iteration, and the largest stall of the screen's thread while it runs.
+#include "growth.h"
 #include "records/invoice_list_model.h"
 #include "records/invoices_page.h"
-#include "sales_history.h"
 #include "store/sql.h"
 #include "support/fixed_clock.h"
 #include "support/recording_printers.h"
@@ -14,45 +14,43 @@
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
-#include <QFile>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QScrollBar>
 #include <QSqlQuery>
-#include <QTreeView>
+#include <QTableView>
 #include <QUuid>
 #include <fstream>
 #include <memory>
 
 namespace {
 
-const QString kHistory = QStringLiteral("/work/bench-data/sales_history_1000000.db");
-// About one invoice in 150, spread over the ten years (customer names "مشتری 99", "مشتری 990"
-// to "مشتری 996").
-const QString kSearch = QStringLiteral("مشتری 99");
 constexpr int kScreenful = 40;
+// A common name: "مشتری 1", "مشتری 10" to "مشتری 19", "مشتری 100" to "مشتری 199", about 9 % of
+// the invoices.
+const QString kCommonName = QStringLiteral("مشتری 1");
 
-const QString kBareList = QStringLiteral(R"(
-SELECT i.id, i.invoice_number, i.customer_name, i.customer_phone, i.total_amount, u.username,
-       i.created_date
-FROM invoices i JOIN users u ON u.id = i.created_by
-ORDER BY i.created_date DESC)");
+#define BARE_COLUMNS                                                                     \
+    "SELECT i.id, i.invoice_number, i.customer_name, i.customer_phone, i.total_amount, " \
+    "u.username, i.created_date FROM invoices i JOIN users u ON u.id = i.created_by "
+const QString kBareNumber = QStringLiteral(BARE_COLUMNS "WHERE i.invoice_number = ?");
+const QString kBareSearch =
+    QStringLiteral(BARE_COLUMNS
+                   "WHERE i.invoice_number LIKE ? OR i.customer_name LIKE ? OR i.customer_phone "
+                   "LIKE ? ORDER BY i.created_date DESC, i.id DESC");
+const QString kBareOldest =
+    QStringLiteral(BARE_COLUMNS "ORDER BY i.created_date ASC, i.id ASC LIMIT ?");
+const QString kBareCount =
+    QStringLiteral("SELECT count(*) FROM invoices i JOIN users u ON u.id = i.created_by");
+#undef BARE_COLUMNS
 
-const QString kBareSearch = QStringLiteral(R"(
-SELECT i.id, i.invoice_number, i.customer_name, i.customer_phone, i.total_amount, u.username,
-       i.created_date
-FROM invoices i JOIN users u ON u.id = i.created_by
-WHERE i.invoice_number LIKE ? OR i.customer_name LIKE ? OR i.customer_phone LIKE ?
-ORDER BY i.created_date DESC)");
-
-// The history file opened read-only, with what a screen needs around it.
+// A growth file opened read-only, with what a screen needs around it.
 struct History {
-    History() : connection(QUuid::createUuid().toString()) {
-        QString path = qEnvironmentVariable("CAFE_BENCH_HISTORY", kHistory);
-        if (!QFile::exists(path)) {
-            path = bench_support::sales_history_file(QStringLiteral("sales_history_bench.db"), {});
-        }
+    explicit History(int invoices) : connection(QUuid::createUuid().toString()) {
+        const QString path = bench_support::growth_file(invoices);
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
@@ -63,11 +61,13 @@ struct History {
             ui::Context{db, session, dialogs, printers, clock, urls, ui::setup_fonts(), &window});
     }
     ~History() {
+        window.setCentralWidget(new QLabel);
         context.reset();
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connection);
     }
+    records::InvoiceRecords records() const { return records::InvoiceRecords(db, session); }
 
     QString connection;
     QSqlDatabase db;
@@ -80,106 +80,154 @@ struct History {
     std::unique_ptr<ui::Context> context;
 };
 
-// The bare full-list query, stepped for its first screenful of rows.
-void BM_bare_first_screenful(benchmark::State& state) {
-    History history;
-    for (auto _ : state) {
-        QSqlQuery query = store::run_query(history.db, kBareList);
-        for (int i = 0; i < kScreenful && query.next(); ++i) {
-            for (int c = 0; c < 7; ++c) benchmark::DoNotOptimize(query.value(c));
-        }
+// The list screen in the shown window, its full list counted, searched from its search box.
+struct SearchScreen {
+    explicit SearchScreen(History& history) : page(new records::InvoicesPage(*history.context)) {
+        history.window.setCentralWidget(page);
+        history.window.show();
+        bench_support::run_events_until([&] { return page->model()->complete(); });
+        entry = page->findChild<QLineEdit*>(QStringLiteral("search_entry"));
+    }
+    // Types the text and presses Enter; the screen is drawn with what the search showed at once.
+    void search_for(const QString& text) {
+        entry->setText(text);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(entry, &enter);
+        page->repaint();
+    }
+
+    records::InvoicesPage* page;
+    QLineEdit* entry = nullptr;
+};
+
+double elapsed_ms(const QElapsedTimer& clock) { return clock.nsecsElapsed() / 1e6; }
+
+// Steps a query for at most `rows` rows, reading every column.
+void step(QSqlQuery& query, int rows) {
+    for (int i = 0; i < rows && query.next(); ++i) {
+        for (int c = 0; c < 7; ++c) benchmark::DoNotOptimize(query.value(c));
     }
 }
-BENCHMARK(BM_bare_first_screenful)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->DisplayAggregatesOnly(true);
 
-// The list model's first batch: read, formatted, ready for the view.
-void BM_model_first_batch(benchmark::State& state) {
-    History history;
-    records::InvoiceListModel model(records::InvoiceRecords(history.db, history.session), nullptr,
-                                    static_cast<int>(state.range(0)));
-    for (auto _ : state) model.show_all();
+// The time of a bare query stepped for its first `rows` rows.
+double bare_ms(const QSqlDatabase& db, const QString& sql, const QVariantList& values, int rows) {
+    QElapsedTimer clock;
+    clock.start();
+    QSqlQuery query = store::run_query(db, sql, values);
+    step(query, rows);
+    const double ms = elapsed_ms(clock);
+    query.finish();
+    return ms;
 }
-BENCHMARK(BM_model_first_batch)
-    ->Arg(kScreenful)
-    ->Arg(records::InvoiceListModel::kDefaultBatch)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->DisplayAggregatesOnly(true);
 
-// show_invoices_list: the screen built, set in the window and laid out with its first rows.
-void BM_show_invoices_list(benchmark::State& state) {
-    History history;
-    history.window.show();
-    QApplication::processEvents();
+void report(benchmark::State& state, double program_ms, double floor_ms, double stall_ms) {
+    state.SetIterationTime(program_ms / 1000.0);
+    state.counters["floor_ms"] = floor_ms;
+    state.counters["ratio"] = floor_ms > 0 ? program_ms / floor_ms : 0;
+    state.counters["stall_ms"] = stall_ms;
+}
+
+// An invoice number typed whole and Enter pressed: the screen drawn with the invoice, against the
+// bare lookup on the unique index. The stall covers the whole search, its stream included.
+void BM_number_search(benchmark::State& state) {
+    const int invoices = static_cast<int>(state.range(0));
+    History history(invoices);
+    SearchScreen screen(history);
+    const records::InvoiceListModel& model = *screen.page->model();
+    int round = 0;
     for (auto _ : state) {
+        const QString number = QStringLiteral("GEN-%1").arg(invoices / 3 + 7919 * ++round);
+        const double floor_ms = bare_ms(history.db, kBareNumber, {number}, 1);
+
+        bench_support::StallMeter stalls;
+        stalls.start();
+        QElapsedTimer clock;
+        clock.start();
+        screen.search_for(number);
+        const double shown_ms = elapsed_ms(clock);
+        if (model.rowCount() < 1) state.SkipWithError("the number was not shown at once");
+        bench_support::run_events_until([&] { return model.complete(); });
+        state.counters["stream_ms"] = elapsed_ms(clock);
+        report(state, shown_ms, floor_ms, stalls.stop());
+    }
+}
+
+// A common name: the first screenful of matches on the screen, against the bare LIKE query
+// stepped for a screenful. The stall covers the whole stream.
+void BM_name_search_first_screenful(benchmark::State& state) {
+    History history(static_cast<int>(state.range(0)));
+    SearchScreen screen(history);
+    const records::InvoiceListModel& model = *screen.page->model();
+    const QString pattern = QLatin1Char('%') + kCommonName + QLatin1Char('%');
+    for (auto _ : state) {
+        const double floor_ms =
+            bare_ms(history.db, kBareSearch, {pattern, pattern, pattern}, kScreenful);
+
+        bench_support::StallMeter stalls;
+        stalls.start();
+        QElapsedTimer clock;
+        clock.start();
+        screen.search_for(kCommonName);
+        bench_support::run_events_until([&] { return model.rowCount() >= kScreenful; });
+        const double screenful_ms = elapsed_ms(clock);
+        bench_support::run_events_until([&] { return model.complete(); });
+        state.counters["stream_ms"] = elapsed_ms(clock);
+        state.counters["matches"] = model.rowCount();
+        report(state, screenful_ms, floor_ms, stalls.stop());
+    }
+}
+
+void press(QWidget* widget, Qt::Key key) {
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &up);
+}
+
+// End pressed on the opened list: the oldest invoices drawn, against the bare query for the
+// oldest screenful. Also the list's opening until its count is known, against a bare count. The
+// stall is the larger of the longest one while counting and End itself.
+void BM_list_end(benchmark::State& state) {
+    History history(static_cast<int>(state.range(0)));
+    history.window.show();
+    for (auto _ : state) {
+        QElapsedTimer count_clock;
+        count_clock.start();
+        store::query_value(history.db, kBareCount);
+        state.counters["bare_count_ms"] = elapsed_ms(count_clock);
+
+        QElapsedTimer open_clock;
+        open_clock.start();
         auto* page = new records::InvoicesPage(*history.context);
         history.window.setCentralWidget(page);
-        page->layout()->activate();
-        QApplication::processEvents();
-        benchmark::DoNotOptimize(page->model()->rowCount());
-    }
-}
-BENCHMARK(BM_show_invoices_list)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->DisplayAggregatesOnly(true);
+        page->repaint();
+        state.counters["opened_ms"] = elapsed_ms(open_clock);
+        // From the first paint on, while the list is counted and End pressed.
+        bench_support::StallMeter stalls;
+        stalls.start();
+        bench_support::run_events_until([&] { return page->model()->complete(); });
+        state.counters["counted_ms"] = elapsed_ms(open_clock);
+        const double counting_stall_ms = stalls.stop();
+        auto* table = page->findChild<QTableView*>(QStringLiteral("invoices_tree"));
+        table->setFocus();
+        table->setCurrentIndex(page->model()->index(0, 0));
+        table->viewport()->repaint();
 
-// The bare LIKE query of the search, run to its last match.
-void BM_bare_search_to_completion(benchmark::State& state) {
-    History history;
-    const QString pattern = QLatin1Char('%') + kSearch + QLatin1Char('%');
-    for (auto _ : state) {
-        QSqlQuery query = store::run_query(history.db, kBareSearch, {pattern, pattern, pattern});
-        int rows = 0;
-        while (query.next()) {
-            for (int c = 0; c < 7; ++c) benchmark::DoNotOptimize(query.value(c));
-            ++rows;
+        const double floor_ms = bare_ms(history.db, kBareOldest, {kScreenful}, kScreenful);
+
+        QElapsedTimer clock;
+        clock.start();
+        press(table, Qt::Key_End);
+        table->viewport()->repaint();
+        const double end_ms = elapsed_ms(clock);
+        if (table->currentIndex().row() != page->model()->rowCount() - 1) {
+            state.SkipWithError("End did not reach the oldest invoice");
         }
-        state.counters["matches"] = rows;
+        // End itself holds the screen's thread from the key to the drawn rows.
+        report(state, end_ms, floor_ms, std::max(counting_stall_ms, end_ms));
+        state.counters["rows"] = page->model()->rowCount();
     }
 }
-BENCHMARK(BM_bare_search_to_completion)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->DisplayAggregatesOnly(true);
-
-// search_invoices from the screen: the results shown with their first batch.
-void BM_search_invoices(benchmark::State& state) {
-    History history;
-    auto* page = new records::InvoicesPage(*history.context);
-    history.window.setCentralWidget(page);
-    history.window.show();
-    QApplication::processEvents();
-    auto* entry = page->findChild<QLineEdit*>(QStringLiteral("search_entry"));
-    entry->setText(kSearch);
-    for (auto _ : state) {
-        page->search_invoices();
-        QApplication::processEvents();
-    }
-}
-BENCHMARK(BM_search_invoices)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->DisplayAggregatesOnly(true);
-
-// Every match of the search read through the model, batch after batch, as a user scrolling to
-// the end would.
-void BM_search_every_batch(benchmark::State& state) {
-    History history;
-    records::InvoiceListModel model(records::InvoiceRecords(history.db, history.session));
-    for (auto _ : state) {
-        model.show_search(kSearch);
-        while (model.canFetchMore({})) model.fetchMore({});
-        state.counters["matches"] = model.rowCount();
-    }
-}
-BENCHMARK(BM_search_every_batch)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->DisplayAggregatesOnly(true);
 
 long status_kb(const char* field) {
     std::ifstream status("/proc/self/status");
@@ -191,31 +239,65 @@ long status_kb(const char* field) {
     return -1;
 }
 
-// Memory: the peak resident size while the list opens and scrolls through 10,000 rows, above
-// the program at a main-screen stand-in.
+// Memory: the resident size with the list just opened (its count known) and after scrolling it
+// from the newest to the oldest invoice, in a thousand steps each drawn, and back with Home.
 void BM_list_memory(benchmark::State& state) {
-    History history;
+    History history(static_cast<int>(state.range(0)));
+    history.window.show();
     for (auto _ : state) {
         history.window.setCentralWidget(new QLabel(QStringLiteral("main screen")));
-        history.window.show();
         QApplication::processEvents();
-        const long before = status_kb("VmRSS");
-        std::ofstream(std::string("/proc/self/clear_refs")) << "5";  // resets the peak
+        const long main_screen = status_kb("VmRSS");
         auto* page = new records::InvoicesPage(*history.context);
         history.window.setCentralWidget(page);
-        QApplication::processEvents();
-        const long opened = status_kb("VmHWM");
-        auto* tree = page->findChild<QTreeView*>(QStringLiteral("invoices_tree"));
-        while (page->model()->rowCount() < 10000 && page->model()->canFetchMore({})) {
-            tree->scrollToBottom();
-            QApplication::processEvents();
+        bench_support::run_events_until([&] { return page->model()->complete(); });
+        auto* table = page->findChild<QTableView*>(QStringLiteral("invoices_tree"));
+        table->viewport()->repaint();
+        const long opened = status_kb("VmRSS");
+        QScrollBar* bar = table->verticalScrollBar();
+        constexpr int kSteps = 1000;
+        for (int i = 0; i <= kSteps; ++i) {
+            bar->setValue(static_cast<int>(qint64(bar->maximum()) * i / kSteps));
+            table->viewport()->repaint();
         }
-        state.counters["open_MB_above_main"] = double(opened - before) / 1024.0;
-        state.counters["scrolled_10k_MB_above_main"] = double(status_kb("VmHWM") - before) / 1024.0;
+        press(table, Qt::Key_End);
+        table->viewport()->repaint();
+        press(table, Qt::Key_Home);
+        table->viewport()->repaint();
+        const long scrolled = status_kb("VmRSS");
+        state.counters["open_MB_above_main"] = double(opened - main_screen) / 1024.0;
+        state.counters["scrolled_MB_above_open"] = double(scrolled - opened) / 1024.0;
+        state.counters["held_rows"] = page->model()->held_rows();
         state.counters["rows"] = page->model()->rowCount();
     }
 }
-BENCHMARK(BM_list_memory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void sizes(benchmark::internal::Benchmark* benchmark) {
+    for (const int invoices : {100'000, 1'000'000, 5'000'000}) benchmark->Arg(invoices);
+}
+
+BENCHMARK(BM_number_search)
+    ->Apply(sizes)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_name_search_first_screenful)
+    ->Apply(sizes)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_list_end)
+    ->Apply(sizes)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_list_memory)->Apply(sizes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -37,6 +37,9 @@ namespace {
 
 constexpr int kIconDelayMs = 100;
 
+const QString kBuildingIndexes =
+    QStringLiteral("ساخت فهرست‌های فایل داده...");
+
 }  // namespace
 
 AccountingSystem::AccountingSystem(Services services, QString database_path,
@@ -50,9 +53,16 @@ AccountingSystem::AccountingSystem(Services services, QString database_path,
       m_backups(m_services.dialogs, m_services.clock, std::cerr) {
     m_root->setObjectName(QStringLiteral("root"));
     m_root->installEventFilter(this);
+    connect(&m_backups, &BackupSchedule::running_changed, this, [this](bool running) {
+        if (auto* page = qobject_cast<MainMenuPage*>(m_root->centralWidget()))
+            page->set_backup_running(running);
+        if (!running && m_close_after_backup) m_root->close();
+    });
 }
 
 AccountingSystem::~AccountingSystem() {
+    m_backups.at_termination();
+    release_database();
     m_root.reset();
     m_context.reset();
     if (m_db.isValid()) m_db.close();
@@ -83,10 +93,13 @@ bool AccountingSystem::start(const std::optional<QString>& admin_password_from_e
         m_context = std::make_unique<ui::Context>(
             ui::Context{m_db, m_session, m_services.dialogs, m_services.printers, m_services.clock,
                         m_services.urls, fonts, m_root.get()});
-        const auto result = store::init_database(m_db, [&] {
-            return seed_password(admin_password_from_environment, m_services.dialogs);
-        });
+        const auto result = store::init_database(
+            m_db,
+            [&] { return seed_password(admin_password_from_environment, m_services.dialogs); },
+            [](const std::function<void()>& build) { run_with_progress(kBuildingIndexes, build); });
         if (result == store::InitResult::Cancelled) return false;
+        // Only a file known to be the program's is put in WAL mode.
+        store::use_write_ahead_log(m_db);
         m_session.cafe_settings = store::load_cafe_settings(m_db);
     } catch (const std::exception& failure) {
         report_startup_failure(failure);
@@ -98,7 +111,27 @@ bool AccountingSystem::start(const std::optional<QString>& admin_password_from_e
 }
 
 void AccountingSystem::close_run() {
-    m_backups.at_close(m_db);
+    if (m_stop_requested)
+        m_backups.at_termination();
+    else
+        m_backups.at_close(m_db);
+    release_database();
+}
+
+void AccountingSystem::stop_on_request() {
+    m_stop_requested = true;
+    QCoreApplication::exit(0);
+}
+
+void AccountingSystem::release_database() {
+    if (m_db.isOpen()) {
+        try {
+            store::return_to_rollback_journal(m_db);
+        } catch (const store::SqlError& failure) {
+            // The file stays in WAL mode, which every SQLite reader can open; nothing is lost.
+            std::cerr << "The database stays in WAL mode: " << failure.what() << std::endl;
+        }
+    }
     m_lock.release();
 }
 
@@ -192,6 +225,7 @@ void AccountingSystem::show_main_menu() {
     m_root->setMenuBar(bar);
 
     auto* page = new MainMenuPage(*m_context, m_services.diagnostics);
+    page->set_backup_running(m_backups.running());
     connect(page, &MainMenuPage::quick_invoice_requested, this,
             &AccountingSystem::show_quick_invoice_page);
     connect(page, &MainMenuPage::invoice_requested, this, &AccountingSystem::show_invoice_page);
@@ -235,7 +269,17 @@ bool AccountingSystem::may_leave_screen() {
 }
 
 bool AccountingSystem::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_root.get() && event->type() == QEvent::Close && !may_leave_screen()) {
+    if (watched != m_root.get() || event->type() != QEvent::Close)
+        return QObject::eventFilter(watched, event);
+    if (!m_close_after_backup && !may_leave_screen()) {
+        event->ignore();
+        return true;
+    }
+    if (m_backups.running()) {
+        // The copy is finished first, so the day keeps a backup; its check is dropped, and the next
+        // start makes the day's backup again.
+        m_close_after_backup = true;
+        m_backups.stop_checking();
         event->ignore();
         return true;
     }

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "app/backup_schedule.h"
-#include "reports/report_periods.h"
 #include "app/menu_entries.h"
+#include "reports/report_periods.h"
 #include "store/cafe_settings.h"
 #include "store/clock.h"
 #include "store/database_lock.h"
@@ -58,9 +58,17 @@ class AccountingSystem : public QObject {
     bool start(const std::optional<QString>& admin_password_from_environment);
     // Where backups go instead of the folder `backups` beside the database file.
     void set_backup_folder(const QString& folder) { m_backups.set_folder(folder); }
-    // The end of the run, after the event loop: backs up what this run saved and releases the
-    // database file for the next run.
+    // The end of the run, after the event loop: waits for the day's backup (dropping its
+    // unfinished check), backs up what this run saved (not after stop_on_request()), returns the
+    // file to the rollback journal and releases it for the next run.
     void close_run();
+    // The system asked the program to stop (SIGTERM): the event loop ends as soon as the handler
+    // on the screen's thread, and so any transaction it holds open, is done; the closing backup
+    // is skipped.
+    void stop_on_request();
+    bool stop_requested() const { return m_stop_requested; }
+    // Whether the day's backup is being made.
+    bool backup_running() const { return m_backups.running(); }
     // False when start() found the lock of a run that had ended without releasing it.
     bool last_run_ended_cleanly() const { return m_lock.last_run_ended_cleanly(); }
 
@@ -105,6 +113,8 @@ class AccountingSystem : public QObject {
     void set_window_background(const QString& color);
     // Shows a failed start-up in an error box, with the database file's path.
     void report_startup_failure(const std::exception& failure);
+    // The end of this run's use of the file: back to the rollback journal, lock released.
+    void release_database();
 
     Services m_services;
     QString m_database_path;
@@ -119,6 +129,9 @@ class AccountingSystem : public QObject {
     BackupSchedule m_backups;
     // The menu's actions, from a login to its logout.
     QPointer<MainMenuCommands> m_menu_commands;
+    // A close asked for while the day's backup was copying: done once the copy is.
+    bool m_close_after_backup = false;
+    bool m_stop_requested = false;
 };
 
 }  // namespace app

@@ -37,7 +37,11 @@ BackupSchedule::BackupSchedule(ui::Dialogs& dialogs, const store::Clock& clock,
                                std::ostream& errors)
     : m_dialogs(dialogs), m_clock(clock), m_errors(errors) {}
 
-BackupSchedule::~BackupSchedule() { wait_for_live_check(); }
+BackupSchedule::~BackupSchedule() {
+    stop_checking();
+    if (m_daily.joinable()) m_daily.join();
+    wait_for_live_check();
+}
 
 void BackupSchedule::wait_for_live_check() {
     if (m_live_check.joinable()) m_live_check.join();
@@ -57,7 +61,7 @@ void BackupSchedule::at_start(const QSqlDatabase& db, const QString& database_pa
     const bool made_today = std::any_of(backups.begin(), backups.end(), [&](const auto& backup) {
         return backup.moment.date == today;
     });
-    if (!made_today) back_up(db);
+    if (!made_today) start_daily_backup();
     try {
         m_changes_at_start = changes_so_far(db);
     } catch (const store::SqlError& failure) {
@@ -65,7 +69,54 @@ void BackupSchedule::at_start(const QSqlDatabase& db, const QString& database_pa
     }
 }
 
+void BackupSchedule::start_daily_backup() {
+    m_keep_checking = true;
+    m_daily = std::thread([this, path = m_database_path, folder = m_active_folder, stem = m_stem,
+                           now = m_clock.now()] {
+        DailyOutcome outcome;
+        try {
+            const store::BackupFile made = store::make_backup_of_file(
+                path, folder, now, [this] { return m_keep_checking.load(); });
+            store::remove_old_backups(folder, stem, made.path);
+        } catch (const store::BackupCancelled&) {
+            outcome.kind = DailyOutcome::Kind::Cancelled;
+        } catch (const store::CopyCheckFailed& failure) {
+            outcome = {DailyOutcome::Kind::CopyCheckFailed, failure.text()};
+        } catch (const store::BackupError& failure) {
+            outcome = {DailyOutcome::Kind::Failed, failure.text()};
+        }
+        {
+            const std::lock_guard lock(m_outcome_mutex);
+            m_daily_outcome = outcome;
+        }
+        QMetaObject::invokeMethod(this, &BackupSchedule::finish_daily_backup, Qt::QueuedConnection);
+    });
+    Q_EMIT running_changed(true);
+}
+
+void BackupSchedule::finish_daily_backup() {
+    if (!m_daily.joinable()) return;
+    m_daily.join();
+    std::optional<DailyOutcome> outcome;
+    {
+        const std::lock_guard lock(m_outcome_mutex);
+        outcome.swap(m_daily_outcome);
+    }
+    if (outcome && outcome->kind == DailyOutcome::Kind::CopyCheckFailed)
+        handle_failed_copy_check(outcome->text);
+    if (outcome && outcome->kind == DailyOutcome::Kind::Failed) report_failure(outcome->text);
+    Q_EMIT running_changed(false);
+}
+
+void BackupSchedule::at_termination() {
+    stop_checking();
+    finish_daily_backup();
+    wait_for_live_check();
+}
+
 void BackupSchedule::at_close(const QSqlDatabase& db) {
+    stop_checking();
+    finish_daily_backup();
     wait_for_live_check();
     if (m_active_folder.isEmpty() || !db.isOpen()) return;
     try {
@@ -91,17 +142,20 @@ void BackupSchedule::back_up(const QSqlDatabase& db) {
         const store::BackupFile made = store::make_backup(db, m_active_folder, m_clock.now());
         store::remove_old_backups(m_active_folder, m_stem, made.path);
     } catch (const store::CopyCheckFailed& failure) {
-        // A copy that fails its check while the file passed the quick check at start: its
-        // indexes may be out of step with its tables. The full check of the live file takes as
-        // long as the file is large, so it runs beside the screen; the next start offers the
-        // repair when it fails too.
-        report_failure(failure.text());
-        wait_for_live_check();
-        m_live_check = std::thread(
-            [path = m_database_path] { store::check_live_file_after_failed_copy(path); });
+        handle_failed_copy_check(failure.text());
     } catch (const store::BackupError& failure) {
         report_failure(failure.text());
     }
+}
+
+void BackupSchedule::handle_failed_copy_check(const QString& text) {
+    // A copy that fails its check while the file seemed sound at start: its indexes may be out
+    // of step with its tables. The full check of the live file takes as long as the file is
+    // large, so it runs beside the screen; the next start offers the repair when it fails too.
+    report_failure(text);
+    wait_for_live_check();
+    m_live_check =
+        std::thread([path = m_database_path] { store::check_live_file_after_failed_copy(path); });
 }
 
 void BackupSchedule::report_failure(const QString& text) {

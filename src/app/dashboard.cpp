@@ -3,7 +3,7 @@
 // children of the main screen, so leaving the main screen releases them.
 #include "app/dashboard.h"
 
-#include "reports/background_query.h"
+#include "store/background_query.h"
 #include "reports/dashboard_figures.h"
 #include "store/number_text.h"
 #include "ui/fonts.h"
@@ -151,7 +151,7 @@ QLabel* message_label(const QString& text, const QString& name) {
 // Builds one chart into `frame` from its figure; a failure to read or to draw it puts its
 // label there instead.
 template <typename T, typename Build>
-void build_chart(QWidget* frame, const QString& name, const reports::Outcome<T>& figure,
+void build_chart(QWidget* frame, const QString& name, const store::Outcome<T>& figure,
                  Build&& build) {
     QWidget* content = nullptr;
     QString error = figure.error;
@@ -269,8 +269,8 @@ QWidget* top_products_chart(const QList<reports::ProductTotal>& rows) {
 
 // Reads one figure on the worker; its failure stays its own chart's.
 template <typename T, typename Read>
-reports::Outcome<T> read_figure(Read&& read) {
-    reports::Outcome<T> outcome;
+store::Outcome<T> read_figure(Read&& read) {
+    store::Outcome<T> outcome;
     try {
         outcome.value = read();
     } catch (const std::exception& failure) {
@@ -286,10 +286,10 @@ class FiguresRun : public QObject {
     ~FiguresRun() override {
         if (m_cancel) m_cancel->cancel();
     }
-    void set(std::shared_ptr<reports::RunCancel> cancel) { m_cancel = std::move(cancel); }
+    void set(std::shared_ptr<store::RunCancel> cancel) { m_cancel = std::move(cancel); }
 
   private:
-    std::shared_ptr<reports::RunCancel> m_cancel;
+    std::shared_ptr<store::RunCancel> m_cancel;
 };
 
 }  // namespace
@@ -320,12 +320,12 @@ void create_dashboard(QWidget* parent, const ui::Context& context) {
     // drawn at once and the charts come when their figures are read on a connection of their
     // own. Leaving the main screen first stops the reading and drops what it read.
     auto* run = new FiguresRun(box);
-    run->set(reports::run_in_background<DashboardFigures>(
+    run->set(store::run_in_background<DashboardFigures>(
         box, context.db,
         [now = context.clock.now()](const QSqlDatabase& db) {
             return read_dashboard_figures(db, now);
         },
-        [daily_frame, top_frame](const reports::Outcome<DashboardFigures>& outcome) {
+        [daily_frame, top_frame](const store::Outcome<DashboardFigures>& outcome) {
             const DashboardFigures figures = outcome.value.value_or(
                 DashboardFigures{{std::nullopt, outcome.error}, {std::nullopt, outcome.error}});
             // Each chart takes most of a frame to build: the second waits for the next turn of
@@ -338,13 +338,13 @@ void create_dashboard(QWidget* parent, const ui::Context& context) {
 }
 
 void create_daily_sales_chart(QWidget* frame,
-                              const reports::Outcome<QList<reports::DayBucket>>& buckets) {
+                              const store::Outcome<QList<reports::DayBucket>>& buckets) {
     build_chart(frame, QStringLiteral("daily_sales_chart"), buckets,
                 [](const QList<reports::DayBucket>& read) { return daily_sales_chart(read); });
 }
 
 void create_top_products_chart(QWidget* frame,
-                               const reports::Outcome<QList<reports::ProductTotal>>& rows) {
+                               const store::Outcome<QList<reports::ProductTotal>>& rows) {
     build_chart(frame, QStringLiteral("top_products_chart"), rows,
                 [](const QList<reports::ProductTotal>& read) { return top_products_chart(read); });
 }

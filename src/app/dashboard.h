@@ -3,7 +3,7 @@
 // afresh from the database each time the main screen is built.
 #pragma once
 
-#include "reports/background_query.h"
+#include "store/background_query.h"
 #include "reports/dashboard_figures.h"
 #include "ui/context.h"
 
@@ -17,8 +17,8 @@ inline const QString kChartErrorLead = QStringLiteral("خطا در ایجاد ن
 
 // The figures of both charts as read, each with its own failure.
 struct DashboardFigures {
-    reports::Outcome<QList<reports::DayBucket>> daily;
-    reports::Outcome<QList<reports::ProductTotal>> top;
+    store::Outcome<QList<reports::DayBucket>> daily;
+    store::Outcome<QList<reports::ProductTotal>> top;
 };
 
 // Both figures at `now`. Throws nothing: a failure stays with its figure.
@@ -31,8 +31,8 @@ void create_dashboard(QWidget* parent, const ui::Context& context);
 
 // The chart of a figure (or its failure label) fills `frame`, which it is given a layout of.
 void create_daily_sales_chart(QWidget* frame,
-                              const reports::Outcome<QList<reports::DayBucket>>& buckets);
+                              const store::Outcome<QList<reports::DayBucket>>& buckets);
 void create_top_products_chart(QWidget* frame,
-                               const reports::Outcome<QList<reports::ProductTotal>>& rows);
+                               const store::Outcome<QList<reports::ProductTotal>>& rows);
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include "app/command_line.h"
 #include "app/icon_search.h"
 #include "app/seed_password.h"
+#include "app/termination_signal.h"
 #include "printing/qt_printers.h"
 #include "store/clock.h"
 #include "store/database.h"
@@ -38,11 +39,18 @@ int main(int argc, char* argv[]) {
                                  app::find_resource_folder(QCoreApplication::applicationDirPath()));
     system.set_backup_folder(command_line->backup_folder);
     dialogs.set_parent(system.root());
+    // Caught from the start, so a shutdown during start-up also ends the run cleanly.
+    if (!app::on_termination_signal(&system, [&system] { system.stop_on_request(); }))
+        std::cerr << "SIGTERM cannot be caught; it ends the program at once." << std::endl;
     try {
         if (!system.start(app::admin_password_from_environment())) return 1;
     } catch (const std::exception& failure) {
         std::cerr << "Start-up failed: " << failure.what() << std::endl;
         return 1;
+    }
+    if (system.stop_requested()) {
+        system.close_run();
+        return 0;
     }
     ui::show_main_window(system.root());
     const int status = application.exec();

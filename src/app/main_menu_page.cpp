@@ -20,6 +20,8 @@ namespace {
 
 constexpr int kLogoSize = 80;
 
+const QString kBackupRunning = QStringLiteral("در حال پشتیبان‌گیری...");
+
 // The cafe logo scaled to 80 by 80, or nothing (and a diagnostic line) when it cannot be read.
 std::optional<QPixmap> read_logo(const QString& path, std::ostream& diagnostics) {
     const auto image = ui::read_scaled_image(path, QSize(kLogoSize, kLogoSize));
@@ -68,6 +70,8 @@ MainMenuPage::MainMenuPage(ui::Context& context, std::ostream& diagnostics, QWid
     create_dashboard(m_dashboard_area, m_context);
 }
 
+void MainMenuPage::set_backup_running(bool running) { m_backup_label->setVisible(running); }
+
 QWidget* MainMenuPage::create_header(std::ostream& diagnostics) {
     const store::CafeSettings& settings = m_context.session.cafe_settings;
     auto* header = new QWidget;
@@ -100,6 +104,14 @@ QWidget* MainMenuPage::create_header(std::ostream& diagnostics) {
     row->addWidget(cafe_label);
     row->addSpacing(10);
     row->addStretch(1);
+
+    auto* backup_label = new QLabel(kBackupRunning);
+    backup_label->setObjectName(QStringLiteral("backup_indication_label"));
+    backup_label->setFont(m_context.fonts.farsi_font);
+    backup_label->setStyleSheet(QStringLiteral("color: %1;").arg(ui::colors::kHeaderBox));
+    backup_label->hide();
+    m_backup_label = backup_label;
+    row->addWidget(backup_label, 0, Qt::AlignVCenter);
 
     const store::CurrentUser& user = *m_context.session.current_user;
     QString user_text = QStringLiteral("کاربر: ") + user.username;

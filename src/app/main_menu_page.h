@@ -21,6 +21,8 @@ class MainMenuPage : public QWidget {
 
     // The area below the quick-access box that the dashboard fills.
     QWidget* dashboard_area() const { return m_dashboard_area; }
+    // The quiet word in the header while the day's backup is being made.
+    void set_backup_running(bool running);
 
   Q_SIGNALS:
     void quick_invoice_requested();
@@ -35,6 +37,7 @@ class MainMenuPage : public QWidget {
 
     ui::Context& m_context;
     QWidget* m_dashboard_area = nullptr;
+    QWidget* m_backup_label = nullptr;
 };
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include "app/backup_schedule.h"
 #include "store/backup.h"
 #include "store/backup_integrity.h"
+#include "store/database.h"
 #include "ui/bidi_text.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ const QString kReindexing =
 const QString kReindexed =
     QStringLiteral("فهرست‌های فایل داده بازسازی شد.");
 const QString kRestoreFailed = QStringLiteral("بازیابی انجام نشد: ");
+const QString kChecking = QStringLiteral("بررسی سلامت فایل داده...");
 
 QString damaged_question(const QString& date) {
     return QStringLiteral("فایل داده آسیب دیده است. آخرین پشتیبان سالم از %1 است. بازیابی شود؟")
@@ -81,32 +83,46 @@ Offer offer_backup(const QString& database_path, const QString& backup_folder,
     return offer;
 }
 
-// REINDEX on a worker with its own connection; the screen shows a busy progress box meanwhile.
-std::optional<QString> reindex_with_progress(const QString& database_path, QString& failure) {
-    QProgressDialog progress(kReindexing, QString(), 0, 0, QApplication::activeWindow());
+// Whether the file must be checked before this run writes to it: the last run was cut off (its
+// lock was left behind, or a journal or log with content is), or there is no lock to tell.
+bool needs_check(const QString& database_path, const store::DatabaseLock& lock) {
+    return !lock.held() || !lock.last_run_ended_cleanly() ||
+           store::has_unfinished_writes(database_path);
+}
+
+// The missing or empty file's offer; true when start-up goes on.
+bool recover_missing_database(const QString& database_path, const QString& backup_folder,
+                              ui::Dialogs& dialogs, const store::Clock& clock,
+                              std::ostream& errors) {
+    // A file deleted or emptied by accident would otherwise start as a new, empty cafe and
+    // become the day's backup.
+    const Offer offer =
+        offer_backup(database_path, backup_folder, empty_question, dialogs, clock, errors);
+    return !offer.accepted || offer.restored;
+}
+
+bool missing_or_empty(const QFileInfo& file) {
+    return !file.exists() || (file.isFile() && file.size() == 0);
+}
+
+}  // namespace
+
+void run_with_progress(const QString& text, const std::function<void()>& work) {
+    QProgressDialog progress(text, QString(), 0, 0, QApplication::activeWindow());
+    progress.setObjectName(QStringLiteral("start_up_progress"));
     progress.setWindowTitle(kRecoveryTitle);
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(0);
     progress.setMinimumWidth(360);
     progress.show();
-    std::optional<QString> problem;
     QEventLoop loop;
-    QThread* worker = QThread::create([&] {
-        try {
-            problem = store::reindex_database(database_path, [] { return true; });
-        } catch (const store::BackupError& error) {
-            failure = error.text();
-        }
-    });
+    QThread* worker = QThread::create(work);
     QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
     worker->start();
     loop.exec();
     worker->wait();
     delete worker;
-    return problem;
 }
-
-}  // namespace
 
 bool take_database_lock(store::DatabaseLock& lock, ui::Dialogs& dialogs, std::ostream& errors) {
     switch (lock.acquire()) {
@@ -133,6 +149,10 @@ bool prepare_database_file(const QString& database_path, const QString& backup_f
     if (lock.held()) store::remove_leftovers(database_path, backup_folder);
     if (!repair_out_of_step_indexes(database_path, backup_folder, dialogs, clock, errors))
         return false;
+    // The full read of a check grows with the file; after a clean end there is nothing it could
+    // find that the day's checked backup does not.
+    if (!needs_check(database_path, lock) && !missing_or_empty(QFileInfo(database_path)))
+        return true;
     return recover_damaged_database(database_path, backup_folder, dialogs, clock, errors);
 }
 
@@ -149,7 +169,14 @@ bool repair_out_of_step_indexes(const QString& database_path, const QString& bac
            << " failed its integrity check: " << remembered->toStdString() << std::endl;
     if (!dialogs.ask_yes_no(kRecoveryTitle, kReindexQuestion)) return true;
     QString failure;
-    const auto problem = reindex_with_progress(database_path, failure);
+    std::optional<QString> problem;
+    run_with_progress(kReindexing, [&] {
+        try {
+            problem = store::reindex_database(database_path, [] { return true; });
+        } catch (const store::BackupError& error) {
+            failure = error.text();
+        }
+    });
     if (!failure.isEmpty()) {
         errors << failure.toStdString() << std::endl;
         dialogs.error(ui::kErrorTitle,
@@ -172,15 +199,11 @@ bool recover_damaged_database(const QString& database_path, const QString& backu
                               ui::Dialogs& dialogs, const store::Clock& clock,
                               std::ostream& errors) {
     const QFileInfo file(database_path);
-    if (!file.exists() || (file.isFile() && file.size() == 0)) {
-        // A file deleted or emptied by accident would otherwise start as a new, empty cafe and
-        // become the day's backup.
-        const Offer offer =
-            offer_backup(database_path, backup_folder, empty_question, dialogs, clock, errors);
-        return !offer.accepted || offer.restored;
-    }
+    if (missing_or_empty(file))
+        return recover_missing_database(database_path, backup_folder, dialogs, clock, errors);
     if (!file.isFile()) return true;
-    const auto problem = store::find_damage(database_path);
+    std::optional<QString> problem;
+    run_with_progress(kChecking, [&] { problem = store::find_damage(database_path); });
     if (!problem) return true;
     errors << "The database file " << database_path.toStdString()
            << " is damaged: " << problem->toStdString() << std::endl;

@@ -2,13 +2,19 @@
 // The invoice list model.
 #include "records/invoice_list_model.h"
 
+#include "store/background_query.h"
 #include "store/date_text.h"
 #include "store/local_time.h"
 #include "store/number_text.h"
 #include "ui/bidi_text.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
 #include <algorithm>
 #include <iostream>
+#include <limits>
+#include <mutex>
 
 namespace records {
 namespace {
@@ -32,6 +38,57 @@ QString local_timestamp_text(const QVariant& stored) {
     return local ? store::timestamp_text(*local) : stored.toString();
 }
 
+// Carries what a worker finds to the screen's thread: finds made while a hand-over waits in the
+// screen's queue join it, so the screen takes them in one go however fast they come, and none
+// waits for a later find. What reaches a model that is gone is dropped.
+template <typename Found>
+class ScreenRelay {
+  public:
+    using Apply = std::function<void(InvoiceListModel&, const Found&)>;
+
+    ScreenRelay(const QPointer<InvoiceListModel>& model, Apply apply)
+        : m_shared(std::make_shared<Shared>(model, std::move(apply))) {}
+
+    // For the worker: `merge` adds the new finds to those waiting.
+    template <typename Merge>
+    void offer(Merge merge) const {
+        const std::lock_guard lock(m_shared->mutex);
+        merge(m_shared->waiting);
+        if (m_shared->posted) return;
+        m_shared->posted = true;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [shared = m_shared] { shared->hand_over(); },
+            Qt::QueuedConnection);
+    }
+
+  private:
+    struct Shared {
+        Shared(const QPointer<InvoiceListModel>& model, Apply apply)
+            : model(model), apply(std::move(apply)) {}
+        void hand_over() {
+            Found found;
+            {
+                const std::lock_guard lock(mutex);
+                std::swap(found, waiting);
+                posted = false;
+            }
+            if (model) apply(*model, found);
+        }
+
+        const QPointer<InvoiceListModel> model;
+        const Apply apply;
+        std::mutex mutex;
+        Found waiting;
+        bool posted = false;
+    };
+    std::shared_ptr<Shared> m_shared;
+};
+
+struct CountProgress {
+    QList<ListPosition> positions;
+    qint64 counted = 0;
+};
+
 }  // namespace
 
 QString shown_cell_text(int column, const QString& text) {
@@ -40,38 +97,267 @@ QString shown_cell_text(int column, const QString& text) {
     return ui::isolate_auto(text);
 }
 
-InvoiceListModel::InvoiceListModel(InvoiceRecords records, QObject* parent, int batch_size)
-    : QAbstractTableModel(parent), m_records(std::move(records)), m_batch_size(batch_size) {}
+InvoiceListModel::InvoiceListModel(InvoiceRecords records, QObject* parent, int page_rows)
+    : QAbstractTableModel(parent), m_records(std::move(records)), m_page_rows(page_rows) {}
 
-void InvoiceListModel::show_all() { restart(std::nullopt); }
+InvoiceListModel::~InvoiceListModel() {
+    if (m_cancel) m_cancel->cancel();
+}
 
-void InvoiceListModel::show_search(const QString& search) { restart(search); }
-
-void InvoiceListModel::restart(std::optional<QString> search) {
+void InvoiceListModel::begin_restart(std::optional<QString> search) {
+    if (m_cancel) m_cancel->cancel();
+    m_cancel.reset();
+    ++m_generation;
     beginResetModel();
-    m_rows.clear();
     m_search = std::move(search);
-    m_last.reset();
-    m_complete = false;
+    m_rows = 0;
+    m_complete = true;
+    m_page_ends.clear();
+    m_streamed_ids.clear();
+    m_streamed_ids.shrink_to_fit();
+    m_unmet.clear();
+    m_arrived.clear();
+    m_counted = 0;
+    m_step_scheduled = false;
+    m_worker_done = false;
+    m_worker_error.clear();
+    m_pages.clear();
+    m_page_use.clear();
+    m_unreadable_pages.clear();
+}
+
+void InvoiceListModel::show_all() {
+    begin_restart(std::nullopt);
     try {
-        m_rows = read_next_batch();
+        QList<ListedInvoice> first =
+            read_list_page(m_records.database(), std::nullopt, std::nullopt, m_page_rows);
+        m_rows = static_cast<int>(first.size());
+        m_complete = m_rows < m_page_rows;
+        hold_page(0, std::move(first));
     } catch (...) {
-        m_complete = true;
         endResetModel();
         throw;
     }
     endResetModel();
+    if (!m_complete) start_count();
 }
 
-QList<ListedInvoice> InvoiceListModel::read_next_batch() {
-    // The first batch fills the screen at once; later ones grow with the rows already read (up
-    // to 16 first batches), so scrolling far down takes fewer steps.
-    const int size =
-        std::clamp(static_cast<int>(m_rows.size() / 2), m_batch_size, m_batch_size * 16);
-    QList<ListedInvoice> batch = m_records.read_batch(m_search, m_last, size);
-    if (batch.size() < size) m_complete = true;
-    if (!batch.isEmpty()) m_last = ListPosition{batch.back().created_date, batch.back().id};
-    return batch;
+void InvoiceListModel::show_search(const QString& search) {
+    begin_restart(search);
+    try {
+        m_unmet = read_number_matches(m_records.database(), search, kMostNumberMatches);
+        m_rows = static_cast<int>(m_unmet.size());
+        m_complete = false;
+    } catch (...) {
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+    start_stream(search);
+}
+
+void InvoiceListModel::start_count() {
+    const int generation = m_generation;
+    const ScreenRelay<CountProgress> relay(
+        this, [generation](InvoiceListModel& model, const CountProgress& progress) {
+            model.add_positions(generation, progress.positions, progress.counted);
+        });
+    m_cancel = store::run_in_background<qint64>(
+        this, m_records.database(),
+        [relay, page_rows = m_page_rows](const QSqlDatabase& db) {
+            return walk_list_positions(db, page_rows,
+                                       [&](const QList<ListPosition>& positions, qint64 counted) {
+                                           relay.offer([&](CountProgress& waiting) {
+                                               waiting.positions << positions;
+                                               waiting.counted = counted;
+                                           });
+                                       });
+        },
+        [this, generation](const store::Outcome<qint64>& outcome) {
+            finish(generation, outcome.value ? QString() : outcome.error);
+        });
+}
+
+void InvoiceListModel::start_stream(const QString& search) {
+    const int generation = m_generation;
+    const ScreenRelay<QList<ListedInvoice>> relay(
+        this, [generation](InvoiceListModel& model, const QList<ListedInvoice>& bunch) {
+            model.add_matches(generation, bunch);
+        });
+    m_cancel = store::run_in_background<qint64>(
+        this, m_records.database(),
+        [relay, search, first = m_page_rows / 2](const QSqlDatabase& db) {
+            return stream_search(db, search, first, [&](const QList<ListedInvoice>& bunch) {
+                relay.offer([&](QList<ListedInvoice>& waiting) { waiting << bunch; });
+            });
+        },
+        [this, generation](const store::Outcome<qint64>& outcome) {
+            finish(generation, outcome.value ? QString() : outcome.error);
+        });
+}
+
+void InvoiceListModel::add_positions(int generation, const QList<ListPosition>& positions,
+                                     qint64 counted) {
+    if (generation != m_generation) return;
+    m_page_ends.append(positions);
+    // The view's rows are ints; a list beyond them shows its first two thousand million.
+    m_counted = static_cast<int>(std::min<qint64>(counted, std::numeric_limits<int>::max()));
+    schedule_step();
+}
+
+void InvoiceListModel::add_matches(int generation, const QList<ListedInvoice>& bunch) {
+    if (generation != m_generation) return;
+    m_arrived << bunch;
+    schedule_step();
+}
+
+void InvoiceListModel::schedule_step() {
+    if (m_step_scheduled) return;
+    m_step_scheduled = true;
+    // A timer rather than a posted event: the event loop draws and runs its other timers between
+    // two steps instead of taking them all in one pass.
+    QTimer::singleShot(0, this, [this, generation = m_generation] { take_step(generation); });
+}
+
+void InvoiceListModel::take_step(int generation) {
+    if (generation != m_generation) return;
+    m_step_scheduled = false;
+    if (m_counted > m_rows) {
+        const int rows = std::min(m_counted, m_rows + kRowsPerStep);
+        beginInsertRows(QModelIndex(), m_rows, rows - 1);
+        m_rows = rows;
+        endInsertRows();
+    }
+    if (!m_arrived.isEmpty()) {
+        const qsizetype taken = std::min<qsizetype>(m_arrived.size(), kRowsPerStep);
+        place_matches(m_arrived.first(taken));
+        m_arrived.remove(0, taken);
+    }
+    if (m_counted > m_rows || !m_arrived.isEmpty()) {
+        schedule_step();
+    } else if (m_worker_done) {
+        end_list();
+    }
+}
+
+void InvoiceListModel::place_matches(const QList<ListedInvoice>& bunch) {
+    QList<ListedInvoice> pending;
+    for (const ListedInvoice& invoice : bunch) {
+        // A number match shown from the indexes is already in its place: the stream meets the
+        // number matches in their order, each after every newer match.
+        if (!m_unmet.isEmpty() && m_unmet.front().id == invoice.id) {
+            append_streamed(pending);
+            pending.clear();
+            m_unmet.removeFirst();
+            take_streamed(invoice);
+            continue;
+        }
+        pending.append(invoice);
+    }
+    append_streamed(pending);
+}
+
+void InvoiceListModel::append_streamed(const QList<ListedInvoice>& rows) {
+    if (rows.isEmpty()) return;
+    const int first = static_cast<int>(m_streamed_ids.size());
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
+    for (const ListedInvoice& invoice : rows) take_streamed(invoice);
+    m_rows += static_cast<int>(rows.size());
+    endInsertRows();
+}
+
+void InvoiceListModel::take_streamed(const ListedInvoice& invoice) {
+    const int row = static_cast<int>(m_streamed_ids.size());
+    m_streamed_ids.push_back(invoice.id);
+    // The rows that arrive are held while there is room, so the first screens need no read.
+    const int page = row / m_page_rows;
+    const auto held = m_pages.find(page);
+    if (held != m_pages.end() && held->size() == row % m_page_rows) {
+        held->append(invoice);
+    } else if (held == m_pages.end() && row % m_page_rows == 0 && m_pages.size() < kCachedPages) {
+        hold_page(page, {invoice});
+    }
+}
+
+void InvoiceListModel::finish(int generation, const QString& error) {
+    if (generation != m_generation) return;
+    m_cancel.reset();
+    m_worker_done = true;
+    m_worker_error = error;
+    // The rows still on their way come first; the last step ends the list.
+    if (!m_step_scheduled) end_list();
+}
+
+void InvoiceListModel::end_list() {
+    m_complete = true;
+    Q_EMIT completed(m_worker_error);
+}
+
+int InvoiceListModel::held_rows() const {
+    int held = static_cast<int>(m_unmet.size());
+    for (const QList<ListedInvoice>& page : m_pages) held += static_cast<int>(page.size());
+    return held;
+}
+
+int InvoiceListModel::page_size(int page) const {
+    const int end = m_search ? static_cast<int>(m_streamed_ids.size()) : m_rows;
+    return std::clamp(end - page * m_page_rows, 0, m_page_rows);
+}
+
+QList<ListedInvoice> InvoiceListModel::read_page(int page) const {
+    if (m_search) {
+        const int first = page * m_page_rows;
+        const QList<qint64> ids(m_streamed_ids.begin() + first,
+                                m_streamed_ids.begin() + first + page_size(page));
+        return read_invoices_by_id(m_records.database(), ids);
+    }
+    // A page starts after the last invoice of the page before it.
+    const std::optional<ListPosition> after =
+        page == 0 ? std::nullopt : std::optional<ListPosition>(m_page_ends.value(page - 1));
+    return read_list_page(m_records.database(), std::nullopt, after, m_page_rows);
+}
+
+void InvoiceListModel::hold_page(int page, QList<ListedInvoice> rows) const {
+    m_pages.insert(page, std::move(rows));
+    m_page_use.removeOne(page);
+    m_page_use.append(page);
+    while (m_page_use.size() > kCachedPages) m_pages.remove(m_page_use.takeFirst());
+}
+
+const ListedInvoice* InvoiceListModel::invoice_at(int row) const {
+    if (row < 0 || row >= m_rows) return nullptr;
+    if (m_search && row >= static_cast<int>(m_streamed_ids.size())) {
+        return &m_unmet.at(row - static_cast<int>(m_streamed_ids.size()));
+    }
+    const int page = row / m_page_rows;
+    auto held = m_pages.constFind(page);
+    // A page held while the stream was still filling it is read again once it has grown.
+    if (held == m_pages.cend() || held->size() < page_size(page)) {
+        if (m_unreadable_pages.contains(page)) return nullptr;
+        if (!m_search && page > 0 && page > m_page_ends.size()) return nullptr;
+        try {
+            hold_page(page, read_page(page));
+        } catch (const std::exception& failure) {
+            // The view asks again with every paint; a page that failed is not read again.
+            m_unreadable_pages.insert(page);
+            std::cerr << "Exception in load_invoices: " << failure.what() << std::endl;
+            return nullptr;
+        }
+        held = m_pages.constFind(page);
+    } else {
+        m_page_use.removeOne(page);
+        m_page_use.append(page);
+    }
+    const int offset = row - page * m_page_rows;
+    if (m_search) {
+        // An invoice gone since the search is missing from its page.
+        const qint64 id = m_streamed_ids[row];
+        for (const ListedInvoice& invoice : *held) {
+            if (invoice.id == id) return &invoice;
+        }
+        return nullptr;
+    }
+    return offset < held->size() ? &held->at(offset) : nullptr;
 }
 
 QString InvoiceListModel::cell_text(const ListedInvoice& invoice, int column) const {
@@ -102,12 +388,15 @@ QString InvoiceListModel::cell_text(const ListedInvoice& invoice, int column) co
 
 QStringList InvoiceListModel::row_texts(int row) const {
     QStringList texts;
-    for (int column = 0; column < kColumns; ++column) texts << cell_text(m_rows.at(row), column);
+    const ListedInvoice* invoice = invoice_at(row);
+    for (int column = 0; column < kColumns; ++column) {
+        texts << (invoice ? cell_text(*invoice, column) : QString());
+    }
     return texts;
 }
 
 int InvoiceListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    return parent.isValid() ? 0 : m_rows;
 }
 
 int InvoiceListModel::columnCount(const QModelIndex& parent) const {
@@ -115,9 +404,11 @@ int InvoiceListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant InvoiceListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= m_rows.size()) return {};
+    if (!index.isValid()) return {};
     if (role == Qt::DisplayRole) {
-        return shown_cell_text(index.column(), cell_text(m_rows[index.row()], index.column()));
+        const ListedInvoice* invoice = invoice_at(index.row());
+        if (!invoice) return QString();
+        return shown_cell_text(index.column(), cell_text(*invoice, index.column()));
     }
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(kCellAlignment);
     return {};
@@ -128,26 +419,6 @@ QVariant InvoiceListModel::headerData(int section, Qt::Orientation orientation, 
     if (role == Qt::DisplayRole) return QString::fromUtf16(kHeadings[section]);
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(kCellAlignment);
     return {};
-}
-
-bool InvoiceListModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && !m_complete;
-}
-
-void InvoiceListModel::fetchMore(const QModelIndex& parent) {
-    if (parent.isValid() || m_complete) return;
-    try {
-        const QList<ListedInvoice> added = read_next_batch();
-        if (added.isEmpty()) return;
-        const int first = static_cast<int>(m_rows.size());
-        beginInsertRows(QModelIndex(), first, first + static_cast<int>(added.size()) - 1);
-        m_rows.append(added);
-        endInsertRows();
-    } catch (const std::exception& failure) {
-        // The view asks for more as it scrolls; a failed read ends the list where it is.
-        m_complete = true;
-        std::cerr << "Exception in load_invoices: " << failure.what() << std::endl;
-    }
 }
 
 }  // namespace records

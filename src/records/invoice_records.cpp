@@ -14,47 +14,6 @@
 namespace records {
 namespace {
 
-// The list reads in batches, each continuing after the last invoice of the one before, so a
-// batch far down a million invoices costs no more than the first: the order is that of the
-// created_date index, whose entries end in the id. The position is written as a range on the
-// date and a test of the id rather than as a row value, which SQLite checks more slowly on
-// every row it walks. An invoice whose creator row is gone is not listed.
-const QString kFirstBatch = QStringLiteral(R"(
-SELECT i.id, i.invoice_number, i.customer_name, i.customer_phone, i.total_amount, u.username,
-       i.created_date
-FROM invoices i
-JOIN users u ON u.id = i.created_by
-ORDER BY i.created_date DESC, i.id DESC
-LIMIT ?)");
-
-const QString kNextBatch = QStringLiteral(R"(
-SELECT i.id, i.invoice_number, i.customer_name, i.customer_phone, i.total_amount, u.username,
-       i.created_date
-FROM invoices i
-JOIN users u ON u.id = i.created_by
-WHERE i.created_date <= ? AND (i.created_date < ? OR i.id < ?)
-ORDER BY i.created_date DESC, i.id DESC
-LIMIT ?)");
-
-const QString kFirstSearchBatch = QStringLiteral(R"(
-SELECT i.id, i.invoice_number, i.customer_name, i.customer_phone, i.total_amount, u.username,
-       i.created_date
-FROM invoices i
-JOIN users u ON u.id = i.created_by
-WHERE (i.invoice_number LIKE ? OR i.customer_name LIKE ? OR i.customer_phone LIKE ?)
-ORDER BY i.created_date DESC, i.id DESC
-LIMIT ?)");
-
-const QString kNextSearchBatch = QStringLiteral(R"(
-SELECT i.id, i.invoice_number, i.customer_name, i.customer_phone, i.total_amount, u.username,
-       i.created_date
-FROM invoices i
-JOIN users u ON u.id = i.created_by
-WHERE (i.invoice_number LIKE ? OR i.customer_name LIKE ? OR i.customer_phone LIKE ?)
-  AND i.created_date <= ? AND (i.created_date < ? OR i.id < ?)
-ORDER BY i.created_date DESC, i.id DESC
-LIMIT ?)");
-
 const QString kHeader = QStringLiteral(R"(
 SELECT i.invoice_number, i.customer_name, i.customer_phone, i.created_date, u.username
 FROM invoices i
@@ -75,16 +34,6 @@ const QString kInsertLine = QStringLiteral(R"(
 INSERT INTO invoice_items (invoice_id, product_id, quantity, unit_price, total_price)
 VALUES (?, ?, ?, ?, ?))");
 
-ListedInvoice listed_from(const QSqlQuery& query) {
-    return {query.value(0).toLongLong(),
-            query.value(1).toString(),
-            query.value(2),
-            query.value(3),
-            query.value(4),
-            query.value(5).toString(),
-            query.value(6)};
-}
-
 QString engine_text(const QSqlQuery& query) {
     const QSqlError error = query.lastError();
     return error.databaseText().isEmpty() ? error.text() : error.databaseText();
@@ -98,20 +47,7 @@ InvoiceRecords::InvoiceRecords(QSqlDatabase db, const store::Session& session)
 QList<ListedInvoice> InvoiceRecords::read_batch(const std::optional<QString>& search,
                                                 const std::optional<ListPosition>& after,
                                                 int limit) const {
-    QVariantList values;
-    if (search) {
-        const QString pattern = QLatin1Char('%') + *search + QLatin1Char('%');
-        values << pattern << pattern << pattern;
-    }
-    if (after) values << after->created_date << after->created_date << after->id;
-    values << limit;
-    const QString& sql = search ? (after ? kNextSearchBatch : kFirstSearchBatch)
-                                : (after ? kNextBatch : kFirstBatch);
-    QSqlQuery query = store::run_query(m_db, sql, values);
-    QList<ListedInvoice> batch;
-    batch.reserve(limit);
-    while (query.next()) batch.append(listed_from(query));
-    return batch;
+    return read_list_page(m_db, search, after, limit);
 }
 
 QList<sales::InvoiceLine> InvoiceRecords::read_detail_lines(qint64 invoice_id) const {

@@ -3,6 +3,7 @@
 // who may edit an invoice, and writing an edited invoice in one transaction.
 #pragma once
 
+#include "records/invoice_list_reads.h"
 #include "sales/invoice_store.h"
 #include "store/cafe_settings.h"
 
@@ -17,24 +18,6 @@ namespace records {
 
 inline const QString kOwnershipRefusal = QStringLiteral(
     "شما فقط می‌توانید فاکتورهای خود را ویرایش کنید");
-
-// One invoice of the list, as stored, with its creator's username.
-struct ListedInvoice {
-    qint64 id = 0;
-    QString invoice_number;
-    QVariant customer_name;
-    QVariant customer_phone;
-    QVariant total_amount;
-    QString creator;
-    QVariant created_date;
-};
-
-// Where a batch of the list continues: after this invoice in the list's order (newest first;
-// among invoices of the same second, the later id first).
-struct ListPosition {
-    QVariant created_date;
-    qint64 id = 0;
-};
 
 // The header cells of the single-invoice workbook.
 struct InvoiceHeader {
@@ -69,9 +52,9 @@ class InvoiceRecords {
   public:
     InvoiceRecords(QSqlDatabase db, const store::Session& session);
 
-    // Up to `limit` invoices after `after` (from the newest when nothing), every one or those
-    // whose number, customer name or phone contains `search` by the database's LIKE (the text
-    // is bound, with "%" before and after, never put into the statement). Throws SqlError.
+    const QSqlDatabase& database() const { return m_db; }
+
+    // read_list_page on the screen's connection. Throws SqlError.
     QList<ListedInvoice> read_batch(const std::optional<QString>& search,
                                     const std::optional<ListPosition>& after, int limit) const;
 

@@ -6,7 +6,7 @@
 #include "records/invoice_edit_dialog.h"
 #include "records/invoice_list_model.h"
 #include "sales/after_save.h"
-#include "sales/table_columns.h"
+#include "store/sql.h"
 #include "ui/handler_guard.h"
 #include "ui/screen_layout.h"
 
@@ -16,13 +16,23 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeView>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace records {
 namespace {
 
 const QString kNoInvoiceSelected = QStringLiteral("لطفا یک فاکتور را انتخاب کنید");
+
+// The list selects whole rows, so Home and End go to the newest and the oldest invoice, as in a
+// list, rather than to the first and last cell of the row.
+class InvoiceTable : public QTableView {
+  protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+        if (action == MoveHome || action == MoveEnd) modifiers |= Qt::ControlModifier;
+        return QTableView::moveCursor(action, modifiers);
+    }
+};
 
 }  // namespace
 
@@ -37,22 +47,15 @@ InvoicesPage::InvoicesPage(ui::Context& context, QWidget* parent)
     layout->addWidget(create_search_box());
 
     m_model = new InvoiceListModel(InvoiceRecords(context.db, context.session), this);
-    m_invoices_tree = new QTreeView;
-    m_invoices_tree->setObjectName(QStringLiteral("invoices_tree"));
-    // Every row has one line of text: the view then lays out only the rows in sight.
-    m_invoices_tree->setUniformRowHeights(true);
-    m_invoices_tree->setModel(m_model);
-    sales::set_view_columns(m_invoices_tree, {{QString(), 50},
-                                              {QString(), 150},
-                                              {QString(), 150},
-                                              {QString(), 120},
-                                              {QString(), 120},
-                                              {QString(), 150},
-                                              {QString(), 150}});
-    // The room the columns leave goes to the customer's name, not to the narrow id column.
-    m_invoices_tree->header()->setStretchLastSection(false);
-    m_invoices_tree->header()->setSectionResizeMode(2, QHeaderView::Stretch);
-    layout->addWidget(m_invoices_tree, 1);
+    connect(m_model, &InvoiceListModel::completed, this, [this](const QString& error) {
+        if (!error.isEmpty()) report_list_failure(store::SqlError(error));
+    });
+    // A search's rows arrive after it starts; the id column follows the first of them.
+    connect(m_model, &InvoiceListModel::rowsInserted, this, &InvoicesPage::fit_id_column);
+    layout->addWidget(create_table(), 1);
+    // A double-click opens the row it selected, as the details button does.
+    connect(m_invoices_tree, &QAbstractItemView::doubleClicked, this,
+            &InvoicesPage::show_invoice_details);
     layout->addWidget(create_button_row());
     // The search box takes the keys first: typing a number and Enter searches at once.
     setFocusProxy(m_search_entry);
@@ -87,6 +90,41 @@ QWidget* InvoicesPage::create_search_box() {
     return box;
 }
 
+QTableView* InvoicesPage::create_table() {
+    m_invoices_tree = new InvoiceTable;
+    m_invoices_tree->setObjectName(QStringLiteral("invoices_tree"));
+    m_invoices_tree->setModel(m_model);
+    m_invoices_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_invoices_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_invoices_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_invoices_tree->setShowGrid(false);
+    m_invoices_tree->setWordWrap(false);
+    m_invoices_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Every row has one line of the same height: the view then places any row, among millions,
+    // without asking the model for the rows above it.
+    QHeaderView* rows = m_invoices_tree->verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(m_invoices_tree->fontMetrics().height() + 8);
+    QHeaderView* header = m_invoices_tree->horizontalHeader();
+    header->setSectionsMovable(false);
+    header->setHighlightSections(false);
+    header->setMinimumSectionSize(24);
+    const int widths[InvoiceListModel::kColumns] = {50, 150, 150, 120, 120, 150, 150};
+    for (int column = 0; column < InvoiceListModel::kColumns; ++column) {
+        m_invoices_tree->setColumnWidth(column, widths[column]);
+    }
+    // Right to left, visual position 0 is the rightmost: putting the last column there leaves the
+    // first at the left end, with the vertical scroll bar at the left side.
+    const int count = InvoiceListModel::kColumns;
+    for (int visual = 0; visual < count; ++visual) {
+        header->moveSection(header->visualIndex(count - 1 - visual), visual);
+    }
+    // The room the columns leave goes to the customer's name, not to the narrow id column.
+    header->setSectionResizeMode(2, QHeaderView::Stretch);
+    return m_invoices_tree;
+}
+
 QWidget* InvoicesPage::create_button_row() {
     return ui::centred_button_row(
         {ui::connected_button(QStringLiteral("مشاهده جزئیات فاکتور انتخاب شده"), this,
@@ -105,7 +143,7 @@ void InvoicesPage::fit_id_column() {
     if (m_model->rowCount() == 0) return;
     const QString widest(m_model->row_texts(0).at(0).size() + 1, QLatin1Char('0'));
     const int needed = m_invoices_tree->fontMetrics().horizontalAdvance(widest) + 12;
-    sales::widen_column(m_invoices_tree, 0, needed);
+    if (m_invoices_tree->columnWidth(0) < needed) m_invoices_tree->setColumnWidth(0, needed);
 }
 
 void InvoicesPage::load_invoices() {

@@ -10,7 +10,7 @@
 #include <optional>
 
 class QLineEdit;
-class QTreeView;
+class QTableView;
 
 namespace records {
 
@@ -37,6 +37,7 @@ class InvoicesPage : public QWidget {
 
   private:
     QWidget* create_search_box();
+    QTableView* create_table();
     void fit_id_column();
     QWidget* create_button_row();
     // The cell texts of the first selected row, or nothing after telling the user to select.
@@ -47,7 +48,7 @@ class InvoicesPage : public QWidget {
     ui::Context& m_context;
     InvoiceListModel* m_model = nullptr;
     QLineEdit* m_search_entry = nullptr;
-    QTreeView* m_invoices_tree = nullptr;
+    QTableView* m_invoices_tree = nullptr;
 };
 
 }  // namespace records

@@ -2,12 +2,12 @@
 // The report screen and the runs of its two reports.
 #include "reports/reports_page.h"
 
-#include "reports/background_query.h"
 #include "reports/busy_overlay.h"
 #include "reports/period_report.h"
 #include "reports/report_table_model.h"
 #include "reports/report_workbook.h"
 #include "reports/user_sales_report.h"
+#include "store/background_query.h"
 #include "store/date_text.h"
 #include "store/jalali.h"
 #include "ui/excel_file.h"
@@ -271,9 +271,9 @@ void ReportsPage::start_run(std::function<ShownReport(const QSqlDatabase&)> read
     if (m_cancel) m_cancel->cancel();
     const int run = ++m_run;
     set_running(true);
-    m_cancel = run_in_background<ShownReport>(
+    m_cancel = store::run_in_background<ShownReport>(
         this, m_context.db, std::move(read),
-        [this, run, summary_color](const Outcome<ShownReport>& outcome) {
+        [this, run, summary_color](const store::Outcome<ShownReport>& outcome) {
             if (run != m_run) return;
             set_running(false);
             if (outcome.value) {

@@ -16,11 +16,14 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 
+namespace store {
+class RunCancel;
+}
+
 namespace reports {
 
 class BusyOverlay;
 class ReportTableModel;
-class RunCancel;
 struct ShownReport;
 
 class ReportsPage : public QWidget {
@@ -86,7 +89,7 @@ class ReportsPage : public QWidget {
     QPushButton* m_export_button = nullptr;
     BusyOverlay* m_busy = nullptr;        // over the table while a run takes long
     int m_run = 0;                        // the number of the newest run
-    std::shared_ptr<RunCancel> m_cancel;  // stops the newest run while it reads
+    std::shared_ptr<store::RunCancel> m_cancel;  // stops the newest run while it reads
     bool m_running = false;
 };
 

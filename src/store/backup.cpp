@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <thread>
@@ -105,7 +106,14 @@ bool is_damage(int code) {
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
 }
 
-CheckOutcome run_check(const QString& path, CheckDepth depth) {
+// Progress handler of a check that may be given up: asks the caller's function now and then.
+int keep_checking_or_stop(void* keep_checking) {
+    return (*static_cast<const std::function<bool()>*>(keep_checking))() ? 0 : 1;
+}
+constexpr int kCheckProgressEvery = 1000;  // virtual machine steps between two questions
+
+CheckOutcome run_check(const QString& path, CheckDepth depth,
+                       const std::function<bool()>& keep_checking = {}) {
     // Read-write when the file allows it, so a journal left by an interrupted write is rolled back
     // as SQLite always does, instead of reading as a failure.
     sqlite3* db = nullptr;
@@ -115,6 +123,9 @@ CheckOutcome run_check(const QString& path, CheckDepth depth) {
     sqlite3_stmt* statement = nullptr;
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        if (keep_checking)
+            sqlite3_progress_handler(db, kCheckProgressEvery, keep_checking_or_stop,
+                                     const_cast<std::function<bool()>*>(&keep_checking));
         const char* sql =
             depth == CheckDepth::Quick ? "PRAGMA quick_check" : "PRAGMA integrity_check";
         rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
@@ -210,8 +221,23 @@ void copy_pages(sqlite3* source, const QString& target, const QString& shown) {
     }
 }
 
+// A copy of a file in WAL mode carries that mode in its header; a backup at rest is a file in the
+// rollback journal's mode, as the database is at rest.
+void return_copy_to_rollback_journal(const QString& target, const QString& shown) {
+    RawConnection copy(target, SQLITE_OPEN_READWRITE, shown);
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(copy.handle(), "PRAGMA journal_mode", -1, &statement, nullptr);
+    const bool in_wal =
+        rc == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW &&
+        qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "wal") == 0;
+    sqlite3_finalize(statement);
+    if (!in_wal) return;
+    rc = sqlite3_exec(copy.handle(), "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throw BackupError(failure_on(shown, copy.reason()));
+}
+
 BackupFile backup_from(sqlite3* source, const QString& database_path, const QString& folder_path,
-                       const LocalDateTime& now) {
+                       const LocalDateTime& now, const std::function<bool()>& keep_checking = {}) {
     const QString stem = backup_stem(database_path);
     const QDir folder(folder_path);
     make_private_folder(folder_path);
@@ -225,10 +251,15 @@ BackupFile backup_from(sqlite3* source, const QString& database_path, const QStr
     QFile::remove(partial);
     try {
         copy_pages(source, partial, target);
+        return_copy_to_rollback_journal(partial, target);
         // The copy holds what the database holds, so it is as private as the database.
         if (const auto mode = file_mode(database_path)) set_mode(partial, *mode);
         sync_path(partial, O_RDONLY);
-        if (const auto problem = check_database_file(partial, CheckDepth::Full))
+        const CheckOutcome checked = run_check(partial, CheckDepth::Full, keep_checking);
+        // A check that ran to its end keeps its copy, even when asked to stop just after.
+        if (checked.problem && keep_checking && !keep_checking())
+            throw BackupCancelled(failure_on(target, isolated(QStringLiteral("cancelled"))));
+        if (const auto& problem = checked.problem)
             throw CopyCheckFailed(failure_on(
                 target, QStringLiteral("نسخه از بررسی سلامت رد شد: ") + isolated(*problem)));
         if (::rename(QFile::encodeName(partial).constData(),
@@ -425,10 +456,11 @@ BackupFile make_backup(const QSqlDatabase& db, const QString& folder, const Loca
 }
 
 BackupFile make_backup_of_file(const QString& database_path, const QString& folder,
-                               const LocalDateTime& now) {
+                               const LocalDateTime& now,
+                               const std::function<bool()>& keep_checking) {
     if (!QFileInfo(database_path).isFile()) throw BackupError(failure_on(database_path, ENOENT));
     RawConnection source(database_path, SQLITE_OPEN_READWRITE);
-    return backup_from(source.handle(), database_path, folder, now);
+    return backup_from(source.handle(), database_path, folder, now, keep_checking);
 }
 
 QList<BackupFile> backups_to_remove(const QList<BackupFile>& backups) {

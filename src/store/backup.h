@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -108,9 +109,20 @@ class CopyCheckFailed : public BackupError {
     using BackupError::BackupError;
 };
 
-// The same for a database file that is not open yet; a missing file is refused.
+// A backup given up while its copy was being checked, because `keep_checking` said so; no file
+// is left behind.
+class BackupCancelled : public BackupError {
+  public:
+    using BackupError::BackupError;
+};
+
+// The same for a database file that is not open yet, through a connection of its own, so it may
+// run on a worker beside the program's connection; a missing file is refused. The copy is made
+// whole; its check asks `keep_checking` now and then and, when it says no, stops with
+// BackupCancelled.
 BackupFile make_backup_of_file(const QString& database_path, const QString& folder,
-                               const LocalDateTime& now);
+                               const LocalDateTime& now,
+                               const std::function<bool()>& keep_checking = {});
 
 // Which backups the keeping rule removes: of each day only the newest is kept; the newest
 // backups of the last 14 days that have one, and the first of each of the last 12 months that

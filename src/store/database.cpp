@@ -11,9 +11,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QUuid>
 #include <array>
 
 namespace store {
@@ -80,6 +82,10 @@ const QString kIndexInvoiceDates = QStringLiteral(
     "CREATE INDEX IF NOT EXISTS idx_invoices_created_date ON invoices (created_date)");
 const QString kIndexInvoiceItems = QStringLiteral(
     "CREATE INDEX IF NOT EXISTS idx_invoice_items_invoice_id ON invoice_items (invoice_id)");
+// The invoice list finds a number by its last six digits, the time part printed on the receipt.
+const QString kIndexInvoiceNumberTail = QStringLiteral(
+    "CREATE INDEX IF NOT EXISTS idx_invoices_number_tail ON invoices "
+    "(substr(invoice_number, -6))");
 
 const QString kFindAdmin = QStringLiteral("SELECT 1 FROM users WHERE username = ?");
 const QString kFindSettingsRow = QStringLiteral("SELECT 1 FROM cafe_settings WHERE id = 1");
@@ -133,10 +139,11 @@ struct IndexSchema {
     const QString* create;
 };
 
-const std::array<IndexSchema, 2>& indexes() {
-    static const std::array<IndexSchema, 2> all{{
+const std::array<IndexSchema, 3>& indexes() {
+    static const std::array<IndexSchema, 3> all{{
         {QStringLiteral("idx_invoices_created_date"), &kIndexInvoiceDates},
         {QStringLiteral("idx_invoice_items_invoice_id"), &kIndexInvoiceItems},
+        {QStringLiteral("idx_invoices_number_tail"), &kIndexInvoiceNumberTail},
     }};
     return all;
 }
@@ -238,6 +245,30 @@ void create_private_file(const QString& path) {
     if (fd >= 0) ::close(fd);  // otherwise it exists, or SQLite reports why it cannot be made
 }
 
+// The indexes only make the lists and reports fast; a file that cannot take them (a read-only
+// copy) is still opened without them.
+void build_indexes(const QSqlDatabase& db, const QStringList& statements) {
+    for (const QString& statement : statements) {
+        try {
+            run_query(db, statement);
+        } catch (const SqlError&) {
+        }
+    }
+}
+
+// The same on a connection of its own, for a worker.
+void build_indexes(const QString& path, const QStringList& statements) {
+    const QString name = QStringLiteral("index-build-") + QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (db.open()) build_indexes(db, statements);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 }  // namespace
 
 QList<ProgramTable> program_tables() {
@@ -259,18 +290,44 @@ QSqlDatabase open_database(const QString& connection_name, const QString& path) 
     return db;
 }
 
-InitResult init_database(const QSqlDatabase& db, const SeedPasswordSource& seed_password) {
+void use_write_ahead_log(const QSqlDatabase& db) {
+    try {
+        run_query(db, QStringLiteral("PRAGMA journal_mode = WAL"));
+    } catch (const SqlError&) {
+        // A read-only file keeps its rollback journal; it takes no sale anyway.
+    }
+}
+
+void return_to_rollback_journal(const QSqlDatabase& db) {
+    const QString mode = query_value(db, QStringLiteral("PRAGMA journal_mode")).toString();
+    if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) return;
+    run_query(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const QString now = query_value(db, QStringLiteral("PRAGMA journal_mode = DELETE")).toString();
+    if (now.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+        throw SqlError(QStringLiteral("the file stays in %1 mode").arg(now));
+}
+
+bool has_unfinished_writes(const QString& path) {
+    for (const char* companion : {"-journal", "-wal"}) {
+        if (QFileInfo(path + QLatin1String(companion)).size() > 0) return true;
+    }
+    return false;
+}
+
+InitResult init_database(const QSqlDatabase& db, const SeedPasswordSource& seed_password,
+                         const IndexBuildRunner& run_index_build) {
     // Everything is looked at before anything is written: a file that is not ours is refused
     // untouched, and a complete file is only read, so a read-only copy opens.
     const Inventory inventory = take_inventory(db);
     if (inventory.has_everything_but_indexes()) {
-        // The indexes only make the lists and reports fast; a file that cannot take them (a
-        // read-only copy) is still opened without them.
-        for (const IndexSchema* index : inventory.missing_indexes) {
-            try {
-                run_query(db, *index->create);
-            } catch (const SqlError&) {
-            }
+        if (inventory.missing_indexes.isEmpty()) return InitResult::Ready;
+        QStringList statements;
+        for (const IndexSchema* index : inventory.missing_indexes) statements << *index->create;
+        if (run_index_build) {
+            run_index_build(
+                [path = db.databaseName(), statements] { build_indexes(path, statements); });
+        } else {
+            build_indexes(db, statements);
         }
         return InitResult::Ready;
     }

@@ -19,6 +19,21 @@ inline const QString kAdminUsername = QStringLiteral("admin");
 // sale and the password digests. Throws SqlError when it cannot.
 QSqlDatabase open_database(const QString& connection_name, const QString& path);
 
+// While the program runs its file is in WAL mode, so a long read on another connection (a report,
+// a backup's copy) never makes a sale wait for its lock. A file that cannot take it (read-only,
+// in memory) stays as it is.
+void use_write_ahead_log(const QSqlDatabase& db);
+
+// At a clean close: the log is written back into the file and the file returns to the rollback
+// journal, so at rest it is what other SQLite tools expect (no -wal or -shm file beside it, the
+// header they know). Waits up to the busy timeout for other connections to end; throws SqlError
+// when they do not.
+void return_to_rollback_journal(const QSqlDatabase& db);
+
+// Whether an earlier run was cut off in the middle of writing: a journal or a write-ahead log
+// with content beside the file, which SQLite will play back or roll back on the next open.
+bool has_unfinished_writes(const QString& path);
+
 // The program's five tables, in the order they are created, with the columns it reads and writes.
 struct ProgramTable {
     QString name;
@@ -31,12 +46,18 @@ using SeedPasswordSource = std::function<std::optional<QString>()>;
 
 enum class InitResult { Ready, Cancelled };
 
+// Runs `build` (which opens a connection of its own) and returns when it is done: a program
+// shows progress meanwhile; without one it simply runs.
+using IndexBuildRunner = std::function<void(const std::function<void()>& build)>;
+
 // Creates the missing tables and indexes, then seeds the "admin" account (with the digest of the
 // password from `seed_password`) and cafe settings row 1 where they are missing, all in one
 // transaction; a file that already holds everything is only read. A file whose tables are not
 // the program's (a shared table without the program's columns, or none of the five tables but
 // others) is refused unchanged. Returns Cancelled, with nothing written, when the password
-// source gives nothing. Throws SqlError.
-InitResult init_database(const QSqlDatabase& db, const SeedPasswordSource& seed_password);
+// source gives nothing. An older file that holds everything but the indexes gains them through
+// `run_index_build`, which may take long on ten years of sales. Throws SqlError.
+InitResult init_database(const QSqlDatabase& db, const SeedPasswordSource& seed_password,
+                         const IndexBuildRunner& run_index_build = {});
 
 }  // namespace store

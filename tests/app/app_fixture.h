@@ -19,11 +19,19 @@
 #include <sstream>
 
 struct AppFixture {
-    explicit AppFixture(std::optional<QString> environment_password = test_support::kAdminPassword)
+    // The day's backup of the first start runs on a worker; most tests begin once it is done, so
+    // that its end does not change the screen under them.
+    enum class DayBackup { Done, Running };
+
+    explicit AppFixture(std::optional<QString> environment_password = test_support::kAdminPassword,
+                        DayBackup day_backup = DayBackup::Done)
         : system(app::Services{dialogs, printers, clock, urls, diagnostics},
                  dir.filePath(QStringLiteral("cafe_accounting.db")),
                  dir.filePath(QStringLiteral("resources"))) {
         started = system.start(environment_password);
+        if (day_backup == DayBackup::Done &&
+            !QTest::qWaitFor([this] { return !system.backup_running(); }, 60000))
+            qWarning("the day's backup did not end");
     }
 
     QWidget* screen() const { return system.root()->centralWidget(); }

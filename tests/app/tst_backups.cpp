@@ -17,6 +17,7 @@
 #include "ui/theme.h"
 
 #include <QDir>
+#include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
@@ -38,7 +39,13 @@ struct Run {
         : clock(now),
           system(app::Services{dialogs, printers, clock, urls, diagnostics},
                  QDir(folder).filePath(QStringLiteral("cafe_accounting.db")), folder) {}
-    bool start() { return system.start(QStringLiteral("x")); }
+    // Started, and the day's backup (made on a worker) done.
+    bool start() {
+        const bool started = system.start(QStringLiteral("x"));
+        if (!QTest::qWaitFor([&] { return !system.backup_running(); }, 60000))
+            qWarning("the day's backup did not end");
+        return started;
+    }
     void sell(const QString& number) {
         store::run_query(system.context().db,
                          QStringLiteral("INSERT INTO invoices (invoice_number, total_amount, "
@@ -173,6 +180,27 @@ void damage(const QString& path, qint64 first, int pages) {
     file.write(QByteArray(pages * 4096, char(0x5a)));
 }
 
+// Leaves the lock file of a run that was killed (or lost power) beside the database: a lock of
+// this machine whose process has ended.
+void leave_the_lock_of_a_killed_run(const QString& database_path) {
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    QVERIFY(ended.waitForStarted());
+    const qint64 ended_pid = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    const QString path = store::DatabaseLock::lock_path(database_path);
+    QLockFile lock(path);
+    QVERIFY(lock.tryLock(0));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    lock.unlock();
+    lines[0] = QByteArray::number(ended_pid);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(lines.join('\n'));
+}
+
 }  // namespace
 
 class TestBackups : public QObject {
@@ -257,7 +285,9 @@ class TestBackups : public QObject {
             transaction.commit();
         }
         const qint64 page_count = QFileInfo(path).size() / 4096;
+        // The power went off while the file was written.
         damage(path, first_page < 0 ? page_count / 2 : first_page, pages);
+        leave_the_lock_of_a_killed_run(path);
         const QByteArray damaged = test_support::file_digest(path);
 
         Run today(dir.path(), at(23, 9, 5));
@@ -279,6 +309,48 @@ class TestBackups : public QObject {
             QVERIFY(!today.system.root()->centralWidget());
             QCOMPARE(backup_names(dir.filePath(QStringLiteral("backups"))).size(), 1);
         }
+    }
+
+    // The check of the live file reads all of it, so it runs only where the last run was cut
+    // off: its lock left behind, or a journal with content beside the file. After a clean end
+    // the file is opened unchecked (the day's checked backup finds what a check would).
+    void the_file_is_checked_only_after_an_unclean_end_data() {
+        QTest::addColumn<QString>("last_end");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("clean") << QStringLiteral("clean") << false;
+        QTest::newRow("lock left behind") << QStringLiteral("lock") << true;
+        QTest::newRow("journal left behind") << QStringLiteral("journal") << true;
+    }
+    void the_file_is_checked_only_after_an_unclean_end() {
+        QFETCH(QString, last_end);
+        QFETCH(bool, checked);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cafe_accounting.db"));
+        {
+            Run yesterday(dir.path(), at(22, 21, 15));
+            QVERIFY(yesterday.start());
+            store::Transaction transaction(yesterday.system.context().db);
+            for (int i = 0; i < 400; ++i) {
+                store::run_query(yesterday.system.context().db,
+                                 QStringLiteral("INSERT INTO invoices (invoice_number, "
+                                                "customer_name, total_amount) VALUES (?, ?, 1)"),
+                                 {QStringLiteral("INV-%1").arg(i), QString(200, QChar(u'م'))});
+            }
+            transaction.commit();
+            yesterday.system.close_run();
+        }
+        // A page of invoices damaged: the file still opens, only a check finds it.
+        damage(path, QFileInfo(path).size() / 4096 / 2, 1);
+        if (last_end == QLatin1String("lock")) leave_the_lock_of_a_killed_run(path);
+        if (last_end == QLatin1String("journal")) {
+            QFile journal(path + QStringLiteral("-journal"));
+            QVERIFY(journal.open(QIODevice::WriteOnly));
+            journal.write(QByteArray(512, char(0x5a)));
+        }
+        Run today(dir.path(), at(23, 9, 5));
+        today.dialogs.queue_answer(false);
+        today.system.start(QStringLiteral("x"));
+        QCOMPARE(today.dialogs.texts(Kind::Question).size(), checked ? 1 : 0);
     }
 
     void damaged_file_without_a_backup_is_only_warned_about() {
@@ -325,6 +397,7 @@ class TestBackups : public QObject {
             run.system.close_run();
         }
         damage(path, 0, 1);
+        leave_the_lock_of_a_killed_run(path);
 
         Run today(dir.path(), store::LocalDateTime::at(recovery, 9, 0, 0));
         today.dialogs.queue_answer(true);
@@ -558,6 +631,31 @@ class TestBackups : public QObject {
         Run clean(dir.path(), at(22, 12));
         QVERIFY(clean.start());
         QVERIFY(clean.system.last_run_ended_cleanly());
+    }
+
+    // A shutdown's SIGTERM ends the program between two handlers: the exit is clean, the file is
+    // released at rest (no log beside it), and the next start knows the run ended cleanly.
+    void a_termination_signal_ends_the_run_cleanly() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cafe_accounting.db"));
+        QProcess program;
+        program.setProcessEnvironment(program_environment());
+        program.start(QStringLiteral(CAFE_EXECUTABLE), {QStringLiteral("--database"), path});
+        QVERIFY(program.waitForStarted());
+        const QString backups = dir.filePath(QStringLiteral("backups"));
+        // Running: the lock is held, the file is in WAL mode, the day's backup is made.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path + QStringLiteral("-wal")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(backup_names(backups).size() == 1, 30000);
+        ::kill(pid_t(program.processId()), SIGTERM);
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(!QFileInfo::exists(store::DatabaseLock::lock_path(path)));
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")));
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral("-shm")));
+        Run next(dir.path(), at(23, 10));
+        QVERIFY(next.start());
+        QVERIFY(next.system.last_run_ended_cleanly());
     }
 
     // A restore killed half-way and a backup killed half-way leave hidden copies; the next start

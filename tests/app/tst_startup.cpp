@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <iostream>
@@ -332,6 +333,116 @@ class TestStartup : public QObject {
         AppFixture app;
         QVERIFY(app.diagnostics.str().empty());  // scheduled, not run during start-up
         QTRY_VERIFY_WITH_TIMEOUT(app.diagnostics.str().find("🎉") != std::string::npos, 2000);
+    }
+
+    // The login is on screen while the day's backup is still being made beside it.
+    void the_login_comes_before_the_day_s_backup() {
+        AppFixture app(test_support::kAdminPassword, AppFixture::DayBackup::Running);
+        QVERIFY(app.started);
+        QVERIFY(qobject_cast<app::LoginPage*>(app.screen()));
+        // start() has returned without waiting: the worker's end is collected by the event loop.
+        QVERIFY(app.system.backup_running());
+        QTRY_VERIFY(!app.system.backup_running());
+        QCOMPARE(QDir(app.dir.filePath(QStringLiteral("backups"))).entryList(QDir::Files).size(),
+                 1);
+        QVERIFY(app.dialogs.shown().isEmpty());
+    }
+
+    // The main screen says quietly that a backup is being made, and stops saying so when done.
+    void the_main_screen_shows_a_running_backup() {
+        AppFixture app(test_support::kAdminPassword, AppFixture::DayBackup::Running);
+        app.log_in(QStringLiteral("admin"), test_support::kAdminPassword);
+        auto* label = app.find<QLabel>(QStringLiteral("backup_indication_label"));
+        QVERIFY(label);
+        QCOMPARE(label->text(), QStringLiteral("در حال پشتیبان‌گیری..."));
+        QCOMPARE(label->isVisibleTo(app.screen()), app.system.backup_running());
+        QTRY_VERIFY(!app.system.backup_running());
+        QVERIFY(!label->isVisibleTo(app.screen()));
+    }
+
+    // Closing while the day's copy is made waits for it; the window goes once it is done, and
+    // no half-made copy is left.
+    void closing_waits_for_the_day_s_backup() {
+        AppFixture app(test_support::kAdminPassword, AppFixture::DayBackup::Running);
+        ui::show_main_window(app.system.root());
+        QVERIFY(app.system.backup_running());
+        QVERIFY(!app.system.root()->close());
+        QVERIFY(app.system.root()->isVisible());
+        QTRY_VERIFY(!app.system.root()->isVisible());
+        QVERIFY(!app.system.backup_running());
+        const QDir backups(app.dir.filePath(QStringLiteral("backups")));
+        QVERIFY(
+            backups.entryList({QStringLiteral("*.partial")}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    // While the program runs its file is in WAL mode; after the close it is at rest in the
+    // rollback journal's mode with nothing beside it, and so is the backup.
+    void at_rest_after_a_run() {
+        AppFixture app;
+        QTRY_VERIFY(!app.system.backup_running());
+        const QString path = app.dir.filePath(QStringLiteral("cafe_accounting.db"));
+        QCOMPARE(store::query_value(app.system.context().db, QStringLiteral("PRAGMA journal_mode"))
+                     .toString(),
+                 QStringLiteral("wal"));
+        store::run_query(app.system.context().db,
+                         QStringLiteral("INSERT INTO invoices (invoice_number, total_amount) "
+                                        "VALUES ('INV-1', 10)"));
+        // The main screen's dashboard has read the file too.
+        app.log_in(QStringLiteral("admin"), test_support::kAdminPassword);
+        QVERIFY(app.find<QWidget>(QStringLiteral("dashboard_area")));
+        test_support::flush_deleted_widgets();
+        app.system.close_run();
+        const QDir backups(app.dir.filePath(QStringLiteral("backups")));
+        QStringList at_rest{path};
+        for (const QString& name : backups.entryList(QDir::Files))
+            at_rest << backups.filePath(name);
+        QCOMPARE(at_rest.size(), 2);
+        for (const QString& file : at_rest) {
+            QFile read(file);
+            QVERIFY(read.open(QIODevice::ReadOnly));
+            QCOMPARE(read.read(20).mid(18, 2), QByteArray("\x01\x01", 2));
+            QVERIFY(!QFileInfo::exists(file + QStringLiteral("-wal")));
+            QVERIFY(!QFileInfo::exists(file + QStringLiteral("-shm")));
+        }
+    }
+
+    // A file from before the indexes gains them at its first start (beside the screen, with a
+    // progress box), and keeps every row.
+    void an_older_file_gains_its_indexes() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cafe_accounting.db"));
+        {
+            AppFixture first;
+            store::run_query(first.system.context().db,
+                             QStringLiteral("INSERT INTO invoices (invoice_number, total_amount) "
+                                            "VALUES ('INV-1', 10)"));
+            store::run_query(first.system.context().db,
+                             QStringLiteral("DROP INDEX idx_invoices_created_date"));
+            store::run_query(first.system.context().db,
+                             QStringLiteral("DROP INDEX idx_invoice_items_invoice_id"));
+            QTRY_VERIFY(!first.system.backup_running());
+            first.system.close_run();
+            QVERIFY(QFile::copy(first.dir.filePath(QStringLiteral("cafe_accounting.db")), path));
+        }
+        test_support::ScriptedDialogs dialogs;
+        test_support::RecordingPrinters printers;
+        test_support::FixedClock clock{store::LocalDateTime::at(QDate(2025, 10, 23), 15, 30, 45)};
+        test_support::RecordingUrlOpener urls;
+        std::ostringstream diagnostics;
+        app::AccountingSystem system(app::Services{dialogs, printers, clock, urls, diagnostics},
+                                     path, dir.path());
+        QVERIFY(system.start(test_support::kAdminPassword));
+        QCOMPARE(store::query_value(system.context().db,
+                                    QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name "
+                                                   "IN ('idx_invoices_created_date', "
+                                                   "'idx_invoice_items_invoice_id')"))
+                     .toInt(),
+                 2);
+        QCOMPARE(
+            store::query_value(system.context().db, QStringLiteral("SELECT count(*) FROM invoices"))
+                .toInt(),
+            1);
+        QVERIFY(dialogs.shown().isEmpty());
     }
 };
 

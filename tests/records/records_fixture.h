@@ -9,9 +9,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThreadPool>
 #include <QVariant>
+#include <memory>
 
 namespace records_test {
 
@@ -79,6 +82,39 @@ inline QString stored_header(test_support::TestEnvironment& env, qint64 invoice_
     for (int c = 0; c < 7; ++c) cells << query.value(c).toString();
     return cells.join(QLatin1Char('|'));
 }
+
+// Keeps every thread of the global pool busy until released, so a test sees what the screen
+// shows before a background read has run. The tasks share the gates with it, so they may still
+// be leaving when it is gone.
+class HeldPool {
+  public:
+    HeldPool()
+        : m_threads(QThreadPool::globalInstance()->maxThreadCount()),
+          m_gates(std::make_shared<Gates>()) {
+        for (int i = 0; i < m_threads; ++i) {
+            QThreadPool::globalInstance()->start([gates = m_gates] {
+                gates->started.release();
+                gates->open.acquire();
+            });
+        }
+        m_gates->started.acquire(m_threads);
+    }
+    ~HeldPool() { release(); }
+    void release() {
+        if (m_released) return;
+        m_released = true;
+        m_gates->open.release(m_threads);
+    }
+
+  private:
+    struct Gates {
+        QSemaphore started;
+        QSemaphore open;
+    };
+    int m_threads;
+    std::shared_ptr<Gates> m_gates;
+    bool m_released = false;
+};
 
 using test_support::button;
 using test_support::click;

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTableView>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -37,7 +38,7 @@ struct Screen {
     }
     // Opens the editing dialog of list row `row`; the dialog, or null when none opened.
     records::InvoiceEditDialog* edit(int row = 0) {
-        auto* tree = page->findChild<QTreeView*>("invoices_tree");
+        auto* tree = page->findChild<QTableView*>("invoices_tree");
         tree->selectionModel()->select(
             page->model()->index(row, 0),
             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

@@ -23,9 +23,9 @@ QList<qint64> ids_of(const QList<records::ListedInvoice>& invoices) {
     return ids;
 }
 
-// Every id the model lists once the view has asked for every batch.
+// Every id the model lists once its background read has ended.
 QList<qint64> listed_ids(records::InvoiceListModel& model) {
-    while (model.canFetchMore({})) model.fetchMore({});
+    if (!QTest::qWaitFor([&] { return model.complete(); })) return {};
     QList<qint64> ids;
     for (int row = 0; row < model.rowCount(); ++row) ids << model.row_texts(row)[0].toLongLong();
     return ids;
@@ -71,10 +71,11 @@ class TestInvoiceRecords : public QObject {
 
         records::InvoiceListModel model(f.records(), nullptr, 2);
         model.show_all();
+        // The first page is there at once; the rest comes with the count.
         QCOMPARE(model.rowCount(), 2);
-        QVERIFY(model.canFetchMore({}));
+        QVERIFY(!model.complete());
         QCOMPARE(listed_ids(model), expected);
-        QVERIFY(!model.canFetchMore({}));
+        QCOMPARE(model.rowCount(), expected.size());
 
         // One batch larger than the list ends it at once.
         QCOMPARE(ids_of(f.records().read_batch(std::nullopt, std::nullopt, 100)), expected);
@@ -82,18 +83,22 @@ class TestInvoiceRecords : public QObject {
         QCOMPARE(listed_ids(model), expected);
     }
 
-    void failed_batch_ends_the_list_where_it_is() {
+    void failed_page_leaves_the_rows_read() {
         Invoices f;
+        QList<qint64> ids;
         for (int i = 0; i < 5; ++i) {
-            add_invoice(f.env, QStringLiteral("INV-%1").arg(i), "x", "1", 1, f.env.admin_id(),
-                        QStringLiteral("2025-10-2%1 10:00:00").arg(i));
+            ids << add_invoice(f.env, QStringLiteral("INV-%1").arg(i), "x", "1", 1,
+                               f.env.admin_id(), QStringLiteral("2025-10-2%1 10:00:00").arg(i));
         }
         records::InvoiceListModel model(f.records(), nullptr, 2);
         model.show_all();
+        QTRY_VERIFY(model.complete());
+        QCOMPARE(model.rowCount(), 5);
         f.env.sql("ALTER TABLE invoices RENAME TO invoices_moved");
-        model.fetchMore({});
-        QCOMPARE(model.rowCount(), 2);
-        QVERIFY(!model.canFetchMore({}));
+        // The first page is held; a page not yet read shows empty cells instead of wrong ones.
+        QCOMPARE(model.row_texts(0)[0], QString::number(ids[4]));
+        QCOMPARE(model.row_texts(3)[0], QString());
+        QCOMPARE(model.index(3, 1).data().toString(), QString());
         // A list that cannot be read at all is left empty and says why.
         QVERIFY_THROWS_EXCEPTION(store::SqlError, model.show_all());
         QCOMPARE(model.rowCount(), 0);

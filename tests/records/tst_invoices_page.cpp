@@ -16,7 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QTreeView>
+#include <QTableView>
 #include <QTreeWidget>
 
 using namespace records_test;
@@ -40,8 +40,9 @@ struct Screen {
         page = new records::InvoicesPage(env.context());
         env.main_window().setCentralWidget(page);
         env.main_window().show();
-        tree = page->findChild<QTreeView*>("invoices_tree");
+        tree = page->findChild<QTableView*>("invoices_tree");
         search = page->findChild<QLineEdit*>("search_entry");
+        QTRY_VERIFY(page->model()->complete());
     }
     int rows() const { return page->model()->rowCount(); }
     QStringList row(int i) const { return page->model()->row_texts(i); }
@@ -53,6 +54,7 @@ struct Screen {
     void search_for(const QString& text) {
         search->setText(text);
         click(page, "جستجو");
+        QTRY_VERIFY(page->model()->complete());
     }
     records::InvoiceDetailsDialog* details() {
         return open_dialog<records::InvoiceDetailsDialog>(&env.main_window());
@@ -67,7 +69,7 @@ struct Screen {
     qint64 tea = 0;
     qint64 cake = 0;
     QPointer<records::InvoicesPage> page;
-    QTreeView* tree = nullptr;
+    QTableView* tree = nullptr;
     QLineEdit* search = nullptr;
 };
 
@@ -98,7 +100,7 @@ class TestInvoicesPage : public QObject {
         s.search_for("INV");
         QCOMPARE(s.rows(), 0);
         QVERIFY(s.env.dialogs.shown().isEmpty());
-        const QHeaderView* header = s.tree->header();
+        const QHeaderView* header = s.tree->horizontalHeader();
         QCOMPARE(s.page->model()->headerData(6, Qt::Horizontal).toString(),
                  QStringLiteral("تاریخ ایجاد"));
         QCOMPARE(header->sectionSize(0), 50);
@@ -168,6 +170,7 @@ class TestInvoicesPage : public QObject {
         QCOMPARE(QApplication::focusWidget(), s.search);
         QTest::keyClicks(s.search, "inv");
         QTest::keyClick(s.search, Qt::Key_Return);
+        QTRY_VERIFY(s.page->model()->complete());
         QCOMPARE(s.rows(), 1);
         QCOMPARE(s.row(0)[6], kLateEveningLocal);
     }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The report rules on a real database: period bounds, the period report's groups, order and
 // total, the per-user report's counted invoices and cell texts, and the workbook cells.
-#include "reports/background_query.h"
 #include "reports/dashboard_figures.h"
 #include "reports/period_report.h"
 #include "reports/report_periods.h"
@@ -9,6 +8,7 @@
 #include "reports/row_visitor.h"
 #include "reports/sales_records.h"
 #include "reports/user_sales_report.h"
+#include "store/background_query.h"
 #include "store/sql.h"
 #include "store/transaction.h"
 #include "support/test_environment.h"
@@ -506,7 +506,7 @@ class TestReportRules : public QObject {
     void background_read_is_stopped() {
         test_support::TestEnvironment env;
         QObject owner;
-        std::optional<reports::Outcome<qint64>> outcome;
+        std::optional<store::Outcome<qint64>> outcome;
         const auto endless = [](const QSqlDatabase& db) {
             return store::query_value(
                        db, QStringLiteral(
@@ -514,8 +514,8 @@ class TestReportRules : public QObject {
                                "SELECT x + 1 FROM n WHERE x < 500000000) SELECT count(*) FROM n"))
                 .toLongLong();
         };
-        const auto cancel = reports::run_in_background<qint64>(
-            &owner, env.db, endless, [&](const reports::Outcome<qint64>& done) { outcome = done; });
+        const auto cancel = store::run_in_background<qint64>(
+            &owner, env.db, endless, [&](const store::Outcome<qint64>& done) { outcome = done; });
         QTRY_VERIFY_WITH_TIMEOUT(cancel->attached(), 10000);
         QVERIFY(!outcome);
         cancel->cancel();
@@ -524,13 +524,13 @@ class TestReportRules : public QObject {
         QCOMPARE(outcome->error, QStringLiteral("interrupted"));
         // A finished read comes back with its value.
         outcome.reset();
-        reports::run_in_background<qint64>(
+        store::run_in_background<qint64>(
             &owner, env.db,
             [](const QSqlDatabase& db) {
                 return store::query_value(db, QStringLiteral("SELECT count(*) FROM users"))
                     .toLongLong();
             },
-            [&](const reports::Outcome<qint64>& done) { outcome = done; });
+            [&](const store::Outcome<qint64>& done) { outcome = done; });
         QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 5000);
         QCOMPARE(outcome->value, std::optional<qint64>(1));
     }

@@ -6,6 +6,7 @@
 #include "store/backup_integrity.h"
 #include "store/database.h"
 #include "store/sql.h"
+#include "store/transaction.h"
 #include "support/file_digest.h"
 
 #include <sys/stat.h>
@@ -182,6 +183,42 @@ class TestBackup : public QObject {
                                  store::make_backup(program.db, blocked + QStringLiteral("/b"),
                                                     at(QDate(2025, 10, 23), 9)));
         QCOMPARE(test_support::file_digest(path), before);
+    }
+
+    // The check of a backup on a worker may be given up (the program is closing): the copy is
+    // dropped whole, with nothing left in the folder; a check let run keeps its backup.
+    void a_given_up_check_leaves_nothing_data() {
+        QTest::addColumn<bool>("keep_checking");
+        QTest::newRow("given up") << false;
+        QTest::newRow("let run") << true;
+    }
+    void a_given_up_check_leaves_nothing() {
+        QFETCH(bool, keep_checking);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cafe_accounting.db"));
+        {
+            Database program(path);
+            store::Transaction transaction(program.db);
+            for (int i = 0; i < 2000; ++i) program.add_invoice(QStringLiteral("INV-%1").arg(i));
+            transaction.commit();
+        }
+        const QString folder = dir.filePath(QStringLiteral("backups"));
+        int asked = 0;
+        const auto ask = [&] {
+            ++asked;
+            return keep_checking;
+        };
+        if (keep_checking) {
+            const store::BackupFile made =
+                store::make_backup_of_file(path, folder, at(QDate(2025, 10, 23), 9), ask);
+            QVERIFY(QFileInfo::exists(made.path));
+        } else {
+            QVERIFY_THROWS_EXCEPTION(
+                store::BackupCancelled,
+                store::make_backup_of_file(path, folder, at(QDate(2025, 10, 23), 9), ask));
+            QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        }
+        QVERIFY(asked > 0);
     }
 
     // Two backups a day (opening and closing) for 400 days, the rule applied after each one as

@@ -8,6 +8,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -337,6 +338,86 @@ class TestDatabase : public QObject {
         QCOMPARE(store::query_value(file.db, QStringLiteral("SELECT count(*) FROM invoice_items"))
                      .toInt(),
                  1);
+    }
+
+    // A report or a backup reads for long on a connection of its own; a sale beside it must
+    // commit at once, not wait for the reader's lock and fail with "database is locked".
+    void a_sale_commits_beside_a_long_read() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cafe.db"));
+        OpenFile till(path);
+        store::init_database(till.db, [] { return password(QStringLiteral("x")); });
+        store::use_write_ahead_log(till.db);
+        OpenFile report(path);
+        store::run_query(report.db, QStringLiteral("BEGIN"));
+        QCOMPARE(
+            store::query_value(report.db, QStringLiteral("SELECT count(*) FROM invoices")).toInt(),
+            0);
+        {
+            store::Transaction sale(till.db);
+            store::run_query(till.db,
+                             QStringLiteral("INSERT INTO invoices (invoice_number, total_amount) "
+                                            "VALUES ('INV-1', 10)"));
+            sale.commit();
+        }
+        // The reader goes on seeing what it started with, and the sale once it is done.
+        QCOMPARE(
+            store::query_value(report.db, QStringLiteral("SELECT count(*) FROM invoices")).toInt(),
+            0);
+        store::run_query(report.db, QStringLiteral("COMMIT"));
+        QCOMPARE(
+            store::query_value(report.db, QStringLiteral("SELECT count(*) FROM invoices")).toInt(),
+            1);
+    }
+
+    // At rest the file is what other tools know: the rollback journal's header, no log beside it.
+    void at_rest_the_file_has_the_rollback_journal() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cafe.db"));
+        {
+            OpenFile till(path);
+            store::init_database(till.db, [] { return password(QStringLiteral("x")); });
+            store::use_write_ahead_log(till.db);
+            QCOMPARE(store::query_value(till.db, QStringLiteral("PRAGMA journal_mode")).toString(),
+                     QStringLiteral("wal"));
+            store::run_query(till.db,
+                             QStringLiteral("INSERT INTO invoices (invoice_number, total_amount) "
+                                            "VALUES ('INV-1', 10)"));
+            QVERIFY(QFileInfo(path + QStringLiteral("-wal")).size() > 0);
+            store::return_to_rollback_journal(till.db);
+            QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")));
+        }
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")));
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral("-shm")));
+        // Bytes 18 and 19 of the header: 1 for the rollback journal, 2 for WAL.
+        QCOMPARE(file_bytes(path).mid(18, 2), QByteArray("\x01\x01", 2));
+        QCOMPARE(shell(path, QStringLiteral("PRAGMA journal_mode; SELECT count(*) FROM invoices;")),
+                 QStringLiteral("delete\n1"));
+    }
+
+    void unfinished_writes_data() {
+        QTest::addColumn<QString>("companion");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("unfinished");
+        QTest::newRow("none") << QString() << 0 << false;
+        QTest::newRow("empty journal") << QStringLiteral("-journal") << 0 << false;
+        QTest::newRow("journal") << QStringLiteral("-journal") << 512 << true;
+        QTest::newRow("log") << QStringLiteral("-wal") << 4096 << true;
+        QTest::newRow("shared memory only") << QStringLiteral("-shm") << 4096 << false;
+    }
+    void unfinished_writes() {
+        QFETCH(QString, companion);
+        QFETCH(int, size);
+        QFETCH(bool, unfinished);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cafe.db"));
+        make_cafe_file(path);
+        if (!companion.isEmpty()) {
+            QFile file(path + companion);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(size, char(0x5a)));
+        }
+        QCOMPARE(store::has_unfinished_writes(path), unfinished);
     }
 
     // 02:00 local on a clock 3:30 ahead of UTC is stored as 22:30 of the day before.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The worker's own connection: a copy of the screen's connection (same file, same options).
-#include "reports/background_query.h"
+#include "store/background_query.h"
 
 #include <sqlite3.h>
 #include <QSqlDriver>
@@ -8,7 +8,7 @@
 #include <QUuid>
 #include <QVariant>
 
-namespace reports {
+namespace store {
 
 namespace {
 
@@ -56,9 +56,9 @@ void RunCancel::detach() {
     m_attached = false;
 }
 
-}  // namespace reports
+}  // namespace store
 
-namespace reports::detail {
+namespace store::detail {
 
 QString open_copy(const QString& source, QSqlDatabase& copy) {
     copy = QSqlDatabase::cloneDatabase(source,
@@ -80,4 +80,4 @@ void close_copy(QSqlDatabase& copy) {
     QSqlDatabase::removeDatabase(name);
 }
 
-}  // namespace reports::detail
+}  // namespace store::detail

@@ -15,7 +15,7 @@
 #include <mutex>
 #include <optional>
 
-namespace reports {
+namespace store {
 
 template <typename T>
 struct Outcome {
@@ -102,4 +102,4 @@ std::shared_ptr<RunCancel> run_in_background(QObject* owner, const QSqlDatabase&
     return cancel;
 }
 
-}  // namespace reports
+}  // namespace store

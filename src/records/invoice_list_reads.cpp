@@ -1,0 +1,222 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The invoice list's reads.
+#include "records/invoice_list_reads.h"
+
+#include "store/sql.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace records {
+namespace {
+
+// Every read of the list walks the created_date index, whose entries end in the id, so the
+// order needs no sorting and a page far down costs no more than the first. The position is
+// written as a range on the date and a test of the id rather than as a row value, which SQLite
+// checks more slowly on every row it walks.
+#define LIST_COLUMNS                                                                     \
+    "SELECT i.id, i.invoice_number, i.customer_name, i.customer_phone, i.total_amount, " \
+    "u.username, i.created_date FROM invoices i JOIN users u ON u.id = i.created_by "
+#define LIST_ORDER " ORDER BY i.created_date DESC, i.id DESC "
+#define SEARCHED "(i.invoice_number LIKE ? OR i.customer_name LIKE ? OR i.customer_phone LIKE ?)"
+#define AFTER "i.created_date <= ? AND (i.created_date < ? OR i.id < ?)"
+
+const QString kFirstPage = QStringLiteral(LIST_COLUMNS LIST_ORDER "LIMIT ?");
+const QString kNextPage = QStringLiteral(LIST_COLUMNS "WHERE " AFTER LIST_ORDER "LIMIT ?");
+const QString kFirstSearchPage =
+    QStringLiteral(LIST_COLUMNS "WHERE " SEARCHED LIST_ORDER "LIMIT ?");
+const QString kNextSearchPage =
+    QStringLiteral(LIST_COLUMNS "WHERE " SEARCHED " AND " AFTER LIST_ORDER "LIMIT ?");
+const QString kEverySearchMatch = QStringLiteral(LIST_COLUMNS "WHERE " SEARCHED LIST_ORDER);
+
+// The ids travel as one bound JSON array, so one fixed statement reads any page.
+const QString kById = QStringLiteral(LIST_COLUMNS "WHERE i.id IN (SELECT value FROM json_each(?))");
+
+// A range of the unique index on invoice_number: the numbers that begin with the bound text.
+const QString kNumberRange =
+    QStringLiteral(LIST_COLUMNS "WHERE i.invoice_number >= ? AND i.invoice_number < ? LIMIT ?");
+// The expression index on the numbers' last six characters.
+const QString kNumberTail =
+    QStringLiteral(LIST_COLUMNS "WHERE substr(i.invoice_number, -6) = ? LIMIT ?");
+
+const QString kListPositions = QStringLiteral(
+    "SELECT i.created_date, i.id FROM invoices i JOIN users u ON u.id = i.created_by" LIST_ORDER);
+
+#undef LIST_COLUMNS
+#undef LIST_ORDER
+#undef SEARCHED
+#undef AFTER
+
+// Above every character: a number that begins with the prefix sorts below prefix + this.
+const QString kPastEveryCharacter = QString::fromUcs4(U"\U0010FFFF", 1);
+
+// How often the count hands its progress to the screen: the rows added at a time cost the
+// screen's thread in proportion, so they come in small steps.
+constexpr qint64 kCountProgressRows = 32768;
+// How soon a search hands its matches to the screen, which waits for them.
+constexpr qint64 kProgressMs = 50;
+constexpr int kLargestBunch = 4096;
+
+ListedInvoice listed_from(const QSqlQuery& query) {
+    return {query.value(0).toLongLong(),
+            query.value(1).toString(),
+            query.value(2),
+            query.value(3),
+            query.value(4),
+            query.value(5).toString(),
+            query.value(6)};
+}
+
+// A step past the last row, or the failure that ended the rows early (an interrupt among them).
+bool next_row(QSqlQuery& query) {
+    if (query.next()) return true;
+    const QSqlError error = query.lastError();
+    if (error.isValid()) {
+        throw store::SqlError(error.databaseText().isEmpty() ? error.text() : error.databaseText());
+    }
+    return false;
+}
+
+QList<ListedInvoice> all_rows(QSqlQuery& query) {
+    QList<ListedInvoice> rows;
+    while (next_row(query)) rows.append(listed_from(query));
+    return rows;
+}
+
+QVariantList search_values(const QString& search) {
+    const QString pattern = QLatin1Char('%') + search + QLatin1Char('%');
+    return {pattern, pattern, pattern};
+}
+
+// Newest first; the later id first within one second.
+bool listed_before(const ListedInvoice& a, const ListedInvoice& b) {
+    const QString a_date = a.created_date.toString();
+    const QString b_date = b.created_date.toString();
+    if (a_date != b_date) return a_date > b_date;
+    return a.id > b.id;
+}
+
+QString ascii_case(const QString& text, bool upper) {
+    QString changed = text;
+    for (QChar& c : changed) {
+        if (c.unicode() < 128) c = upper ? c.toUpper() : c.toLower();
+    }
+    return changed;
+}
+
+bool six_digits(const QString& text) {
+    return text.size() == 6 &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+}  // namespace
+
+QList<ListedInvoice> read_list_page(const QSqlDatabase& db, const std::optional<QString>& search,
+                                    const std::optional<ListPosition>& after, int limit) {
+    QVariantList values;
+    if (search) values << search_values(*search);
+    if (after) values << after->created_date << after->created_date << after->id;
+    values << limit;
+    const QString& sql =
+        search ? (after ? kNextSearchPage : kFirstSearchPage) : (after ? kNextPage : kFirstPage);
+    QSqlQuery query = store::run_query(db, sql, values);
+    return all_rows(query);
+}
+
+QList<ListedInvoice> read_invoices_by_id(const QSqlDatabase& db, const QList<qint64>& ids) {
+    QStringList numbers;
+    for (const qint64 id : ids) numbers << QString::number(id);
+    QSqlQuery query =
+        store::run_query(db, kById, {QLatin1Char('[') + numbers.join(u',') + QLatin1Char(']')});
+    QHash<qint64, ListedInvoice> found;
+    for (const ListedInvoice& invoice : all_rows(query)) found.insert(invoice.id, invoice);
+    QList<ListedInvoice> rows;
+    for (const qint64 id : ids) {
+        const auto it = found.constFind(id);
+        if (it != found.cend()) rows.append(*it);
+    }
+    return rows;
+}
+
+QStringList number_prefixes(const QString& search) {
+    if (search.isEmpty() || search.contains(u'%') || search.contains(u'_')) return {};
+    const QString upper = ascii_case(search, true);
+    QStringList prefixes{search, upper, ascii_case(search, false)};
+    // A quick invoice's number is a standard one's with a Q before it.
+    if (upper.startsWith(QStringLiteral("INV-"))) prefixes << QLatin1Char('Q') + upper;
+    prefixes.removeDuplicates();
+    return prefixes;
+}
+
+QList<ListedInvoice> read_number_matches(const QSqlDatabase& db, const QString& search, int most) {
+    // Every number in a range begins with a text that holds the search and no wildcard, so it
+    // matches the search's LIKE; so does a number ending in the six digits searched for.
+    QList<ListedInvoice> found;
+    for (const QString& prefix : number_prefixes(search)) {
+        QSqlQuery query =
+            store::run_query(db, kNumberRange, {prefix, prefix + kPastEveryCharacter, most + 1});
+        found << all_rows(query);
+        if (found.size() > most) return {};
+    }
+    if (six_digits(search)) {
+        QSqlQuery query = store::run_query(db, kNumberTail, {search, most + 1});
+        found << all_rows(query);
+    }
+    std::sort(found.begin(), found.end(), listed_before);
+    found.erase(
+        std::unique(found.begin(), found.end(),
+                    [](const ListedInvoice& a, const ListedInvoice& b) { return a.id == b.id; }),
+        found.end());
+    if (found.size() > most) return {};
+    return found;
+}
+
+qint64 walk_list_positions(
+    const QSqlDatabase& db, int page_rows,
+    const std::function<void(const QList<ListPosition>& positions, qint64 counted)>& progress) {
+    QSqlQuery query = store::run_query(db, kListPositions);
+    QList<ListPosition> positions;
+    qint64 counted = 0;
+    qint64 reported = 0;
+    while (next_row(query)) {
+        ++counted;
+        if (counted % page_rows == 0) {
+            positions.append({query.value(0), query.value(1).toLongLong()});
+            if (counted - reported >= kCountProgressRows) {
+                progress(positions, counted);
+                positions.clear();
+                reported = counted;
+            }
+        }
+    }
+    if (counted != reported) progress(positions, counted);
+    return counted;
+}
+
+qint64 stream_search(const QSqlDatabase& db, const QString& search, int first_bunch,
+                     const std::function<void(const QList<ListedInvoice>& bunch)>& deliver) {
+    QSqlQuery query = store::run_query(db, kEverySearchMatch, search_values(search));
+    QList<ListedInvoice> bunch;
+    qint64 matches = 0;
+    int wanted = first_bunch;
+    QElapsedTimer since_delivery;
+    since_delivery.start();
+    while (next_row(query)) {
+        bunch.append(listed_from(query));
+        ++matches;
+        // Rare matches reach the screen as they are found, common ones in growing bunches.
+        if (bunch.size() >= wanted || since_delivery.elapsed() >= kProgressMs) {
+            deliver(bunch);
+            bunch.clear();
+            wanted = std::min(wanted * 2, kLargestBunch);
+            since_delivery.restart();
+        }
+    }
+    if (!bunch.isEmpty()) deliver(bunch);
+    return matches;
+}
+
+}  // namespace records
