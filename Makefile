@@ -29,6 +29,8 @@ bench: build
 	$(BUILD_DIR)/bench/bench_reports
 	$(BUILD_DIR)/bench/bench_records
 	$(BUILD_DIR)/bench/bench_startup
+	$(BUILD_DIR)/bench/bench_logo
+	$(BUILD_DIR)/bench/bench_first_paint
 
 # The Debian package build/cafe-accounting_<version>_amd64.deb.
 package: build

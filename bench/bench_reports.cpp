@@ -278,6 +278,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("TZ")) qputenv("TZ", "<+0330>-3:30");
     tzset();
+    // The chart module is built beside the program, not beside the benchmarks.
+    qputenv("QT_PLUGIN_PATH", CAFE_MODULE_DIR);
     QApplication app(argc, argv);
     ui::setup_styles();
     benchmark::Initialize(&argc, argv);

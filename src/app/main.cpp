@@ -2,13 +2,15 @@
 // The program's entry point: `cafe [--database PATH | --user-data] [--backup-dir PATH]`, and the
 // console actions of `cafe --help`.
 #include "app/accounting_system.h"
+#include "app/bar_chart_figures.h"
 #include "app/command_line.h"
 #include "app/icon_search.h"
 #include "app/seed_password.h"
 #include "app/termination_signal.h"
-#include "printing/qt_printers.h"
+#include "printing/deferred_printers.h"
 #include "store/clock.h"
 #include "store/database.h"
+#include "ui/first_paint.h"
 #include "ui/qt_dialogs.h"
 #include "ui/url_opener.h"
 #include "ui/window_placement.h"
@@ -31,7 +33,7 @@ int main(int argc, char* argv[]) {
     if (!command_line) return 2;
 
     ui::QtDialogs dialogs;
-    printing::QtPrinters printers;
+    printing::DeferredPrinters printers;
     store::SystemClock clock;
     ui::DesktopUrlOpener urls;
     app::AccountingSystem system(app::Services{dialogs, printers, clock, urls, std::cout},
@@ -53,6 +55,11 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     ui::show_main_window(system.root());
+    // Printing and the charts are loaded while the login window waits for its user.
+    ui::after_first_paint(system.root(), [] {
+        printing::DeferredPrinters::preload();
+        app::preload_chart_module();
+    });
     const int status = application.exec();
     system.close_run();
     return status;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "sales/sale_products.h"
+#include "store/background_query.h"
 
 #include <QFuture>
 #include <QPromise>
@@ -22,16 +23,6 @@ struct ProductRead {
     std::exception_ptr failure;
 };
 
-namespace detail {
-
-// Runs `work` on a copy of the connection named `source` (the same file, the same options),
-// opened and closed on the calling thread. Throws store::SqlError when it cannot be opened, and
-// whatever `work` throws.
-void with_own_connection(const QString& source,
-                         const std::function<void(const QSqlDatabase&)>& work);
-
-}  // namespace detail
-
 // Reads the products (read_products) on the global thread pool and builds a T from them there;
 // the future holds the outcome. The read only reads, so an outcome nobody waits for any more is
 // simply dropped.
@@ -43,7 +34,7 @@ QFuture<ProductRead<T>> read_products_apart(const QSqlDatabase& db) {
     QThreadPool::globalInstance()->start([promise, source = db.connectionName()] {
         ProductRead<T> read;
         try {
-            detail::with_own_connection(source, [&](const QSqlDatabase& copy) {
+            store::with_own_connection(source, [&](const QSqlDatabase& copy) {
                 read.value = std::make_shared<const T>(read_products(copy));
             });
         } catch (...) {

@@ -77,6 +77,12 @@ Outcome<T> run_on_own_connection(const QString& source,
 
 }  // namespace detail
 
+// Runs `work` on a copy of the connection named `source` (the same file, the same options),
+// opened on the calling thread and closed again. Throws SqlError when it cannot be opened, and
+// whatever `work` throws. For a worker whose caller waits on a future instead of a callback.
+void with_own_connection(const QString& source,
+                         const std::function<void(const QSqlDatabase&)>& work);
+
 // Runs `work` on the global thread pool with its own connection to the database of `db`, then
 // calls `done` with the outcome on the thread of `owner`. When `owner` is destroyed first, the
 // outcome is dropped; the work itself only reads, so nothing is left half-done. The returned

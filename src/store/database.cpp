@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Schema and seeding. The column order and declared types are part of the file format that
-// other SQLite tools and older files share, so the statements below must not be reworded.
+// Schema and seeding; the CREATE statements themselves are the file's dialect's
+// (dialect_sqlite.cpp).
 #include "store/database.h"
 
 #include "store/cafe_settings.h"
+#include "store/dialect.h"
 #include "store/password.h"
 #include "store/sql.h"
 #include "store/transaction.h"
@@ -21,72 +22,6 @@
 namespace store {
 namespace {
 
-const QString kCreateUsers = QStringLiteral(R"(
-CREATE TABLE IF NOT EXISTS users (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    username TEXT UNIQUE NOT NULL,
-    password TEXT NOT NULL,
-    is_admin INTEGER DEFAULT 0,
-    created_date TIMESTAMP DEFAULT CURRENT_TIMESTAMP
-))");
-
-const QString kCreateProducts = QStringLiteral(R"(
-CREATE TABLE IF NOT EXISTS products (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    name TEXT NOT NULL,
-    price REAL NOT NULL,
-    created_by INTEGER,
-    created_date TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
-    FOREIGN KEY (created_by) REFERENCES users (id)
-))");
-
-const QString kCreateInvoices = QStringLiteral(R"(
-CREATE TABLE IF NOT EXISTS invoices (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    invoice_number TEXT UNIQUE NOT NULL,
-    customer_name TEXT,
-    customer_phone TEXT,
-    total_amount REAL NOT NULL,
-    created_by INTEGER,
-    created_date TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
-    FOREIGN KEY (created_by) REFERENCES users (id)
-))");
-
-const QString kCreateInvoiceItems = QStringLiteral(R"(
-CREATE TABLE IF NOT EXISTS invoice_items (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    invoice_id INTEGER,
-    product_id INTEGER,
-    quantity INTEGER NOT NULL,
-    unit_price REAL NOT NULL,
-    total_price REAL NOT NULL,
-    FOREIGN KEY (invoice_id) REFERENCES invoices (id),
-    FOREIGN KEY (product_id) REFERENCES products (id)
-))");
-
-const QString kCreateCafeSettings = QStringLiteral(R"(
-CREATE TABLE IF NOT EXISTS cafe_settings (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    cafe_name TEXT DEFAULT 'نام کافه شما',
-    cafe_address TEXT DEFAULT '',
-    instagram_id TEXT DEFAULT '',
-    phone_number TEXT DEFAULT '',
-    logo_path TEXT DEFAULT '',
-    created_date TIMESTAMP DEFAULT CURRENT_TIMESTAMP
-))");
-
-// The invoice list, the reports and the dashboard filter by time and join lines to their
-// invoice; with ten years of sales they must not scan. An index changes none of the tables, and
-// older files simply gain it.
-const QString kIndexInvoiceDates = QStringLiteral(
-    "CREATE INDEX IF NOT EXISTS idx_invoices_created_date ON invoices (created_date)");
-const QString kIndexInvoiceItems = QStringLiteral(
-    "CREATE INDEX IF NOT EXISTS idx_invoice_items_invoice_id ON invoice_items (invoice_id)");
-// The invoice list finds a number by its last six digits, the time part printed on the receipt.
-const QString kIndexInvoiceNumberTail = QStringLiteral(
-    "CREATE INDEX IF NOT EXISTS idx_invoices_number_tail ON invoices "
-    "(substr(invoice_number, -6))");
-
 const QString kFindAdmin = QStringLiteral("SELECT 1 FROM users WHERE username = ?");
 const QString kFindSettingsRow = QStringLiteral("SELECT 1 FROM cafe_settings WHERE id = 1");
 
@@ -101,57 +36,33 @@ const QString kFileTables = QStringLiteral(
     "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
 const QString kTableColumns =
     QStringLiteral(R"(SELECT name, "notnull", dflt_value, pk FROM pragma_table_info(?))");
-const QString kFindIndex =
-    QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
 
 struct TableSchema {
     QString name;
-    const QString* create;
     QStringList columns;
 };
 
 // The five tables in the order they are created, with the columns the program reads and writes.
 const std::array<TableSchema, 5>& schema() {
     static const std::array<TableSchema, 5> tables{{
-        {QStringLiteral("users"),
-         &kCreateUsers,
-         {"id", "username", "password", "is_admin", "created_date"}},
-        {QStringLiteral("products"),
-         &kCreateProducts,
-         {"id", "name", "price", "created_by", "created_date"}},
+        {QStringLiteral("users"), {"id", "username", "password", "is_admin", "created_date"}},
+        {QStringLiteral("products"), {"id", "name", "price", "created_by", "created_date"}},
         {QStringLiteral("invoices"),
-         &kCreateInvoices,
          {"id", "invoice_number", "customer_name", "customer_phone", "total_amount", "created_by",
           "created_date"}},
         {QStringLiteral("invoice_items"),
-         &kCreateInvoiceItems,
          {"id", "invoice_id", "product_id", "quantity", "unit_price", "total_price"}},
         {QStringLiteral("cafe_settings"),
-         &kCreateCafeSettings,
          {"id", "cafe_name", "cafe_address", "instagram_id", "phone_number", "logo_path",
           "created_date"}},
     }};
     return tables;
 }
 
-struct IndexSchema {
-    QString name;
-    const QString* create;
-};
-
-const std::array<IndexSchema, 3>& indexes() {
-    static const std::array<IndexSchema, 3> all{{
-        {QStringLiteral("idx_invoices_created_date"), &kIndexInvoiceDates},
-        {QStringLiteral("idx_invoice_items_invoice_id"), &kIndexInvoiceItems},
-        {QStringLiteral("idx_invoices_number_tail"), &kIndexInvoiceNumberTail},
-    }};
-    return all;
-}
-
 // What the file already holds of the program's schema and seed rows.
 struct Inventory {
     QList<const TableSchema*> missing_tables;
-    QList<const IndexSchema*> missing_indexes;
+    QStringList missing_indexes;
     bool has_admin = false;
     bool has_settings_row = false;
 
@@ -225,8 +136,9 @@ Inventory take_inventory(const QSqlDatabase& db) {
                               "invoice_items and cafe_settings, but %1")
                    .arg(tables.join(QStringLiteral(", "))));
     }
-    for (const IndexSchema& index : indexes()) {
-        if (query_value(db, kFindIndex, {index.name}).isNull()) inventory.missing_indexes << &index;
+    const Dialect& dialect = Dialect::of(db);
+    for (const QString& index : dialect.index_names()) {
+        if (!dialect.has_index(db, index)) inventory.missing_indexes << index;
     }
     inventory.has_admin = tables.contains(QStringLiteral("users")) &&
                           !query_value(db, kFindAdmin, {kAdminUsername}).isNull();
@@ -262,7 +174,7 @@ void build_indexes(const QString& path, const QStringList& statements) {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(Dialect::of(db).connect_options());
         if (db.open()) build_indexes(db, statements);
         db.close();
     }
@@ -281,12 +193,13 @@ QSqlDatabase open_database(const QString& connection_name, const QString& path) 
     create_private_file(path);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_name);
     db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    const Dialect& dialect = Dialect::of(db);
+    db.setConnectOptions(dialect.connect_options());
     if (!db.open()) {
         const QString text = db.lastError().databaseText();
         throw SqlError(text.isEmpty() ? db.lastError().text() : text);
     }
-    run_query(db, QStringLiteral("PRAGMA foreign_keys = OFF"));
+    dialect.prepare_connection(db);
     return db;
 }
 
@@ -322,7 +235,8 @@ InitResult init_database(const QSqlDatabase& db, const SeedPasswordSource& seed_
     if (inventory.has_everything_but_indexes()) {
         if (inventory.missing_indexes.isEmpty()) return InitResult::Ready;
         QStringList statements;
-        for (const IndexSchema* index : inventory.missing_indexes) statements << *index->create;
+        for (const QString& index : inventory.missing_indexes)
+            statements << Dialect::of(db).create_index(index);
         if (run_index_build) {
             run_index_build(
                 [path = db.databaseName(), statements] { build_indexes(path, statements); });
@@ -340,9 +254,12 @@ InitResult init_database(const QSqlDatabase& db, const SeedPasswordSource& seed_
     }
     // The tables, indexes and seed rows come in one transaction: a failure anywhere leaves the
     // file as it was found.
+    const Dialect& dialect = Dialect::of(db);
     Transaction transaction(db);
-    for (const TableSchema* table : inventory.missing_tables) run_query(db, *table->create);
-    for (const IndexSchema* index : inventory.missing_indexes) run_query(db, *index->create);
+    for (const TableSchema* table : inventory.missing_tables)
+        run_query(db, dialect.create_table(table->name));
+    for (const QString& index : inventory.missing_indexes)
+        run_query(db, dialect.create_index(index));
     if (!inventory.has_admin) run_query(db, kSeedAdmin, {kAdminUsername, digest});
     if (!inventory.has_settings_row) run_query(db, kSeedSettings, {kDefaultCafeName});
     transaction.commit();

@@ -2,34 +2,46 @@
 // Running SQL statements and turning their failures into exceptions.
 #include "store/sql.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 
 namespace store {
 namespace {
 
-QString engine_text(const QSqlError& error) {
+[[noreturn]] void fail(const QSqlQuery& query) {
+    const QSqlError error = query.lastError();
     const QString text = error.databaseText();
-    return text.isEmpty() ? error.text() : text;
+    throw SqlError(text.isEmpty() ? error.text() : text, error.nativeErrorCode(),
+                   query.driver() && query.driver()->isOpen());
 }
 
 }  // namespace
 
-SqlError::SqlError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+SqlError::SqlError(const QString& text, const QString& native_code, bool connection_open)
+    : std::runtime_error(text.toStdString()),
+      m_text(text),
+      m_native_code(native_code),
+      m_connection_open(connection_open) {}
 
 PreparedQuery::PreparedQuery(const QSqlDatabase& db, const QString& sql) : m_query(db) {
     m_query.setForwardOnly(true);
-    if (!m_query.prepare(sql)) throw SqlError(engine_text(m_query.lastError()));
+    if (!m_query.prepare(sql)) fail(m_query);
 }
 
 QSqlQuery& PreparedQuery::run(const QVariantList& values) {
     for (qsizetype i = 0; i < values.size(); ++i) m_query.bindValue(int(i), values[i]);
-    if (!m_query.exec()) throw SqlError(engine_text(m_query.lastError()));
+    if (!m_query.exec()) fail(m_query);
     return m_query;
 }
 
 QSqlQuery run_query(const QSqlDatabase& db, const QString& sql, const QVariantList& values) {
     PreparedQuery query(db, sql);
     return std::move(query.run(values));
+}
+
+void run_unprepared(const QSqlDatabase& db, const QString& sql) {
+    QSqlQuery query(db);
+    if (!query.exec(sql)) fail(query);
 }
 
 QVariant query_value(const QSqlDatabase& db, const QString& sql, const QVariantList& values) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Running fixed SQL texts with bound values; a failure becomes an SqlError carrying the engine's
-// own message (for example "UNIQUE constraint failed: invoices.invoice_number").
+// own message (for example "UNIQUE constraint failed: invoices.invoice_number") and its native
+// code (SQLite's extended result code, PostgreSQL's SQLSTATE), which store::Dialect classifies.
 #pragma once
 
 #include <QSqlDatabase>
@@ -13,11 +14,17 @@ namespace store {
 
 class SqlError : public std::runtime_error {
   public:
-    explicit SqlError(const QString& text);
+    explicit SqlError(const QString& text, const QString& native_code = {},
+                      bool connection_open = true);
     QString text() const { return m_text; }
+    QString native_code() const { return m_native_code; }
+    // False when the connection was found closed after the failure (the server went away).
+    bool connection_open() const { return m_connection_open; }
 
   private:
     QString m_text;
+    QString m_native_code;
+    bool m_connection_open;
 };
 
 // A fixed statement prepared once and run many times, as a long loop of inserts does.
@@ -36,6 +43,9 @@ class PreparedQuery {
 // Prepares `sql`, binds `values` to its "?" placeholders in order, runs it and returns the
 // query positioned before its first row.
 QSqlQuery run_query(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+
+// Runs `sql` without preparing it, for what PostgreSQL cannot prepare: DDL, SAVEPOINT, SET.
+void run_unprepared(const QSqlDatabase& db, const QString& sql);
 
 // The first column of the first row, or a null value when there is no row.
 QVariant query_value(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});

@@ -9,7 +9,10 @@
 namespace store {
 
 Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db)) {
-    if (!m_db.transaction()) throw SqlError(m_db.lastError().databaseText());
+    if (!m_db.transaction()) {
+        const QSqlError error = m_db.lastError();
+        throw SqlError(error.databaseText(), error.nativeErrorCode());
+    }
 }
 
 Transaction::~Transaction() {
@@ -18,10 +21,10 @@ Transaction::~Transaction() {
 
 void Transaction::commit() {
     if (!m_db.commit()) {
-        const QString text = m_db.lastError().databaseText();
+        const QSqlError error = m_db.lastError();
         m_db.rollback();
         m_open = false;
-        throw SqlError(text);
+        throw SqlError(error.databaseText(), error.nativeErrorCode());
     }
     m_open = false;
 }

@@ -4,6 +4,7 @@
 // a line on standard error, ending with a non-zero code once the box is closed.
 #include "store/password.h"
 #include "support/machine_tools.h"
+#include "support/process_maps.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -99,6 +100,39 @@ class TestExecutable : public QObject {
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    }
+
+    // Printing (Qt PrintSupport, CUPS) and the charts (Qt Charts, OpenGL) are not linked into the
+    // program, so the login window does not wait for them; once it is on screen both modules are
+    // loaded, so the first print or the main screen's charts do not wait either.
+    void printing_and_charts_are_loaded_after_the_login_window() {
+        QProcess ldd;
+        ldd.start(QStringLiteral("ldd"), {QStringLiteral(CAFE_EXECUTABLE)});
+        QVERIFY(ldd.waitForFinished(10000));
+        const QString linked = QString::fromUtf8(ldd.readAllStandardOutput());
+        QVERIFY2(linked.contains(QStringLiteral("libQt6Widgets")), qPrintable(linked));
+        for (const char* library :
+             {"libQt6Charts", "libQt6OpenGL", "libQt6PrintSupport", "libcups"})
+            QVERIFY2(!linked.contains(QLatin1String(library)), library);
+
+        QTemporaryDir folder;
+        QProcess program;
+        program.setWorkingDirectory(folder.path());
+        program.setProcessEnvironment(program_environment(QStringLiteral("modules")));
+        program.start(QStringLiteral(CAFE_EXECUTABLE), {});
+        QVERIFY(program.waitForStarted(10000));
+        QByteArray output;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (output += program.readAllStandardOutput()).contains("\xf0\x9f\x8e\x89"), 15000);
+        for (const char* library : {"libcafe_charts", "libQt6Charts", "libcafe_print", "libcups"}) {
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                test_support::has_library(test_support::mapped_shared_objects(program.processId()),
+                                          QLatin1String(library)),
+                library, 15000);
+        }
+        QCOMPARE(program.state(), QProcess::Running);
+        program.kill();
+        program.waitForFinished(5000);
     }
 
     void failed_start_up_is_shown_and_ends_the_program_data() {

@@ -3,6 +3,7 @@
 // validators, the pictures are found in the build tree and in share/, and the Debian package,
 // unpacked into a scratch root, starts on a new database.
 #include "app/icon_search.h"
+#include "support/process_maps.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,7 +117,8 @@ class TestInstallation : public QObject {
               "share/icons/hicolor/256x256/apps/cafe-accounting.png",
               "share/icons/hicolor/scalable/apps/cafe-accounting.svg",
               "share/cafe-accounting/A_Logo.ico", "share/cafe-accounting/A_Logo.png",
-              "share/cafe-accounting/logo.png"})
+              "share/cafe-accounting/logo.png", "lib/cafe-accounting/libcafe_print.so",
+              "lib/cafe-accounting/libcafe_charts.so"})
             QVERIFY2(QFileInfo::exists(usr.filePath(QLatin1String(file))), file);
         for (int size : {48, 128, 256}) {
             const QImage icon(usr.filePath(
@@ -144,6 +146,8 @@ class TestInstallation : public QObject {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("CAFE_ADMIN_PASSWORD"), QStringLiteral("installed"));
         environment.insert(QStringLiteral("HOME"), home);
+        environment.remove(
+            QStringLiteral("QT_PLUGIN_PATH"));  // the tests' way to the build's modules
         environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
         program.setProcessEnvironment(environment);
         program.setWorkingDirectory(home);
@@ -152,6 +156,13 @@ class TestInstallation : public QObject {
         QByteArray lines;
         QTRY_VERIFY_WITH_TIMEOUT(
             (lines += program.readAllStandardOutput()).contains("\xf0\x9f\x8e\x89"), 20000);
+        // Printing and the charts come from the installed modules once the login window is shown.
+        for (const char* module :
+             {"lib/cafe-accounting/libcafe_print.so", "lib/cafe-accounting/libcafe_charts.so"}) {
+            QTRY_VERIFY2_WITH_TIMEOUT(test_support::mapped_shared_objects(program.processId())
+                                          .contains(usr.filePath(QLatin1String(module))),
+                                      module, 20000);
+        }
         QCOMPARE(program.state(), QProcess::Running);
         program.kill();
         program.waitForFinished(5000);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every test program runs in the same surroundings however it is started (CTest, an IDE, a
-// shell): the fixed zone UTC+3:30 without daylight saving, the offscreen platform, UTF-8.
+// shell): the fixed zone UTC+3:30 without daylight saving, the offscreen platform, UTF-8, and
+// the program's modules found in the build.
 #include <QtGlobal>
 #include <cstdlib>
 #include <ctime>
@@ -14,6 +15,9 @@ void pin_test_environment() {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::setenv("LANG", "C.UTF-8", 1);
     ::unsetenv("LC_ALL");
+    // The program's modules (printing, charts) are built beside the program, not beside the
+    // tests; Qt's library paths are where the program looks after its own folder.
+    ::setenv("QT_PLUGIN_PATH", CAFE_MODULE_DIR, 1);
 }
 
 }  // namespace
