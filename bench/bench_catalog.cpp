@@ -123,7 +123,7 @@ void BM_invoice_page_open(benchmark::State& state) {
     Figures figures;
     for (auto _ : state) {
         open_screen<sales::InvoicePage>(
-            env, figures, [&] { return new sales::InvoicePage(env.context()); },
+            env, figures, [&] { return new sales::InvoicePage(env.context(), env.printers); },
             [products](sales::InvoicePage* page) {
                 auto* combo = page->findChild<QComboBox*>(QStringLiteral("product_combo"));
                 return combo->count() == products;
@@ -145,7 +145,7 @@ void BM_drop_down_popup(benchmark::State& state) {
     test_support::TestEnvironment env;
     const int products = static_cast<int>(state.range(0));
     shown_environment(env, products);
-    auto* page = new sales::InvoicePage(env.context());
+    auto* page = new sales::InvoicePage(env.context(), env.printers);
     env.main_window().setCentralWidget(page);
     auto* combo = page->findChild<QComboBox*>(QStringLiteral("product_combo"));
     bench_support::run_events_until([&] { return combo->count() == products; });
@@ -215,7 +215,7 @@ void BM_quick_page_open(benchmark::State& state) {
     Figures figures;
     for (auto _ : state) {
         open_screen<sales::QuickInvoicePage>(
-            env, figures, [&] { return new sales::QuickInvoicePage(env.context()); },
+            env, figures, [&] { return new sales::QuickInvoicePage(env.context(), env.printers); },
             [](sales::QuickInvoicePage* page) { return !page->is_reading_products(); });
     }
     report(state, figures);
@@ -235,7 +235,7 @@ BENCHMARK(BM_quick_page_open)
 void BM_quick_search_key(benchmark::State& state) {
     test_support::TestEnvironment env;
     shown_environment(env, static_cast<int>(state.range(0)));
-    auto* page = new sales::QuickInvoicePage(env.context());
+    auto* page = new sales::QuickInvoicePage(env.context(), env.printers);
     env.main_window().setCentralWidget(page);
     bench_support::run_events_until([&] { return !page->is_reading_products(); });
     auto* search = page->findChild<QLineEdit*>(QStringLiteral("quick_search_entry"));

@@ -58,7 +58,7 @@ struct History {
         session.current_user = store::CurrentUser{1, QStringLiteral("admin"), 1};
         window.resize(1366, 768);
         context = std::make_unique<ui::Context>(
-            ui::Context{db, session, dialogs, printers, clock, urls, ui::setup_fonts(), &window});
+            ui::Context{db, session, dialogs, clock, urls, ui::setup_fonts(), &window});
     }
     ~History() {
         window.setCentralWidget(new QLabel);
@@ -82,7 +82,7 @@ struct History {
 
 // The list screen in the shown window, its full list counted, searched from its search box.
 struct SearchScreen {
-    explicit SearchScreen(History& history) : page(new records::InvoicesPage(*history.context)) {
+    explicit SearchScreen(History& history) : page(new records::InvoicesPage(*history.context, history.printers)) {
         history.window.setCentralWidget(page);
         history.window.show();
         bench_support::run_events_until([&] { return page->model()->complete(); });
@@ -198,7 +198,7 @@ void BM_list_end(benchmark::State& state) {
 
         QElapsedTimer open_clock;
         open_clock.start();
-        auto* page = new records::InvoicesPage(*history.context);
+        auto* page = new records::InvoicesPage(*history.context, history.printers);
         history.window.setCentralWidget(page);
         page->repaint();
         state.counters["opened_ms"] = elapsed_ms(open_clock);
@@ -248,7 +248,7 @@ void BM_list_memory(benchmark::State& state) {
         history.window.setCentralWidget(new QLabel(QStringLiteral("main screen")));
         QApplication::processEvents();
         const long main_screen = status_kb("VmRSS");
-        auto* page = new records::InvoicesPage(*history.context);
+        auto* page = new records::InvoicesPage(*history.context, history.printers);
         history.window.setCentralWidget(page);
         bench_support::run_events_until([&] { return page->model()->complete(); });
         auto* table = page->findChild<QTableView*>(QStringLiteral("invoices_tree"));

@@ -13,7 +13,6 @@
 #include "reports/user_sales_report.h"
 #include "store/sql.h"
 #include "support/fixed_clock.h"
-#include "support/recording_printers.h"
 #include "support/recording_url_opener.h"
 #include "support/scripted_dialogs.h"
 #include "ui/fonts.h"
@@ -150,7 +149,7 @@ void BM_user_sales_report(benchmark::State& state) {
 // What a screen needs around it.
 struct Screens {
     explicit Screens(int invoices)
-        : clock(kNow), context{history(invoices), session, dialogs, printers, clock, urls,
+        : clock(kNow), context{history(invoices), session, dialogs, clock, urls,
                                ui::setup_fonts(), &window} {
         session.current_user = store::CurrentUser{1, QStringLiteral("admin"), 1};
         window.resize(1366, 768);
@@ -158,7 +157,6 @@ struct Screens {
     }
     store::Session session;
     test_support::ScriptedDialogs dialogs;
-    test_support::RecordingPrinters printers;
     test_support::FixedClock clock;
     test_support::RecordingUrlOpener urls;
     QMainWindow window;

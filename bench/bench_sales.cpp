@@ -30,9 +30,9 @@ void BM_store_invoice(benchmark::State& state) {
     const QList<sales::InvoiceLine> lines = five_lines();
     for (auto _ : state) {
         env.clock.advance_seconds(1);  // a new invoice number each time
-        benchmark::DoNotOptimize(sales::store_invoice(env.context(), QStringLiteral("INV-"),
-                                                      QStringLiteral("مشتری ناشناس"), QString(""),
-                                                      lines, 187507.5));
+        benchmark::DoNotOptimize(sales::store_invoice(
+            env.db, env.session.current_user, env.clock, QStringLiteral("INV-"),
+            QStringLiteral("مشتری ناشناس"), QString(""), lines, 187507.5));
     }
 }
 BENCHMARK(BM_store_invoice)
@@ -97,7 +97,7 @@ void BM_quick_search_key_release(benchmark::State& state) {
     test_support::TestEnvironment env;
     env.log_in_admin();
     add_products(env, static_cast<int>(state.range(0)));
-    auto* page = new sales::QuickInvoicePage(env.context());
+    auto* page = new sales::QuickInvoicePage(env.context(), env.printers);
     env.main_window().setCentralWidget(page);
     env.main_window().resize(1366, 768);
     env.main_window().show();

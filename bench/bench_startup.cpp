@@ -175,8 +175,10 @@ void sell_while(Program& program, QProcess* reader, int count, SaleFigures& figu
         QElapsedTimer timer;
         timer.start();
         try {
-            sales::store_invoice(program.system.context(), QStringLiteral("INV-"),
-                                 QStringLiteral("مشتری"), std::nullopt, lines, 100000);
+            const ui::Context& context = program.system.context();
+            sales::store_invoice(context.db, context.session.current_user, context.clock,
+                                 QStringLiteral("INV-"), QStringLiteral("مشتری"), std::nullopt,
+                                 lines, 100000);
         } catch (const store::SqlError&) {
             ++figures.refusals;
         }

@@ -8,7 +8,7 @@ namespace app {
 
 void AccountingSystem::show_invoices_list() {
     clear_window();
-    show_screen(new records::InvoicesPage(*m_context));
+    show_screen(new records::InvoicesPage(*m_context, m_services.printers));
 }
 
 }  // namespace app

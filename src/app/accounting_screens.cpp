@@ -16,12 +16,12 @@ void AccountingSystem::show_products_page() {
 
 void AccountingSystem::show_invoice_page() {
     clear_window();
-    show_screen(new sales::InvoicePage(*m_context));
+    show_screen(new sales::InvoicePage(*m_context, m_services.printers));
 }
 
 void AccountingSystem::show_quick_invoice_page() {
     clear_window();
-    show_screen(new sales::QuickInvoicePage(*m_context));
+    show_screen(new sales::QuickInvoicePage(*m_context, m_services.printers));
 }
 
 void AccountingSystem::show_reports(reports::ReportKind kind) {

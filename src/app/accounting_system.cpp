@@ -90,9 +90,9 @@ bool AccountingSystem::start(const std::optional<QString>& admin_password_from_e
         return false;
     try {
         m_db = store::open_database(m_connection_name, m_database_path);
-        m_context = std::make_unique<ui::Context>(
-            ui::Context{m_db, m_session, m_services.dialogs, m_services.printers, m_services.clock,
-                        m_services.urls, fonts, m_root.get()});
+        m_context = std::make_unique<ui::Context>(ui::Context{m_db, m_session, m_services.dialogs,
+                                                              m_services.clock, m_services.urls,
+                                                              fonts, m_root.get()});
         const auto result = store::init_database(
             m_db,
             [&] { return seed_password(admin_password_from_environment, m_services.dialogs); },

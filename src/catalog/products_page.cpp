@@ -31,7 +31,7 @@ constexpr int kColumnCount = ProductsModel::kColumnCount;
 const QString kImportTitle = QStringLiteral("نتیجه وارد کردن");
 
 // The failure's own text, English or Persian, shown in its own order inside the Persian message.
-QString failure_text(const std::exception& failure) {
+QString isolated_failure_text(const std::exception& failure) {
     return ui::isolate_auto(QString::fromUtf8(failure.what()));
 }
 
@@ -279,8 +279,8 @@ void ProductsPage::import_products_from_excel() {
         m_context.dialogs.information(kImportTitle, import_result_text(outcome));
         load_products();
     } catch (const std::exception& failure) {
-        m_context.dialogs.error(
-            ui::kErrorTitle, QStringLiteral("خطا در خواندن فایل اکسل: ") + failure_text(failure));
+        m_context.dialogs.error(ui::kErrorTitle, QStringLiteral("خطا در خواندن فایل اکسل: ") +
+                                                     isolated_failure_text(failure));
     }
 }
 
@@ -296,8 +296,8 @@ void ProductsPage::export_products_to_excel() {
                             ProductWorkbook::suggested_file_name(m_context.clock.now()),
                             [&](const QString& path) { writer->save(path); });
     } catch (const std::exception& failure) {
-        m_context.dialogs.error(
-            ui::kErrorTitle, QStringLiteral("خطا در ایجاد فایل Excel: ") + failure_text(failure));
+        m_context.dialogs.error(ui::kErrorTitle, QStringLiteral("خطا در ایجاد فایل Excel: ") +
+                                                     isolated_failure_text(failure));
     }
 }
 

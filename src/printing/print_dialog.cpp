@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The printer dialog and sending a receipt to a printer.
+// The printer dialog, sending a receipt to a printer and printing a stored invoice again.
 #include "printing/print_dialog.h"
 
+#include "printing/invoice_receipt.h"
 #include "printing/printers.h"
 #include "printing/receipt_line.h"
+#include "store/sql.h"
 #include "ui/window_placement.h"
 
 #include <QComboBox>
@@ -14,13 +16,15 @@
 #include <QTextOption>
 #include <QVBoxLayout>
 #include <exception>
+#include <optional>
 
 namespace printing {
 
-PrintDialog::PrintDialog(ui::Context& context, const QString& text, const QString& document_name,
-                         const QStringList& printer_names)
+PrintDialog::PrintDialog(ui::Context& context, Printers& printers, const QString& text,
+                         const QString& document_name, const QStringList& printer_names)
     : QDialog(context.main_window),
       m_context(context),
+      m_printers(printers),
       m_text(text),
       m_document_name(document_name) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -96,20 +100,20 @@ void PrintDialog::do_print() {
         m_context.dialogs.error(ui::kErrorTitle, QStringLiteral("لطفاً یک پرینتر انتخاب کنید"));
         return;
     }
-    send_to_printer(m_context, m_text, printer_name, m_document_name);
+    send_to_printer(m_context, m_printers, m_text, printer_name, m_document_name);
     close();
 }
 
-void show_print_dialog(ui::Context& context, const QString& text, const QString& document_name,
-                       const PrintSettled& settled) {
+void show_print_dialog(ui::Context& context, Printers& printers, const QString& text,
+                       const QString& document_name, const PrintSettled& settled) {
     try {
-        const QStringList names = context.printers.printer_names();
+        const QStringList names = printers.printer_names();
         if (names.isEmpty()) {
             context.dialogs.error(ui::kErrorTitle, QStringLiteral("هیچ پرینتری پیدا نشد"));
             if (settled) settled();
             return;
         }
-        auto* dialog = new PrintDialog(context, text, document_name, names);
+        auto* dialog = new PrintDialog(context, printers, text, document_name, names);
         if (settled) QObject::connect(dialog, &QDialog::finished, dialog, [settled] { settled(); });
         ui::center_on_screen(dialog, kPrintDialogWidth, kPrintDialogHeight);
         dialog->open();
@@ -121,12 +125,11 @@ void show_print_dialog(ui::Context& context, const QString& text, const QString&
     }
 }
 
-void send_to_printer(ui::Context& context, const QString& text, const QString& printer_name,
-                     const QString& document_name) {
+void send_to_printer(ui::Context& context, Printers& printers, const QString& text,
+                     const QString& printer_name, const QString& document_name) {
     std::optional<QString> failure;
     try {
-        failure = context.printers.print_lines(printer_name, document_name,
-                                               text.split(QLatin1Char('\n')));
+        failure = printers.print_lines(printer_name, document_name, text.split(QLatin1Char('\n')));
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     }
@@ -137,6 +140,30 @@ void send_to_printer(ui::Context& context, const QString& text, const QString& p
     }
     context.dialogs.information(ui::kSuccessTitle,
                                 QStringLiteral("فاکتور با موفقیت به صف چاپ اضافه شد"));
+}
+
+void print_invoice(ui::Context& context, Printers& printers, qint64 invoice_id,
+                   const PrintSettled& settled) {
+    std::optional<InvoiceReceipt> receipt;
+    try {
+        receipt = invoice_receipt(context.db, context.session.cafe_settings, invoice_id);
+        if (!receipt) {
+            context.dialogs.error(ui::kErrorTitle, QStringLiteral("فاکتور پیدا نشد"));
+            if (settled) settled();
+            return;
+        }
+    } catch (const store::SqlError& error) {
+        context.dialogs.error(ui::kErrorTitle,
+                              QStringLiteral("خطا در چاپ فاکتور: ") + error.text());
+        if (settled) settled();
+        return;
+    } catch (const std::exception& error) {
+        context.dialogs.error(ui::kErrorTitle, QStringLiteral("خطا در چاپ فاکتور: ") +
+                                                   QString::fromUtf8(error.what()));
+        if (settled) settled();
+        return;
+    }
+    show_print_dialog(context, printers, receipt->text, receipt->document_name, settled);
 }
 
 }  // namespace printing

@@ -2,6 +2,7 @@
 // The receipt layout. Lengths count code points, so a tatweel or an emoji is one character.
 #include "printing/receipt_text.h"
 
+#include "store/customer_names.h"
 #include "store/date_text.h"
 #include "store/local_time.h"
 #include "store/number_text.h"
@@ -18,7 +19,6 @@ const QString kTotalLabel = QStringLiteral(": جـمـع کـــل  \n");
 const QString kTotalWord = QStringLiteral(" تـــومـان");
 const QString kThanks = QStringLiteral("از خرید شما سپاسگزاریم");
 const QString kSoftwareName = QStringLiteral("نرم افزار حسابداری ورمالین");
-const QString kGeneralCustomer = QStringLiteral("مشتری عمومی");
 constexpr int kInfoKeyWidth = 15;
 constexpr int kShortNameLimit = 10;
 constexpr int kCutNameLength = 8;
@@ -88,9 +88,10 @@ QString generate_receipt_text(const ReceiptInvoice& invoice, const QList<Receipt
     const QString customer = text_of(invoice.customer_name);
     const QString phone = text_of(invoice.customer_phone);
     lines << info_line(QStringLiteral("شماره فاکتور"), last_six(invoice.invoice_number))
-          << info_line(QStringLiteral("تاریخ"), text_of(store::to_local_jalali(invoice.created_date)))
+          << info_line(QStringLiteral("تاریخ"),
+                       text_of(store::to_local_jalali(invoice.created_date)))
           << info_line(QStringLiteral("صندوقدار"), invoice.creator_username)
-          << info_line(QStringLiteral("مشتری"), customer.isEmpty() ? kGeneralCustomer : customer);
+          << info_line(QStringLiteral("مشتری"), store::general_customer_name(customer));
     if (!phone.isEmpty()) lines << info_line(QStringLiteral("تلفن مشتری"), phone);
 
     const QString double_rule(19, QLatin1Char('='));

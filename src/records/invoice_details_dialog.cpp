@@ -2,12 +2,14 @@
 // The invoice details dialog.
 #include "records/invoice_details_dialog.h"
 
-#include "printing/invoice_printing.h"
+#include "printing/print_dialog.h"
 #include "records/invoice_list_model.h"
 #include "records/invoice_records.h"
 #include "records/invoice_workbook.h"
+#include "sales/after_save.h"
 #include "sales/table_columns.h"
 #include "ui/bidi_text.h"
+#include "ui/excel_file.h"
 #include "ui/screen_layout.h"
 #include "ui/window_placement.h"
 
@@ -22,6 +24,7 @@ namespace records {
 namespace {
 
 const QString kPrintText = QStringLiteral("🖨️ چاپ فاکتور");
+const QString kExportErrorLead = QStringLiteral("خطا در ایجاد فایل Excel: ");
 
 // A label of the information box: left-aligned in its column, right to left or not.
 QLabel* info_label(const QString& text, const QFont& font) {
@@ -34,8 +37,12 @@ QLabel* info_label(const QString& text, const QFont& font) {
 
 }  // namespace
 
-InvoiceDetailsDialog::InvoiceDetailsDialog(ui::Context& context, const QStringList& row)
-    : QDialog(context.main_window), m_context(context), m_invoice_id(row.at(0).toLongLong()) {
+InvoiceDetailsDialog::InvoiceDetailsDialog(ui::Context& context, printing::Printers& printers,
+                                           const QStringList& row)
+    : QDialog(context.main_window),
+      m_context(context),
+      m_printers(printers),
+      m_invoice_id(row.at(0).toLongLong()) {
     setObjectName(QStringLiteral("invoice_details_dialog"));
     setAttribute(Qt::WA_DeleteOnClose);
     const QString invoice_number = row.at(1);
@@ -121,10 +128,27 @@ QWidget* InvoiceDetailsDialog::create_button_row() {
                               &InvoiceDetailsDialog::export_invoice_to_excel, never)});
 }
 
-void InvoiceDetailsDialog::print_invoice() { printing::print_invoice(m_context, m_invoice_id); }
+void InvoiceDetailsDialog::print_invoice() {
+    printing::print_invoice(m_context, m_printers, m_invoice_id);
+}
 
 void InvoiceDetailsDialog::export_invoice_to_excel() {
     records::export_invoice_to_excel(m_context, m_invoice_id, m_items);
+}
+
+void export_invoice_to_excel(ui::Context& context, qint64 invoice_id,
+                             const QList<sales::InvoiceLine>& lines) {
+    try {
+        const InvoiceWorkbookFile file =
+            stored_invoice_workbook(context.db, context.session.cafe_settings.cafe_name,
+                                    context.clock.now(), invoice_id, lines);
+        ui::save_excel_file(context.dialogs, file.suggested_name,
+                            [&](const QString& path) { file.book.save(path); });
+    } catch (const workbook::WorkbookError& failure) {
+        context.dialogs.error(ui::kErrorTitle, kExportErrorLead + failure.text());
+    } catch (const std::exception& failure) {
+        context.dialogs.error(ui::kErrorTitle, kExportErrorLead + sales::failure_message(failure));
+    }
 }
 
 }  // namespace records

@@ -9,6 +9,10 @@
 #include <QDialog>
 #include <QStringList>
 
+namespace printing {
+class Printers;
+}
+
 namespace records {
 
 class InvoiceDetailsDialog : public QDialog {
@@ -17,8 +21,10 @@ class InvoiceDetailsDialog : public QDialog {
     static constexpr int kWidth = 800;
     static constexpr int kHeight = 600;
 
-    // `row` holds the seven cell texts of the list row. Reads the lines; throws SqlError.
-    InvoiceDetailsDialog(ui::Context& context, const QStringList& row);
+    // `row` holds the seven cell texts of the list row; `printers` serve its printing. Reads
+    // the lines; throws SqlError.
+    InvoiceDetailsDialog(ui::Context& context, printing::Printers& printers,
+                         const QStringList& row);
 
     const QList<sales::InvoiceLine>& items() const { return m_items; }
 
@@ -33,8 +39,15 @@ class InvoiceDetailsDialog : public QDialog {
     QWidget* create_button_row();
 
     ui::Context& m_context;
+    printing::Printers& m_printers;
     qint64 m_invoice_id = 0;
     QList<sales::InvoiceLine> m_items;
 };
+
+// Reads the invoice's header again, asks for a path and writes the workbook of the given lines
+// and their sum; says where it went, or shows the failure. A cancelled save dialog writes
+// nothing.
+void export_invoice_to_excel(ui::Context& context, qint64 invoice_id,
+                             const QList<sales::InvoiceLine>& lines);
 
 }  // namespace records

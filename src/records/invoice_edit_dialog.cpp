@@ -164,7 +164,7 @@ void InvoiceEditDialog::save_edited_invoice() {
     } catch (const std::exception& failure) {
         // Before the commit the transaction was rolled back and the dialog keeps its fields and
         // lines; after it the changes stay saved.
-        m_context.dialogs.error(ui::kErrorTitle, kEditErrorLead + sales::failure_text(failure));
+        m_context.dialogs.error(ui::kErrorTitle, kEditErrorLead + sales::failure_message(failure));
     }
 }
 

@@ -75,7 +75,7 @@ bool next_row(QSqlQuery& query) {
     if (query.next()) return true;
     const QSqlError error = query.lastError();
     if (error.isValid()) {
-        throw store::SqlError(error.databaseText().isEmpty() ? error.text() : error.databaseText());
+        throw store::SqlError(store::engine_text(error));
     }
     return false;
 }

@@ -2,23 +2,16 @@
 // Reading and rewriting stored invoices.
 #include "records/invoice_records.h"
 
-#include "printing/invoice_printing.h"
-#include "sales/after_save.h"
+#include "store/customer_names.h"
+#include "store/invoice_reading.h"
 #include "store/sql.h"
 #include "store/stored_user.h"
 #include "store/transaction.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace records {
 namespace {
-
-const QString kHeader = QStringLiteral(R"(
-SELECT i.invoice_number, i.customer_name, i.customer_phone, i.created_date, u.username
-FROM invoices i
-JOIN users u ON u.id = i.created_by
-WHERE i.id = ?)");
 
 const QString kCreator = QStringLiteral("SELECT created_by FROM invoices WHERE id = ?");
 
@@ -29,15 +22,6 @@ const QString kUpdateHeader = QStringLiteral(R"(
 UPDATE invoices SET customer_name = ?, customer_phone = ?, total_amount = ? WHERE id = ?)");
 
 const QString kDeleteLines = QStringLiteral("DELETE FROM invoice_items WHERE invoice_id = ?");
-
-const QString kInsertLine = QStringLiteral(R"(
-INSERT INTO invoice_items (invoice_id, product_id, quantity, unit_price, total_price)
-VALUES (?, ?, ?, ?, ?))");
-
-QString engine_text(const QSqlQuery& query) {
-    const QSqlError error = query.lastError();
-    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
-}
 
 }  // namespace
 
@@ -58,7 +42,7 @@ QList<sales::InvoiceLine> InvoiceRecords::read_detail_lines(qint64 invoice_id) c
 
 QList<EditedLine> InvoiceRecords::read_lines(qint64 invoice_id) const {
     QList<EditedLine> lines;
-    for (const printing::StoredLine& stored : printing::read_invoice_lines(m_db, invoice_id)) {
+    for (const store::StoredLine& stored : store::read_invoice_lines(m_db, invoice_id)) {
         EditedLine edited;
         edited.item_id = stored.item_id;
         edited.product_missing = stored.product_missing;
@@ -67,13 +51,6 @@ QList<EditedLine> InvoiceRecords::read_lines(qint64 invoice_id) const {
         lines.append(edited);
     }
     return lines;
-}
-
-std::optional<InvoiceHeader> InvoiceRecords::read_header(qint64 invoice_id) const {
-    QSqlQuery query = store::run_query(m_db, kHeader, {invoice_id});
-    if (!query.next()) return std::nullopt;
-    return InvoiceHeader{query.value(0).toString(), query.value(1), query.value(2), query.value(3),
-                         query.value(4).toString()};
 }
 
 QString InvoiceRecords::edit_refusal(qint64 invoice_id) const {
@@ -114,7 +91,7 @@ std::variant<QString, SavedEdit> InvoiceRecords::save_edited_invoice(
 
     SavedEdit saved;
     for (const EditedLine& edited : lines) saved.total_amount += edited.line.total_price;
-    saved.customer_name = typed_name.isEmpty() ? sales::kAnonymousCustomer : typed_name;
+    saved.customer_name = store::standard_customer_name(typed_name);
     // An empty phone is stored as an empty text, never as a missing value.
     const QString phone = typed_phone.isNull() ? QStringLiteral("") : typed_phone;
 
@@ -123,17 +100,7 @@ std::variant<QString, SavedEdit> InvoiceRecords::save_edited_invoice(
     // Lines written for an invoice that is gone would belong to nobody.
     if (header.numRowsAffected() != 1) throw store::SqlError(QStringLiteral("فاکتور پیدا نشد"));
     store::run_query(m_db, kDeleteLines, {invoice_id});
-    QSqlQuery insert(m_db);
-    if (!insert.prepare(kInsertLine)) throw store::SqlError(engine_text(insert));
-    for (const EditedLine& edited : lines) {
-        insert.bindValue(0, invoice_id);
-        insert.bindValue(1, edited.line.product_id);
-        insert.bindValue(2, edited.line.quantity);
-        insert.bindValue(3, edited.line.unit_price);
-        insert.bindValue(4, edited.line.total_price);
-        if (!insert.exec()) throw store::SqlError(engine_text(insert));
-    }
-    insert.finish();
+    sales::insert_invoice_lines(m_db, invoice_id, plain);
     transaction.commit();
     return saved;
 }

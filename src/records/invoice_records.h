@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The rules of the invoice records: reading the list in batches, an invoice's lines and header,
-// who may edit an invoice, and writing an edited invoice in one transaction.
+// The rules of the invoice records: reading the list in batches, an invoice's lines, who may
+// edit an invoice, and writing an edited invoice in one transaction.
 #pragma once
 
 #include "records/invoice_list_reads.h"
 #include "sales/invoice_store.h"
 #include "store/cafe_settings.h"
+#include "store/invoice_reading.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -20,13 +21,7 @@ inline const QString kOwnershipRefusal = QStringLiteral(
     "شما فقط می‌توانید فاکتورهای خود را ویرایش کنید");
 
 // The header cells of the single-invoice workbook.
-struct InvoiceHeader {
-    QString invoice_number;
-    QVariant customer_name;
-    QVariant customer_phone;
-    QVariant created_date;
-    QString creator;
-};
+using InvoiceHeader = store::StoredInvoiceHeader;
 
 // A line of the editing dialog: a stored line keeps its id, a line added in the dialog has
 // none. `product_missing` marks a stored line whose product row is gone.
@@ -59,12 +54,9 @@ class InvoiceRecords {
                                     const std::optional<ListPosition>& after, int limit) const;
 
     // Every line of the invoice in stored order, with the products' current names; a line
-    // whose product is gone keeps its figures under printing::kDeletedProductName. Throws
+    // whose product is gone keeps its figures under store::kDeletedProductName. Throws
     // SqlError.
     QList<sales::InvoiceLine> read_detail_lines(qint64 invoice_id) const;
-
-    // The invoice with its creator, or nothing when either row is missing. Throws SqlError.
-    std::optional<InvoiceHeader> read_header(qint64 invoice_id) const;
 
     // The refusal shown when the logged-in user may not edit the invoice, or an empty text:
     // administrators edit every invoice, anybody else only the invoices they created.

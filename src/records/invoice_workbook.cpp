@@ -1,17 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Building and saving the single-invoice workbook.
+// Building the single-invoice workbook.
 #include "records/invoice_workbook.h"
 
-#include "sales/after_save.h"
+#include "store/customer_names.h"
 #include "store/date_text.h"
 #include "store/local_time.h"
 #include "store/sql.h"
-#include "ui/excel_file.h"
 
 namespace records {
 namespace {
-
-const QString kExportErrorLead = QStringLiteral("خطا در ایجاد فایل Excel: ");
 
 // A header text cell; a missing or empty value shows the fallback.
 QVariant text_or(const QVariant& value, const QString& fallback) {
@@ -32,7 +29,7 @@ workbook::WorkbookWriter invoice_workbook(const InvoiceHeader& header,
     book.append_row({QStringLiteral("جزئیات فاکتور")});
     book.append_row({QStringLiteral("شماره فاکتور"), header.invoice_number});
     book.append_row(
-        {QStringLiteral("مشتری"), text_or(header.customer_name, sales::kAnonymousCustomer)});
+        {QStringLiteral("مشتری"), store::standard_customer_name(header.customer_name.toString())});
     book.append_row({QStringLiteral("تلفن"), text_or(header.customer_phone, QStringLiteral("-"))});
     book.append_row(
         {QStringLiteral("تاریخ"), store::to_local_jalali(header.created_date).toString()});
@@ -53,22 +50,13 @@ QString suggested_workbook_name(const QString& invoice_number, const store::Loca
     return QStringLiteral("فاکتور_%1_%2").arg(invoice_number, store::file_stamp(now));
 }
 
-void export_invoice_to_excel(ui::Context& context, qint64 invoice_id,
-                             const QList<sales::InvoiceLine>& lines) {
-    try {
-        const InvoiceRecords records(context.db, context.session);
-        const std::optional<InvoiceHeader> header = records.read_header(invoice_id);
-        if (!header) throw store::SqlError(QStringLiteral("فاکتور پیدا نشد"));
-        const workbook::WorkbookWriter book = invoice_workbook(
-            *header, lines, sales::lines_total(lines), context.session.cafe_settings.cafe_name);
-        ui::save_excel_file(context.dialogs,
-                            suggested_workbook_name(header->invoice_number, context.clock.now()),
-                            [&](const QString& path) { book.save(path); });
-    } catch (const workbook::WorkbookError& failure) {
-        context.dialogs.error(ui::kErrorTitle, kExportErrorLead + failure.text());
-    } catch (const std::exception& failure) {
-        context.dialogs.error(ui::kErrorTitle, kExportErrorLead + sales::failure_text(failure));
-    }
+InvoiceWorkbookFile stored_invoice_workbook(const QSqlDatabase& db, const QString& cafe_name,
+                                            const store::LocalDateTime& now, qint64 invoice_id,
+                                            const QList<sales::InvoiceLine>& lines) {
+    const std::optional<InvoiceHeader> header = store::read_invoice_header(db, invoice_id);
+    if (!header) throw store::SqlError(QStringLiteral("فاکتور پیدا نشد"));
+    return {invoice_workbook(*header, lines, sales::lines_total(lines), cafe_name),
+            suggested_workbook_name(header->invoice_number, now)};
 }
 
 }  // namespace records

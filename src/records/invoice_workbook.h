@@ -4,7 +4,6 @@
 
 #include "records/invoice_records.h"
 #include "store/clock.h"
-#include "ui/context.h"
 #include "workbook/workbook_writer.h"
 
 #include <QList>
@@ -23,9 +22,17 @@ workbook::WorkbookWriter invoice_workbook(const InvoiceHeader& header,
 // "فاکتور_{invoice_number}_{YYYYMMDD_HHMMSS}" at the local moment.
 QString suggested_workbook_name(const QString& invoice_number, const store::LocalDateTime& now);
 
-// Reads the header again, asks for a path and writes the workbook of the given lines and sum;
-// says where it went, or shows the failure. A cancelled save dialog writes nothing.
-void export_invoice_to_excel(ui::Context& context, qint64 invoice_id,
-                             const QList<sales::InvoiceLine>& lines);
+// The workbook of a stored invoice and the file name it is offered under.
+struct InvoiceWorkbookFile {
+    workbook::WorkbookWriter book;
+    QString suggested_name;
+};
+
+// Reads the invoice's header again and builds the workbook of the given lines and their sum,
+// named at the local moment `now`. Throws SqlError, "فاکتور پیدا نشد" when the invoice or its
+// creator is missing.
+InvoiceWorkbookFile stored_invoice_workbook(const QSqlDatabase& db, const QString& cafe_name,
+                                            const store::LocalDateTime& now, qint64 invoice_id,
+                                            const QList<sales::InvoiceLine>& lines);
 
 }  // namespace records

@@ -36,8 +36,8 @@ class InvoiceTable : public QTableView {
 
 }  // namespace
 
-InvoicesPage::InvoicesPage(ui::Context& context, QWidget* parent)
-    : QWidget(parent), m_context(context) {
+InvoicesPage::InvoicesPage(ui::Context& context, printing::Printers& printers, QWidget* parent)
+    : QWidget(parent), m_context(context), m_printers(printers) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 10, 20, 10);
     layout->setSpacing(20);
@@ -135,7 +135,7 @@ QWidget* InvoicesPage::create_button_row() {
 
 void InvoicesPage::report_list_failure(const std::exception& failure) {
     m_context.dialogs.error(ui::kErrorTitle, QStringLiteral("خطا در بارگذاری فاکتورها: ") +
-                                                 sales::failure_text(failure));
+                                                 sales::failure_message(failure));
 }
 
 void InvoicesPage::fit_id_column() {
@@ -185,7 +185,7 @@ void InvoicesPage::show_invoice_details() {
     ui::run_unguarded("show_invoice_details", [&] {
         const std::optional<QStringList> row = selected_row();
         if (!row) return;
-        auto* dialog = new InvoiceDetailsDialog(m_context, *row);
+        auto* dialog = new InvoiceDetailsDialog(m_context, m_printers, *row);
         dialog->open();
     });
 }
@@ -209,7 +209,7 @@ void InvoicesPage::edit_invoice() {
             } catch (const std::exception& failure) {
                 // The changes are saved; only the reload failed.
                 m_context.dialogs.error(ui::kErrorTitle, QStringLiteral("خطا در ویرایش فاکتور: ") +
-                                                             sales::failure_text(failure));
+                                                             sales::failure_message(failure));
             }
         });
         dialog->open();

@@ -12,6 +12,10 @@
 class QLineEdit;
 class QTableView;
 
+namespace printing {
+class Printers;
+}
+
 namespace records {
 
 class InvoiceListModel;
@@ -19,7 +23,8 @@ class InvoiceListModel;
 class InvoicesPage : public QWidget {
     Q_OBJECT
   public:
-    explicit InvoicesPage(ui::Context& context, QWidget* parent = nullptr);
+    // `printers` serve the details dialog's printing.
+    InvoicesPage(ui::Context& context, printing::Printers& printers, QWidget* parent = nullptr);
 
     InvoiceListModel* model() const { return m_model; }
 
@@ -46,6 +51,7 @@ class InvoicesPage : public QWidget {
     void report_list_failure(const std::exception& failure);
 
     ui::Context& m_context;
+    printing::Printers& m_printers;
     InvoiceListModel* m_model = nullptr;
     QLineEdit* m_search_entry = nullptr;
     QTableView* m_invoices_tree = nullptr;

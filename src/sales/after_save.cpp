@@ -2,7 +2,6 @@
 // The confirmation and the print offer after saving.
 #include "sales/after_save.h"
 
-#include "printing/invoice_printing.h"
 #include "store/number_text.h"
 #include "store/sql.h"
 
@@ -17,24 +16,25 @@ void confirm_saved(ui::Context& context, const StoredInvoice& invoice, double to
     context.dialogs.information(ui::kSuccessTitle, lines.join(QLatin1Char('\n')));
 }
 
-void offer_printing(ui::Context& context, const StoredInvoice& invoice,
-                    const printing::PrintSettled& settled) {
-    if (!context.dialogs.ask_yes_no(QStringLiteral("چاپ فاکتور"),
-                                    QStringLiteral("آیا می‌خواهید فاکتور را چاپ کنید؟"))) {
+void offer_printing(ui::Context& context, printing::Printers& printers,
+                    const StoredInvoice& invoice, const printing::PrintSettled& settled) {
+    if (!context.dialogs.ask_yes_no(
+            QStringLiteral("چاپ فاکتور"),
+            QStringLiteral("آیا می‌خواهید فاکتور را چاپ کنید؟"))) {
         if (settled) settled();
         return;
     }
     // print_invoice reports its own failures; this only catches what it might let through.
     try {
-        printing::print_invoice(context, invoice.id, settled);
+        printing::print_invoice(context, printers, invoice.id, settled);
     } catch (const std::exception& failure) {
         context.dialogs.error(ui::kErrorTitle,
-                              QStringLiteral("خطا در چاپ فاکتور: ") + failure_text(failure));
+                              QStringLiteral("خطا در چاپ فاکتور: ") + failure_message(failure));
         if (settled) settled();
     }
 }
 
-QString failure_text(const std::exception& failure) {
+QString failure_message(const std::exception& failure) {
     if (const auto* sql = dynamic_cast<const store::SqlError*>(&failure)) return sql->text();
     return QString::fromUtf8(failure.what());
 }

@@ -9,9 +9,6 @@
 namespace sales {
 
 inline const QString kSaveErrorLead = QStringLiteral("خطا در ثبت فاکتور: ");
-inline const QString kEmptyInvoice = QStringLiteral("فاکتور خالی است");
-// The name stored when the customer field of the standard screen is left empty.
-inline const QString kAnonymousCustomer = QStringLiteral("مشتری ناشناس");
 
 // Shows the three-line confirmation: number, total (whole tomans) and customer.
 void confirm_saved(ui::Context& context, const StoredInvoice& invoice, double total_amount,
@@ -20,10 +17,10 @@ void confirm_saved(ui::Context& context, const StoredInvoice& invoice, double to
 // Asks whether to print the new invoice; yes prints it, every failure of that shown as a
 // printing failure (the invoice stays stored). `settled` runs once that is done with: at once
 // after no or a failure, and when the printer dialog closes after yes.
-void offer_printing(ui::Context& context, const StoredInvoice& invoice,
-                    const printing::PrintSettled& settled = {});
+void offer_printing(ui::Context& context, printing::Printers& printers,
+                    const StoredInvoice& invoice, const printing::PrintSettled& settled = {});
 
 // The failure's own text: the engine's message for a database failure.
-QString failure_text(const std::exception& failure);
+QString failure_message(const std::exception& failure);
 
 }  // namespace sales

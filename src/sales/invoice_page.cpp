@@ -6,6 +6,7 @@
 #include "sales/invoice_form.h"
 #include "sales/table_columns.h"
 #include "sales/unsaved_lines.h"
+#include "store/customer_names.h"
 #include "store/number_text.h"
 #include "ui/bidi_text.h"
 #include "ui/handler_guard.h"
@@ -21,8 +22,8 @@
 
 namespace sales {
 
-InvoicePage::InvoicePage(ui::Context& context, QWidget* parent)
-    : QWidget(parent), m_context(context) {
+InvoicePage::InvoicePage(ui::Context& context, printing::Printers& printers, QWidget* parent)
+    : QWidget(parent), m_context(context), m_printers(printers) {
     auto* layout = new QVBoxLayout(this);
     // Every block keeps 10 px above and below itself, so neighbouring blocks stand 20 px apart.
     layout->setContentsMargins(20, 10, 20, 10);
@@ -128,11 +129,12 @@ void InvoicePage::save_invoice() {
     }
     const double total_amount = lines_total(m_invoice_items).value_or(0.0);
     const QString typed_name = m_customer_name->text();
-    const QString customer_name = typed_name.isEmpty() ? kAnonymousCustomer : typed_name;
+    const QString customer_name = store::standard_customer_name(typed_name);
     const QString customer_phone = m_customer_phone->text();
     StoredInvoice stored;
     try {
-        stored = store_invoice(m_context, QStringLiteral("INV-"), customer_name, customer_phone,
+        stored = store_invoice(m_context.db, m_context.session.current_user, m_context.clock,
+                               QStringLiteral("INV-"), customer_name, customer_phone,
                                m_invoice_items, total_amount);
         confirm_saved(m_context, stored, total_amount, customer_name);
         // The main screen goes up first so that it is what stands behind the print question;
@@ -140,14 +142,14 @@ void InvoicePage::save_invoice() {
         Q_EMIT main_menu_requested();
     } catch (const std::exception& failure) {
         m_context.dialogs.error(ui::kErrorTitle,
-                                kSaveErrorLead + ui::isolate_auto(failure_text(failure)));
+                                kSaveErrorLead + ui::isolate_auto(failure_message(failure)));
         return;
     }
     try {
-        offer_printing(m_context, stored);
+        offer_printing(m_context, m_printers, stored);
     } catch (const std::exception& failure) {
         m_context.dialogs.error(ui::kErrorTitle,
-                                kSaveErrorLead + ui::isolate_auto(failure_text(failure)));
+                                kSaveErrorLead + ui::isolate_auto(failure_message(failure)));
     }
 }
 

@@ -15,12 +15,17 @@ class QLabel;
 class QLineEdit;
 class QTreeWidget;
 
+namespace printing {
+class Printers;
+}
+
 namespace sales {
 
 class InvoicePage : public QWidget, public ui::UnsavedWork {
     Q_OBJECT
   public:
-    explicit InvoicePage(ui::Context& context, QWidget* parent = nullptr);
+    // `printers` serve the print offer after a save.
+    InvoicePage(ui::Context& context, printing::Printers& printers, QWidget* parent = nullptr);
 
     const QList<InvoiceLine>& invoice_items() const { return m_invoice_items; }
     // Asks first when lines were added and not saved.
@@ -44,6 +49,7 @@ class InvoicePage : public QWidget, public ui::UnsavedWork {
     QWidget* create_button_row();
 
     ui::Context& m_context;
+    printing::Printers& m_printers;
     QList<InvoiceLine> m_invoice_items;
     ProductChoice* m_entries = nullptr;
     QLineEdit* m_customer_name = nullptr;

@@ -6,7 +6,6 @@
 #include "store/sql.h"
 #include "store/transaction.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <cmath>
@@ -27,63 +26,55 @@ const QString kInsertLine = QStringLiteral(R"(
     INSERT INTO invoice_items (invoice_id, product_id, quantity, unit_price, total_price)
     VALUES (?, ?, ?, ?, ?))");
 
-QVariant creator_id(const ui::Context& context) {
+QVariant creator_id(const std::optional<store::CurrentUser>& acting_user) {
     // Nobody reaches a sales screen without logging in; an invoice without a creator would be
     // invisible to the receipt and the reports, so refuse it rather than store it.
-    if (!context.session.current_user)
-        throw store::SqlError(QStringLiteral("no user is logged in"));
-    return context.session.current_user->id;
-}
-
-QString engine_text(const QSqlQuery& query) {
-    const QSqlError error = query.lastError();
-    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    if (!acting_user) throw store::SqlError(QStringLiteral("no user is logged in"));
+    return acting_user->id;
 }
 
 }  // namespace
 
-StoredInvoice store_invoice(ui::Context& context, const QString& prefix,
+StoredInvoice store_invoice(const QSqlDatabase& db,
+                            const std::optional<store::CurrentUser>& acting_user,
+                            const store::Clock& clock, const QString& prefix,
                             const QString& customer_name,
                             const std::optional<QString>& customer_phone,
                             const QList<InvoiceLine>& lines, double total_amount) {
-    const QVariant created_by = creator_id(context);
+    const QVariant created_by = creator_id(acting_user);
     if (!amounts_finite(lines) || !std::isfinite(total_amount)) {
         throw std::invalid_argument(kAmountTooLarge.toStdString());
     }
     StoredInvoice stored;
-    stored.invoice_number = store::make_invoice_number(prefix, context.clock.now());
+    stored.invoice_number = store::make_invoice_number(prefix, clock.now());
 
     // A null QString binds as NULL; a standard invoice without a phone stores an empty text.
     const QString phone = customer_phone && customer_phone->isNull()
                               ? QStringLiteral("")
                               : customer_phone.value_or(QString());
 
-    store::Transaction transaction(context.db);
+    store::Transaction transaction(db);
     QSqlQuery header =
         customer_phone
             ? store::run_query(
-                  context.db, kInsertHeaderWithPhone,
+                  db, kInsertHeaderWithPhone,
                   {stored.invoice_number, customer_name, phone, total_amount, created_by})
-            : store::run_query(context.db, kInsertHeaderWithoutPhone,
+            : store::run_query(db, kInsertHeaderWithoutPhone,
                                {stored.invoice_number, customer_name, total_amount, created_by});
     stored.id = header.lastInsertId().toLongLong();
-
-    // One prepared statement serves every line.
-    QSqlQuery line_query(context.db);
-    if (!lines.isEmpty() && !line_query.prepare(kInsertLine)) {
-        throw store::SqlError(engine_text(line_query));
-    }
-    for (const InvoiceLine& line : lines) {
-        line_query.bindValue(0, stored.id);
-        line_query.bindValue(1, line.product_id);
-        line_query.bindValue(2, line.quantity);
-        line_query.bindValue(3, line.unit_price);
-        line_query.bindValue(4, line.total_price);
-        if (!line_query.exec()) throw store::SqlError(engine_text(line_query));
-    }
-    line_query.finish();
+    insert_invoice_lines(db, stored.id, lines);
     transaction.commit();
     return stored;
+}
+
+void insert_invoice_lines(const QSqlDatabase& db, qint64 invoice_id,
+                          const QList<InvoiceLine>& lines) {
+    if (lines.isEmpty()) return;
+    // One prepared statement serves every line.
+    store::PreparedQuery insert(db, kInsertLine);
+    for (const InvoiceLine& line : lines) {
+        insert.run({invoice_id, line.product_id, line.quantity, line.unit_price, line.total_price});
+    }
 }
 
 bool amounts_finite(const QList<InvoiceLine>& lines) {

@@ -2,9 +2,11 @@
 // The line of an invoice being composed, and the one rule by which every new invoice is written.
 #pragma once
 
-#include "ui/context.h"
+#include "store/cafe_settings.h"
+#include "store/clock.h"
 
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 #include <optional>
 
@@ -22,6 +24,9 @@ struct InvoiceLine {
 // infinity; stored, it would poison every later total that includes it.
 inline const QString kAmountTooLarge = QStringLiteral("مبلغ خیلی بزرگ است");
 
+// The refusal of an invoice without lines, on both sale screens and in the editor.
+inline const QString kEmptyInvoice = QStringLiteral("فاکتور خالی است");
+
 // Whether every line's unit price and total, and the sum of the totals, are finite numbers.
 bool amounts_finite(const QList<InvoiceLine>& lines);
 
@@ -31,15 +36,22 @@ struct StoredInvoice {
 };
 
 // Writes the header and its lines as one transaction, numbered from the prefix and the clock at
-// this moment, stamped with the logged-in user. A quick invoice passes no phone, so the column
+// this moment, stamped with the acting user. A quick invoice passes no phone, so the column
 // stays NULL; a standard invoice passes its phone text, empty or not. Any failure has been rolled
 // back when it reaches the caller as store::SqlError (a duplicate number within one second, for
 // instance), so nothing of the invoice remains. Lines or a total that are not finite numbers are
-// refused before anything is written, with kAmountTooLarge as the failure's text.
-StoredInvoice store_invoice(ui::Context& context, const QString& prefix,
+// refused before anything is written, with kAmountTooLarge as the failure's text; so is an
+// invoice without an acting user, as store::SqlError.
+StoredInvoice store_invoice(const QSqlDatabase& db,
+                            const std::optional<store::CurrentUser>& acting_user,
+                            const store::Clock& clock, const QString& prefix,
                             const QString& customer_name,
                             const std::optional<QString>& customer_phone,
                             const QList<InvoiceLine>& lines, double total_amount);
+
+// Writes the lines under the invoice, in the caller's transaction. Throws SqlError.
+void insert_invoice_lines(const QSqlDatabase& db, qint64 invoice_id,
+                          const QList<InvoiceLine>& lines);
 
 // The sum of the lines' totals; nothing when there are no lines (the sum over nothing is the
 // whole number 0, which is written without a fraction).

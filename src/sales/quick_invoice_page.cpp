@@ -6,6 +6,7 @@
 #include "sales/product_grid.h"
 #include "sales/table_columns.h"
 #include "sales/unsaved_lines.h"
+#include "store/customer_names.h"
 #include "store/number_text.h"
 #include "ui/bidi_text.h"
 #include "ui/fonts.h"
@@ -31,7 +32,6 @@
 namespace sales {
 namespace {
 
-const QString kDefaultCustomer = QStringLiteral("مشتری عمومی");
 constexpr int kRowHeight = 25;
 constexpr int kVisibleRows = 12;
 constexpr int kLeastVisibleRows = 6;
@@ -140,8 +140,9 @@ class Footer : public QWidget {
 
 }  // namespace
 
-QuickInvoicePage::QuickInvoicePage(ui::Context& context, QWidget* parent)
-    : QWidget(parent), m_context(context) {
+QuickInvoicePage::QuickInvoicePage(ui::Context& context, printing::Printers& printers,
+                                   QWidget* parent)
+    : QWidget(parent), m_context(context), m_printers(printers) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -241,7 +242,7 @@ QWidget* QuickInvoicePage::create_invoice_panel() {
                                    ui::colors::kBlue));
 
     m_customer_name = ui::create_entry(QStringLiteral("quick_customer_name"), ui::tahoma(10), 25,
-                                       kDefaultCustomer);
+                                       store::kGeneralCustomer);
     auto* name_label = new QLabel(QStringLiteral("نام مشتری:"));
     name_label->setFont(ui::tahoma(10, true));
     layout->addWidget(labelled_bar(QStringLiteral("customer_bar"), name_label, m_customer_name));
@@ -389,7 +390,7 @@ void QuickInvoicePage::remove_quick_invoice_item() {
 void QuickInvoicePage::clear_quick_invoice() {
     m_lines.clear();
     update_quick_invoice_tree();
-    m_customer_name->setText(kDefaultCustomer);
+    m_customer_name->setText(store::kGeneralCustomer);
     m_customer_name->setFocus();
 }
 
@@ -400,20 +401,20 @@ void QuickInvoicePage::save_quick_invoice() {
     }
     const double total_amount = lines_total(m_lines.lines()).value_or(0.0);
     const QString typed_name = m_customer_name->text();
-    const QString customer_name = typed_name.isEmpty() ? kDefaultCustomer : typed_name;
+    const QString customer_name = store::general_customer_name(typed_name);
     try {
-        const StoredInvoice stored =
-            store_invoice(m_context, QStringLiteral("QINV-"), customer_name, std::nullopt,
-                          m_lines.lines(), total_amount);
+        const StoredInvoice stored = store_invoice(
+            m_context.db, m_context.session.current_user, m_context.clock, QStringLiteral("QINV-"),
+            customer_name, std::nullopt, m_lines.lines(), total_amount);
         confirm_saved(m_context, stored, total_amount, customer_name);
         // The printer dialog does not wait, so the screen is cleared from its outcome (printed,
         // cancelled or failed), or at once after no: the lines stay on show until then.
         const QPointer<QuickInvoicePage> page(this);
-        offer_printing(m_context, stored, [page] {
+        offer_printing(m_context, m_printers, stored, [page] {
             if (page) page->clear_quick_invoice();
         });
     } catch (const std::exception& failure) {
-        m_context.dialogs.error(ui::kErrorTitle, kSaveErrorLead + failure_text(failure));
+        m_context.dialogs.error(ui::kErrorTitle, kSaveErrorLead + failure_message(failure));
     }
 }
 

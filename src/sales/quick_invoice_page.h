@@ -16,6 +16,10 @@ class QLineEdit;
 class QScrollArea;
 class QTreeWidget;
 
+namespace printing {
+class Printers;
+}
+
 namespace sales {
 
 class ProductGrid;
@@ -23,7 +27,8 @@ class ProductGrid;
 class QuickInvoicePage : public QWidget, public ui::UnsavedWork {
     Q_OBJECT
   public:
-    explicit QuickInvoicePage(ui::Context& context, QWidget* parent = nullptr);
+    // `printers` serve the print offer after a save.
+    QuickInvoicePage(ui::Context& context, printing::Printers& printers, QWidget* parent = nullptr);
 
     const QList<InvoiceLine>& quick_invoice_items() const { return m_lines.lines(); }
     // Asks first when lines were added and not saved.
@@ -62,6 +67,7 @@ class QuickInvoicePage : public QWidget, public ui::UnsavedWork {
     void take_products();
 
     ui::Context& m_context;
+    printing::Printers& m_printers;
     QuickLines m_lines;
     ProductGrid* m_grid = nullptr;
     // The products read at the last refill, and the search text the grid shows them for.

@@ -6,12 +6,17 @@
 #include <QSqlError>
 
 namespace store {
+
+QString engine_text(const QSqlError& error) {
+    const QString text = error.databaseText();
+    return text.isEmpty() ? error.text() : text;
+}
+
 namespace {
 
 [[noreturn]] void fail(const QSqlQuery& query) {
     const QSqlError error = query.lastError();
-    const QString text = error.databaseText();
-    throw SqlError(text.isEmpty() ? error.text() : text, error.nativeErrorCode(),
+    throw SqlError(engine_text(error), error.nativeErrorCode(),
                    query.driver() && query.driver()->isOpen());
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
@@ -26,6 +27,9 @@ class SqlError : public std::runtime_error {
     QString m_native_code;
     bool m_connection_open;
 };
+
+// The engine's own message for the failure, or Qt's when the engine gave none.
+QString engine_text(const QSqlError& error);
 
 // A fixed statement prepared once and run many times, as a long loop of inserts does.
 class PreparedQuery {

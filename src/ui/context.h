@@ -13,17 +13,12 @@
 
 class QWidget;
 
-namespace printing {
-class Printers;
-}
-
 namespace ui {
 
 struct Context {
     QSqlDatabase db;
     store::Session& session;
     Dialogs& dialogs;
-    printing::Printers& printers;
     store::Clock& clock;
     UrlOpener& urls;
     Fonts fonts;

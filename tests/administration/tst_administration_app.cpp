@@ -6,8 +6,8 @@
 
 #include "administration/about_dialog.h"
 #include "app/main_menu_page.h"
-#include "printing/invoice_printing.h"
-#include "records/invoice_workbook.h"
+#include "printing/print_dialog.h"
+#include "records/invoice_details_dialog.h"
 #include "ui/maker.h"
 #include "ui/theme.h"
 #include "workbook/sheet_reader.h"
@@ -184,7 +184,7 @@ class TestAdministrationApp : public QObject {
         store::run_query(app.system.context().db,
                          QStringLiteral("INSERT INTO invoices (invoice_number, customer_name, "
                                         "total_amount, created_by) VALUES ('INV-1', 'x', 5, 1)"));
-        printing::print_invoice(app.system.context(), 1);
+        printing::print_invoice(app.system.context(), app.printers, 1);
         auto* print_dialog = app.system.root()->findChild<QDialog*>();
         QVERIFY(print_dialog);
         test_support::button(print_dialog, QStringLiteral("چاپ"))->click();

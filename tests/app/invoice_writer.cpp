@@ -6,9 +6,6 @@
 #include "store/database.h"
 #include "store/sql.h"
 #include "support/fixed_clock.h"
-#include "support/recording_printers.h"
-#include "support/recording_url_opener.h"
-#include "support/scripted_dialogs.h"
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -25,15 +22,11 @@ int main(int argc, char* argv[]) {
 
     store::Session session;
     session.current_user = store::CurrentUser{1, QStringLiteral("admin"), 1};
-    test_support::ScriptedDialogs dialogs;
-    test_support::RecordingPrinters printers;
-    test_support::RecordingUrlOpener urls;
     // Each invoice one second after the last one stored, so numbers never repeat across runs.
     const qint64 stored =
         store::query_value(db, QStringLiteral("SELECT count(*) FROM invoices")).toLongLong();
     test_support::FixedClock clock(store::LocalDateTime::at(QDate(2025, 1, 1), 0, 0, 0));
     clock.advance_seconds(int(stored));
-    ui::Context context{db, session, dialogs, printers, clock, urls, ui::Fonts{}, nullptr};
 
     QList<sales::InvoiceLine> lines;
     for (int i = 1; i <= 3; ++i) {
@@ -43,8 +36,8 @@ int main(int argc, char* argv[]) {
     for (;;) {
         const double total = *sales::lines_total(lines);
         const sales::StoredInvoice saved =
-            sales::store_invoice(context, QStringLiteral("INV-"), QStringLiteral("مشتری"),
-                                 QStringLiteral("0912"), lines, total);
+            sales::store_invoice(db, session.current_user, clock, QStringLiteral("INV-"),
+                                 QStringLiteral("مشتری"), QStringLiteral("0912"), lines, total);
         std::printf("%s\n", saved.invoice_number.toUtf8().constData());
         std::fflush(stdout);
         clock.advance_seconds(1);

@@ -177,8 +177,27 @@ class TestExecutable : public QObject {
                 .section(QLatin1Char('\n'), 0, 0);
         };
         QString box;
-        QTRY_VERIFY2_WITH_TIMEOUT(!(box = find_box()).isEmpty(),
-                                  "no message box titled خطا appeared", 20000);
+        // What the display and the program show when the box does not come, for the log.
+        const auto seen = [&] {
+            QStringList names;
+            const QString windows =
+                run_on(display.name(), QStringLiteral("xdotool"),
+                       {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral(".")});
+            for (const QString& window : windows.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                names << run_on(display.name(), QStringLiteral("xdotool"),
+                                {QStringLiteral("getwindowname"), window});
+            }
+            return QStringLiteral(
+                       "no message box titled خطا appeared; windows: [%1]; program "
+                       "running: %2; its output: %3 %4")
+                .arg(names.join(QStringLiteral(", ")))
+                .arg(program.state() == QProcess::Running)
+                .arg(QString::fromUtf8(program.readAllStandardOutput()),
+                     QString::fromUtf8(program.readAllStandardError()));
+        };
+        if (!QTest::qWaitFor([&] { return !(box = find_box()).isEmpty(); }, 20000)) {
+            QFAIL(qPrintable(seen()));
+        }
         QCOMPARE(program.state(), QProcess::Running);
         const QString screenshots = qEnvironmentVariable(
             "CAFE_SCREENSHOT_DIR", QDir::currentPath() + QStringLiteral("/screenshots"));

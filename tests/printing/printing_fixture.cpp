@@ -63,11 +63,6 @@ qint64 store_latin_invoice(test_support::TestEnvironment& env) {
     return id;
 }
 
-ui::Context context_with(test_support::TestEnvironment& env, printing::Printers& printers) {
-    return {env.db,    env.session, env.dialogs,         printers,
-            env.clock, env.urls,    env.context().fonts, &env.main_window()};
-}
-
 std::optional<QString> PdfFilePrinters::print_lines(const QString& printer_name,
                                                     const QString& document_name,
                                                     const QStringList& lines) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the printing tests share: a stored invoice to print, a context around other printers,
-// and running the PDF tools.
+// What the printing tests share: a stored invoice to print, printers that write a PDF file, and
+// running the PDF tools.
 #pragma once
 
 #include "printing/printers.h"
@@ -27,9 +27,6 @@ qint64 store_invoice(test_support::TestEnvironment& env, const QString& invoice_
 // "John Smith", phone +986227788668, with the lines چای (1 x 60,000), Latte (2 x 85,000) and
 // Iced Mocha (3 x 1,000); returns its id.
 qint64 store_latin_invoice(test_support::TestEnvironment& env);
-
-// The environment's context with other printers behind it.
-ui::Context context_with(test_support::TestEnvironment& env, printing::Printers& printers);
 
 // One printer, "PDF", that prints each job through QtPrinters' own page drawing into a PDF file
 // at 1200 dpi, as a PDF queue would; the last file is kept.

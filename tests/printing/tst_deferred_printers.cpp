@@ -44,14 +44,12 @@ class TestDeferredPrinters : public QObject {
         QVERIFY2(failure->contains(QStringLiteral("libcafe_missing_print.so")),
                  qPrintable(*failure));
 
-        ui::Context context{env.db,    env.session, env.dialogs,         printers,
-                            env.clock, env.urls,    env.context().fonts, &env.main_window()};
         bool settled = false;
-        printing::show_print_dialog(context, QStringLiteral("line"), QStringLiteral("receipt"),
-                                    [&] { settled = true; });
+        printing::show_print_dialog(env.context(), printers, QStringLiteral("line"),
+                                    QStringLiteral("receipt"), [&] { settled = true; });
         QVERIFY(settled);
-        printing::send_to_printer(context, QStringLiteral("line"), QStringLiteral("PDF"),
-                                  QStringLiteral("receipt"));
+        printing::send_to_printer(env.context(), printers, QStringLiteral("line"),
+                                  QStringLiteral("PDF"), QStringLiteral("receipt"));
         const QStringList errors = env.dialogs.texts(Kind::Error);
         QCOMPARE(errors.size(), 2);
         QVERIFY2(errors[0].startsWith(QStringLiteral("خطا در نمایش دیالوگ چاپ: ") +

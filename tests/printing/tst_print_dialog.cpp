@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Printing a stored invoice through the printer dialog, on the recording printers.
-#include "printing/invoice_printing.h"
 #include "printing/print_dialog.h"
 #include "printing/receipt_line.h"
 #include "printing/receipt_text.h"
@@ -72,7 +71,7 @@ class TestPrintDialog : public QObject {
         const qint64 id = store_worked_invoice(env);
         env.main_window().show();
 
-        printing::print_invoice(env.context(), id);
+        printing::print_invoice(env.context(), env.printers, id);
         printing::PrintDialog* dialog = open_dialog(env);
         QVERIFY(dialog);
         QVERIFY(env.dialogs.shown().isEmpty());
@@ -155,7 +154,8 @@ class TestPrintDialog : public QObject {
         env.session.cafe_settings.phone_number = QStringLiteral("021-88776655");
         env.session.cafe_settings.instagram_id = QStringLiteral("cafe_roma");
         env.main_window().show();
-        printing::print_invoice(env.context(), printing_fixture::store_latin_invoice(env));
+        printing::print_invoice(env.context(), env.printers,
+                                printing_fixture::store_latin_invoice(env));
         printing::PrintDialog* dialog = open_dialog(env);
         QVERIFY(dialog);
         auto* preview = dialog->findChild<QPlainTextEdit*>(QStringLiteral("receipt_preview"));
@@ -222,7 +222,7 @@ class TestPrintDialog : public QObject {
     void second_printer_can_be_chosen() {
         TestEnvironment env;
         env.printers.set_printer_names({QStringLiteral("Kitchen"), QStringLiteral("Counter")});
-        printing::print_invoice(env.context(), store_worked_invoice(env));
+        printing::print_invoice(env.context(), env.printers, store_worked_invoice(env));
         auto* combo = open_dialog(env)->findChild<QComboBox*>(QStringLiteral("printer_combo"));
         combo->setCurrentIndex(1);
         click(open_dialog(env), QStringLiteral("چاپ"));
@@ -240,7 +240,7 @@ class TestPrintDialog : public QObject {
         TestEnvironment env;
         const qint64 id = store_worked_invoice(env);
         env.sql(removal);
-        printing::print_invoice(env.context(), id);
+        printing::print_invoice(env.context(), env.printers, id);
         QCOMPARE(env.dialogs.shown().size(), 1);
         QCOMPARE(env.dialogs.last().kind, Kind::Error);
         QCOMPARE(env.dialogs.last().title, ui::kErrorTitle);
@@ -254,7 +254,7 @@ class TestPrintDialog : public QObject {
         TestEnvironment env;
         const qint64 id = store_worked_invoice(env);
         env.sql(QStringLiteral("DELETE FROM products WHERE name = ?"), {QStringLiteral("چای")});
-        printing::print_invoice(env.context(), id);
+        printing::print_invoice(env.context(), env.printers, id);
         click(open_dialog(env), QStringLiteral("چاپ"));
         const QStringList lines = env.printers.jobs().first().lines;
         QCOMPARE(lines.size(), 25);
@@ -284,7 +284,7 @@ class TestPrintDialog : public QObject {
                                    "unit_price, total_price) VALUES (?, ?, 1, ?, ?)"),
                     {id, product, price, price});
         }
-        printing::print_invoice(env.context(), id);
+        printing::print_invoice(env.context(), env.printers, id);
         click(open_dialog(env), QStringLiteral("چاپ"));
         QCOMPARE(env.printers.jobs().size(), 1);
         const auto& job = env.printers.jobs().first();
@@ -313,7 +313,7 @@ class TestPrintDialog : public QObject {
         TestEnvironment env;
         const qint64 id = store_worked_invoice(env);
         env.sql(damage);
-        printing::print_invoice(env.context(), id);
+        printing::print_invoice(env.context(), env.printers, id);
         QCOMPARE(env.dialogs.shown().size(), 1);
         QCOMPARE(env.dialogs.last().title, ui::kErrorTitle);
         QCOMPARE(env.dialogs.last().text, QStringLiteral("خطا در چاپ فاکتور: ") + error);
@@ -323,7 +323,7 @@ class TestPrintDialog : public QObject {
     void no_printer_opens_no_dialog() {
         TestEnvironment env;
         env.printers.set_printer_names({});
-        printing::print_invoice(env.context(), store_worked_invoice(env));
+        printing::print_invoice(env.context(), env.printers, store_worked_invoice(env));
         QCOMPARE(env.dialogs.texts(Kind::Error),
                  QStringList{QStringLiteral("هیچ پرینتری پیدا نشد")});
         QCOMPARE(env.dialogs.last().title, ui::kErrorTitle);
@@ -332,7 +332,7 @@ class TestPrintDialog : public QObject {
 
     void empty_selection_keeps_the_dialog_open() {
         TestEnvironment env;
-        printing::print_invoice(env.context(), store_worked_invoice(env));
+        printing::print_invoice(env.context(), env.printers, store_worked_invoice(env));
         printing::PrintDialog* dialog = open_dialog(env);
         dialog->findChild<QComboBox*>(QStringLiteral("printer_combo"))->setCurrentIndex(-1);
         click(dialog, QStringLiteral("چاپ"));
@@ -347,7 +347,7 @@ class TestPrintDialog : public QObject {
     void failed_printer_reports_and_closes() {
         TestEnvironment env;
         env.printers.fail_with(QStringLiteral("the printer \"Receipt Printer\" cannot be opened"));
-        printing::print_invoice(env.context(), store_worked_invoice(env));
+        printing::print_invoice(env.context(), env.printers, store_worked_invoice(env));
         click(open_dialog(env), QStringLiteral("چاپ"));
         QCOMPARE(env.dialogs.shown().size(), 1);
         QCOMPARE(env.dialogs.last().kind, Kind::Error);
@@ -362,7 +362,7 @@ class TestPrintDialog : public QObject {
     void cancel_prints_nothing_and_shows_nothing() {
         TestEnvironment env;
         const qint64 id = store_worked_invoice(env);
-        printing::print_invoice(env.context(), id);
+        printing::print_invoice(env.context(), env.printers, id);
         click(open_dialog(env), QStringLiteral("انصراف"));
         test_support::flush_deleted_widgets();
         QVERIFY(!open_dialog(env));
@@ -377,8 +377,7 @@ class TestPrintDialog : public QObject {
         TestEnvironment env;
         ThrowingPrinters printers;
         printers.fail_listing = true;
-        ui::Context context = printing_fixture::context_with(env, printers);
-        printing::print_invoice(context, store_worked_invoice(env));
+        printing::print_invoice(env.context(), printers, store_worked_invoice(env));
         QCOMPARE(env.dialogs.shown().size(), 1);
         QCOMPARE(env.dialogs.last().kind, Kind::Error);
         QCOMPARE(env.dialogs.last().title, ui::kErrorTitle);
@@ -390,8 +389,7 @@ class TestPrintDialog : public QObject {
     void failure_inside_the_printer_back_end_reports_and_closes() {
         TestEnvironment env;
         ThrowingPrinters printers;
-        ui::Context context = printing_fixture::context_with(env, printers);
-        printing::print_invoice(context, store_worked_invoice(env));
+        printing::print_invoice(env.context(), printers, store_worked_invoice(env));
         click(open_dialog(env), QStringLiteral("چاپ"));
         QCOMPARE(env.dialogs.texts(Kind::Error),
                  QStringList{QStringLiteral("خطا در ارسال به پرینتر: ") +
@@ -405,14 +403,14 @@ class TestPrintDialog : public QObject {
         TestEnvironment env;
         env.printers.set_printer_names({QStringLiteral("A"), QStringLiteral("B")});
         const qint64 id = store_worked_invoice(env);
-        printing::print_invoice(env.context(), id);
+        printing::print_invoice(env.context(), env.printers, id);
         open_dialog(env)
             ->findChild<QComboBox*>(QStringLiteral("printer_combo"))
             ->setCurrentIndex(1);
         click(open_dialog(env), QStringLiteral("انصراف"));
         test_support::flush_deleted_widgets();
         env.printers.set_printer_names({QStringLiteral("C"), QStringLiteral("B")});
-        printing::print_invoice(env.context(), id);
+        printing::print_invoice(env.context(), env.printers, id);
         QCOMPARE(
             open_dialog(env)->findChild<QComboBox*>(QStringLiteral("printer_combo"))->currentText(),
             QStringLiteral("C"));

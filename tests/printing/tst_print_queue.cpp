@@ -2,7 +2,6 @@
 // A receipt printed through QtPrinters to the CUPS PDF queue that scripts/start-print-queue sets
 // up: the job completes under the invoice's document name, its PDF file appears and its letters
 // are 5 mm high; a queue of its own that refuses jobs or is stopped gives the failure message.
-#include "printing/invoice_printing.h"
 #include "printing/print_dialog.h"
 #include "printing/print_system.h"
 #include "printing/qt_printers.h"
@@ -178,9 +177,9 @@ QString unique_number(const QString& tag) {
 
 // Opens the printer dialog for the stored invoice, picks the queue and presses "چاپ"; gives the
 // receipt's lines as the dialog showed them.
-QStringList print_from_dialog(TestEnvironment& env, ui::Context& context, qint64 invoice_id,
+QStringList print_from_dialog(TestEnvironment& env, printing::Printers& printers, qint64 invoice_id,
                               const QString& queue) {
-    printing::print_invoice(context, invoice_id);
+    printing::print_invoice(env.context(), printers, invoice_id);
     auto* dialog = env.main_window().findChild<printing::PrintDialog*>();
     if (!dialog) return {};
     const QStringList receipt_lines =
@@ -225,12 +224,11 @@ class TestPrintQueue : public QObject {
         printing::QtPrinters printers;
         QVERIFY2(printers.printer_names().contains(kQueue),
                  qPrintable(printers.printer_names().join(", ")));
-        ui::Context context = printing_fixture::context_with(env, printers);
 
         const QString number = unique_number(QStringLiteral("ok"));
         const qint64 id =
             printing_fixture::store_invoice(env, number, {{QStringLiteral("چای"), 2, 50000.0}});
-        const QStringList receipt_lines = print_from_dialog(env, context, id, kQueue);
+        const QStringList receipt_lines = print_from_dialog(env, printers, id, kQueue);
         QCOMPARE(receipt_lines.size(), 24);
         QCOMPARE(env.dialogs.texts(test_support::ScriptedDialogs::Kind::Error), QStringList());
         QCOMPARE(env.dialogs.texts(test_support::ScriptedDialogs::Kind::Information),
@@ -363,11 +361,10 @@ class TestPrintQueue : public QObject {
 
         TestEnvironment env;
         printing::QtPrinters printers;
-        ui::Context context = printing_fixture::context_with(env, printers);
         const QString number = unique_number(QStringLiteral("refused"));
         const qint64 id =
             printing_fixture::store_invoice(env, number, {{QStringLiteral("چای"), 2, 50000.0}});
-        QCOMPARE(print_from_dialog(env, context, id, queue.name()).size(), 24);
+        QCOMPARE(print_from_dialog(env, printers, id, queue.name()).size(), 24);
 
         const QStringList errors = env.dialogs.texts(test_support::ScriptedDialogs::Kind::Error);
         QCOMPARE(errors.size(), 1);

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // QtPrinters' page: where each line is drawn, in which font, and the same page as a PDF file.
-#include "printing/invoice_printing.h"
 #include "printing/print_dialog.h"
 #include "printing/qt_printers.h"
 #include "printing/receipt_text.h"
@@ -276,10 +275,10 @@ class TestQtPrinters : public QObject {
         test_support::TestEnvironment env;
         QTemporaryDir dir;
         printing_fixture::PdfFilePrinters printers(dir.filePath(QStringLiteral("receipt.pdf")));
-        ui::Context context = printing_fixture::context_with(env, printers);
         env.session.cafe_settings.phone_number = QStringLiteral("021-88776655");
         env.session.cafe_settings.instagram_id = QStringLiteral("cafe_roma");
-        printing::print_invoice(context, printing_fixture::store_latin_invoice(env));
+        printing::print_invoice(env.context(), printers,
+                                printing_fixture::store_latin_invoice(env));
         auto* dialog = env.main_window().findChild<printing::PrintDialog*>();
         QVERIFY(dialog);
         test_support::click(dialog, QStringLiteral("چاپ"));

@@ -32,7 +32,7 @@ struct Screen {
         cake = env.add_product("کیک", 80000, env.admin_id());
     }
     void open_list() {
-        page = new records::InvoicesPage(env.context());
+        page = new records::InvoicesPage(env.context(), env.printers);
         env.main_window().setCentralWidget(page);
         env.main_window().show();
     }

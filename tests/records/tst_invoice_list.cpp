@@ -244,7 +244,7 @@ class TestInvoiceList : public QObject {
 
     void failed_stream_is_reported_and_keeps_what_was_shown() {
         Mixed f;
-        auto* page = new records::InvoicesPage(f.env.context());
+        auto* page = new records::InvoicesPage(f.env.context(), f.env.printers);
         f.env.main_window().setCentralWidget(page);
         QTRY_VERIFY(page->model()->complete());
         auto pool = std::make_unique<HeldPool>();
@@ -269,7 +269,7 @@ class TestInvoiceList : public QObject {
         }
         env.sql("COMMIT");
         const QList<qint64> expected = reference_ids(env, std::nullopt);
-        auto* page = new records::InvoicesPage(env.context());
+        auto* page = new records::InvoicesPage(env.context(), env.printers);
         env.main_window().setCentralWidget(page);
         env.main_window().resize(1366, 768);
         env.main_window().show();

@@ -37,7 +37,7 @@ struct Screen {
         cake = env.add_product("کیک", 12500.5, env.admin_id());
     }
     void open() {
-        page = new records::InvoicesPage(env.context());
+        page = new records::InvoicesPage(env.context(), env.printers);
         env.main_window().setCentralWidget(page);
         env.main_window().show();
         tree = page->findChild<QTableView*>("invoices_tree");
@@ -358,7 +358,8 @@ class TestInvoicesPage : public QObject {
     }
 
     void workbook_of_an_invoice_without_readable_lines() {
-        records::InvoiceHeader header{"INV-9", QVariant(), QString(""), kLateEvening, "admin"};
+        const records::InvoiceHeader header{"INV-9",      QVariant(), QString(""),
+                                            kLateEvening, "admin",    QVariant()};
         TestEnvironment env;
         const QString path = env.temp_path("empty.xlsx");
         records::invoice_workbook(header, {}, std::nullopt, "کافه").save(path);

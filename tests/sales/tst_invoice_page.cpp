@@ -36,7 +36,7 @@ struct Screen {
         open();
     }
     void open() {
-        page = new sales::InvoicePage(env.context());
+        page = new sales::InvoicePage(env.context(), env.printers);
         env.main_window().setCentralWidget(page);
         QObject::connect(page, &sales::InvoicePage::main_menu_requested, [this] {
             // What the application does: the main screen replaces this one.
@@ -163,7 +163,7 @@ class TestInvoicePage : public QObject {
         QVERIFY(lock.exec("BEGIN EXCLUSIVE"));
         QVERIFY(lock.exec("UPDATE products SET price = price"));
         {
-            auto* page = new sales::InvoicePage(env.context());
+            auto* page = new sales::InvoicePage(env.context(), env.printers);
             env.main_window().setCentralWidget(page);
             env.main_window().show();
             auto* combo = page->findChild<QComboBox*>("product_combo");
@@ -326,7 +326,7 @@ class TestInvoicePage : public QObject {
         env.log_in_admin();
         env.add_product("چای", 150000.0, env.admin_id());
         env.sql("ALTER TABLE products RENAME TO products_elsewhere");
-        sales::InvoicePage page(env.context());
+        sales::InvoicePage page(env.context(), env.printers);
         auto* combo = page.findChild<QComboBox*>("product_combo");
         QCOMPARE(combo->count(), 0);
         combo->setEditText(kTea);

@@ -29,7 +29,8 @@ class TestInvoiceStore : public QObject {
         // Whole seconds, as the database stamps them.
         const qint64 before = QDateTime::currentDateTimeUtc().toSecsSinceEpoch();
         const sales::StoredInvoice stored =
-            sales::store_invoice(env.context(), "INV-", "علی", QString("0912"), lines, 75001.0);
+            sales::store_invoice(env.db, env.session.current_user, env.clock, "INV-", "علی",
+                                 QString("0912"), lines, 75001.0);
         const qint64 after = QDateTime::currentDateTimeUtc().toSecsSinceEpoch();
         QCOMPARE(stored.invoice_number, QString("INV-14040801-153045"));
         QSqlQuery header = env.sql(
@@ -68,10 +69,10 @@ class TestInvoiceStore : public QObject {
     void phone_absent_or_empty() {
         TestEnvironment env;
         env.log_in_admin();
-        sales::store_invoice(env.context(), "QINV-", "مشتری عمومی", std::nullopt,
-                             {{1, "x", 1, 1.0, 1.0}}, 1.0);
-        sales::store_invoice(env.context(), "INV-", "مشتری ناشناس", QString(),
-                             {{1, "x", 1, 1.0, 1.0}}, 1.0);
+        sales::store_invoice(env.db, env.session.current_user, env.clock, "QINV-", "مشتری عمومی",
+                             std::nullopt, {{1, "x", 1, 1.0, 1.0}}, 1.0);
+        sales::store_invoice(env.db, env.session.current_user, env.clock, "INV-", "مشتری ناشناس",
+                             QString(), {{1, "x", 1, 1.0, 1.0}}, 1.0);
         QVERIFY(env.value("SELECT customer_phone FROM invoices WHERE invoice_number LIKE 'QINV-%'")
                     .isNull());
         const QVariant empty =
@@ -84,9 +85,11 @@ class TestInvoiceStore : public QObject {
         TestEnvironment env;
         env.log_in_admin();
         const QList<InvoiceLine> lines{{1, "x", 1, 5.0, 5.0}, {2, "y", 2, 1.0, 2.0}};
-        sales::store_invoice(env.context(), "INV-", "a", QString(), lines, 7.0);
+        sales::store_invoice(env.db, env.session.current_user, env.clock, "INV-", "a", QString(),
+                             lines, 7.0);
         try {
-            sales::store_invoice(env.context(), "INV-", "b", QString(), lines, 7.0);
+            sales::store_invoice(env.db, env.session.current_user, env.clock, "INV-", "b",
+                                 QString(), lines, 7.0);
             QFAIL("the second invoice of the same second was stored");
         } catch (const store::SqlError& error) {
             QCOMPARE(error.text(), QString("UNIQUE constraint failed: invoices.invoice_number"));
@@ -94,9 +97,11 @@ class TestInvoiceStore : public QObject {
         QCOMPARE(env.count("invoices"), qint64(1));
         QCOMPARE(env.count("invoice_items"), qint64(2));
         // A quick invoice of the same second differs by its prefix.
-        sales::store_invoice(env.context(), "QINV-", "c", std::nullopt, lines, 7.0);
+        sales::store_invoice(env.db, env.session.current_user, env.clock, "QINV-", "c",
+                             std::nullopt, lines, 7.0);
         env.clock.advance_seconds(1);
-        const auto later = sales::store_invoice(env.context(), "INV-", "b", QString(), lines, 7.0);
+        const auto later = sales::store_invoice(env.db, env.session.current_user, env.clock, "INV-",
+                                                "b", QString(), lines, 7.0);
         QCOMPARE(later.invoice_number, QString("INV-14040801-153046"));
         QCOMPARE(env.count("invoices"), qint64(3));
     }
@@ -109,7 +114,8 @@ class TestInvoiceStore : public QObject {
             "BEGIN SELECT RAISE(ABORT, 'line refused'); END");
         const QList<InvoiceLine> lines{{1, "x", 1, 5.0, 5.0}, {2, "y", 99, 1.0, 99.0}};
         try {
-            sales::store_invoice(env.context(), "INV-", "a", QString(), lines, 104.0);
+            sales::store_invoice(env.db, env.session.current_user, env.clock, "INV-", "a",
+                                 QString(), lines, 104.0);
             QFAIL("a refused line did not fail the invoice");
         } catch (const store::SqlError& error) {
             QCOMPARE(error.text(), QString("line refused"));
@@ -117,15 +123,17 @@ class TestInvoiceStore : public QObject {
         QCOMPARE(env.count("invoices"), qint64(0));
         QCOMPARE(env.count("invoice_items"), qint64(0));
         // The connection is usable afterwards: no transaction was left open.
-        sales::store_invoice(env.context(), "INV-", "a", QString(), {lines[0]}, 5.0);
+        sales::store_invoice(env.db, env.session.current_user, env.clock, "INV-", "a", QString(),
+                             {lines[0]}, 5.0);
         QCOMPARE(env.count("invoices"), qint64(1));
     }
 
     void nobody_logged_in_stores_nothing() {
         TestEnvironment env;
-        QVERIFY_THROWS_EXCEPTION(store::SqlError,
-                                 sales::store_invoice(env.context(), "INV-", "a", QString(),
-                                                      {{1, "x", 1, 5.0, 5.0}}, 5.0));
+        QVERIFY_THROWS_EXCEPTION(
+            store::SqlError,
+            sales::store_invoice(env.db, env.session.current_user, env.clock, "INV-", "a",
+                                 QString(), {{1, "x", 1, 5.0, 5.0}}, 5.0));
         QCOMPARE(env.count("invoices"), qint64(0));
     }
 
@@ -148,7 +156,8 @@ class TestInvoiceStore : public QObject {
         TestEnvironment env;
         env.log_in_admin();
         try {
-            sales::store_invoice(env.context(), "QINV-", "a", std::nullopt, lines, total);
+            sales::store_invoice(env.db, env.session.current_user, env.clock, "QINV-", "a",
+                                 std::nullopt, lines, total);
             QFAIL("an amount that is not finite was stored");
         } catch (const std::exception& error) {
             QCOMPARE(QString::fromUtf8(error.what()), QString("مبلغ خیلی بزرگ است"));

@@ -39,7 +39,7 @@ struct Screen {
         env.log_in_admin();
         for (const auto& [name, price] : products)
             ids << env.add_product(name, price, env.admin_id());
-        page = new sales::QuickInvoicePage(env.context());
+        page = new sales::QuickInvoicePage(env.context(), env.printers);
         env.main_window().setCentralWidget(page);
         QObject::connect(page, &sales::QuickInvoicePage::main_menu_requested,
                          [this] { main_menu_shown = true; });
@@ -256,7 +256,7 @@ class TestQuickInvoicePage : public QObject {
         QVERIFY(lock.exec("BEGIN EXCLUSIVE"));
         QVERIFY(lock.exec("UPDATE products SET price = price"));
         {
-            auto* page = new sales::QuickInvoicePage(env.context());
+            auto* page = new sales::QuickInvoicePage(env.context(), env.printers);
             env.main_window().setCentralWidget(page);
             env.main_window().show();
             QVERIFY(QTest::qWaitForWindowExposed(&env.main_window()));

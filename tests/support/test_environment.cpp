@@ -25,8 +25,8 @@ TestEnvironment::TestEnvironment()
     store::init_database(db, [] { return std::optional<QString>(kAdminPassword); });
     session.cafe_settings = store::load_cafe_settings(db);
     m_main_window.resize(1366, 768);
-    m_context = std::make_unique<ui::Context>(ui::Context{db, session, dialogs, printers, clock,
-                                                          urls, ui::setup_fonts(), &m_main_window});
+    m_context = std::make_unique<ui::Context>(
+        ui::Context{db, session, dialogs, clock, urls, ui::setup_fonts(), &m_main_window});
 }
 
 TestEnvironment::~TestEnvironment() {

@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Reading a stored invoice back from a real database file, with no screen around it.
+#include "store/database.h"
+#include "store/invoice_reading.h"
+#include "store/sql.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+namespace {
+
+// A seeded database file with a cashier, two products and one invoice of two lines, the second
+// line stored before the first so that only the line ids give the order.
+class StoredInvoiceFile {
+  public:
+    StoredInvoiceFile() : m_connection(QUuid::createUuid().toString()) {
+        db = store::open_database(m_connection, m_dir.filePath(QStringLiteral("cafe.db")));
+        store::init_database(db, [] { return std::optional<QString>(QStringLiteral("x")); });
+        cashier =
+            insert(QStringLiteral("INSERT INTO users (username, password, is_admin) "
+                                  "VALUES ('sara', 'x', 0)"));
+        tea = insert(QStringLiteral("INSERT INTO products (name, price, created_by) "
+                                    "VALUES ('چای', 50000, ?)"),
+                     {cashier});
+        cake = insert(QStringLiteral("INSERT INTO products (name, price, created_by) "
+                                     "VALUES ('کیک', 120000, ?)"),
+                      {cashier});
+        invoice = insert(QStringLiteral("INSERT INTO invoices (invoice_number, customer_name, "
+                                        "customer_phone, total_amount, created_by, created_date) "
+                                        "VALUES ('INV-1', NULL, '0912', 220000, ?, "
+                                        "'2025-10-27 11:02:10')"),
+                         {cashier});
+        const QString line = QStringLiteral(
+            "INSERT INTO invoice_items (id, invoice_id, product_id, quantity, unit_price, "
+            "total_price) VALUES (?, ?, ?, ?, ?, ?)");
+        insert(line, {20, invoice, cake, 1, 120000.0, 120000.0});
+        insert(line, {10, invoice, tea, 2, 50000.0, 100000.0});
+    }
+    ~StoredInvoiceFile() {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+
+    qint64 insert(const QString& statement, const QVariantList& values = {}) {
+        return store::run_query(db, statement, values).lastInsertId().toLongLong();
+    }
+
+    QSqlDatabase db;
+    qint64 cashier = 0;
+    qint64 tea = 0;
+    qint64 cake = 0;
+    qint64 invoice = 0;
+
+  private:
+    QTemporaryDir m_dir;
+    QString m_connection;
+};
+
+}  // namespace
+
+class TestInvoiceReading : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    void header_carries_the_stored_values_and_the_creator() {
+        StoredInvoiceFile file;
+        const auto header = store::read_invoice_header(file.db, file.invoice);
+        QVERIFY(header);
+        QCOMPARE(header->invoice_number, QStringLiteral("INV-1"));
+        QVERIFY(header->customer_name.isNull());
+        QCOMPARE(header->customer_phone.toString(), QStringLiteral("0912"));
+        QCOMPARE(header->total_amount.toDouble(), 220000.0);
+        QCOMPARE(header->created_date.toString(), QStringLiteral("2025-10-27 11:02:10"));
+        QCOMPARE(header->creator, QStringLiteral("sara"));
+    }
+
+    void header_of_a_missing_invoice_or_creator_is_nothing() {
+        StoredInvoiceFile file;
+        QVERIFY(!store::read_invoice_header(file.db, file.invoice + 1));
+        file.insert(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        file.insert(QStringLiteral("DELETE FROM users WHERE id = ?"), {file.cashier});
+        QVERIFY(!store::read_invoice_header(file.db, file.invoice));
+    }
+
+    void lines_come_in_stored_order_with_deleted_products_kept() {
+        StoredInvoiceFile file;
+        file.insert(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        file.insert(QStringLiteral("DELETE FROM products WHERE id = ?"), {file.cake});
+        const QList<store::StoredLine> lines = store::read_invoice_lines(file.db, file.invoice);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0].item_id, 10);
+        QCOMPARE(lines[0].product_name, QStringLiteral("چای"));
+        QVERIFY(!lines[0].product_missing);
+        QCOMPARE(lines[0].quantity.toLongLong(), 2);
+        QCOMPARE(lines[1].item_id, 20);
+        QCOMPARE(lines[1].product_id, file.cake);
+        QCOMPARE(lines[1].product_name, store::kDeletedProductName);
+        QVERIFY(lines[1].product_missing);
+        QCOMPARE(lines[1].unit_price.toDouble(), 120000.0);
+        QCOMPARE(lines[1].total_price.toDouble(), 120000.0);
+        QVERIFY(store::read_invoice_lines(file.db, file.invoice + 1).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInvoiceReading)
+#include "tst_invoice_reading.moc"
