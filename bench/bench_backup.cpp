@@ -7,7 +7,8 @@
 #include "store/backup.h"
 #include "store/cafe_settings.h"
 #include "store/database.h"
-#include "ui/scripted_dialogs.h"
+#include "support/fixed_clock.h"
+#include "support/scripted_dialogs.h"
 
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
@@ -128,8 +129,8 @@ BENCHMARK(BM_start_up_without_backups)->Unit(benchmark::kMillisecond)->Repetitio
 // The same start-up with the day's backup already made: the schedule only looks at the folder.
 void BM_start_up_with_the_days_backup(benchmark::State& state) {
     const QString path = writable_copy();
-    ui::ScriptedDialogs dialogs;
-    store::FixedClock clock(moment(0));
+    test_support::ScriptedDialogs dialogs;
+    test_support::FixedClock clock(moment(0));
     std::ostringstream errors;
     const QString folder = scratch().filePath(QStringLiteral("backups"));
     {
@@ -156,8 +157,8 @@ BENCHMARK(BM_start_up_with_the_days_backup)->Unit(benchmark::kMillisecond)->Repe
 // The damaged-file check every start makes before opening the file.
 void BM_start_up_quick_check(benchmark::State& state) {
     const QString path = writable_copy();
-    ui::ScriptedDialogs dialogs;
-    store::FixedClock clock(moment(0));
+    test_support::ScriptedDialogs dialogs;
+    test_support::FixedClock clock(moment(0));
     std::ostringstream errors;
     for (auto _ : state) {
         benchmark::DoNotOptimize(app::recover_damaged_database(

@@ -6,8 +6,10 @@
 #include "records/invoice_list_model.h"
 #include "records/invoices_page.h"
 #include "store/sql.h"
+#include "support/fixed_clock.h"
 #include "support/recording_printers.h"
-#include "ui/scripted_dialogs.h"
+#include "support/recording_url_opener.h"
+#include "support/scripted_dialogs.h"
 #include "ui/theme.h"
 
 #include <benchmark/benchmark.h>
@@ -70,10 +72,10 @@ struct History {
     QString connection;
     QSqlDatabase db;
     store::Session session;
-    ui::ScriptedDialogs dialogs;
+    test_support::ScriptedDialogs dialogs;
     test_support::RecordingPrinters printers;
-    store::FixedClock clock{store::LocalDateTime::at(QDate(2025, 10, 23), 15, 30, 45)};
-    ui::RecordingUrlOpener urls;
+    test_support::FixedClock clock{store::LocalDateTime::at(QDate(2025, 10, 23), 15, 30, 45)};
+    test_support::RecordingUrlOpener urls;
     QMainWindow window;
     std::unique_ptr<ui::Context> context;
 };

@@ -12,8 +12,10 @@
 #include "reports/reports_page.h"
 #include "reports/user_sales_report.h"
 #include "store/sql.h"
+#include "support/fixed_clock.h"
+#include "support/recording_url_opener.h"
+#include "support/scripted_dialogs.h"
 #include "ui/fonts.h"
-#include "ui/scripted_dialogs.h"
 #include "ui/theme.h"
 
 #include <benchmark/benchmark.h>
@@ -154,9 +156,9 @@ struct Screens {
         window.show();
     }
     store::Session session;
-    ui::ScriptedDialogs dialogs;
-    store::FixedClock clock;
-    ui::RecordingUrlOpener urls;
+    test_support::ScriptedDialogs dialogs;
+    test_support::FixedClock clock;
+    test_support::RecordingUrlOpener urls;
     QMainWindow window;
     ui::Context context;
 };

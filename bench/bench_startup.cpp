@@ -9,9 +9,10 @@
 #include "sales/invoice_store.h"
 #include "store/backup.h"
 #include "store/sql.h"
+#include "support/fixed_clock.h"
 #include "support/recording_printers.h"
-#include "ui/scripted_dialogs.h"
-#include "ui/url_opener.h"
+#include "support/recording_url_opener.h"
+#include "support/scripted_dialogs.h"
 #include "ui/window_placement.h"
 
 #include <QApplication>
@@ -51,10 +52,10 @@ struct Program {
         : clock(now),
           system(app::Services{dialogs, printers, clock, urls, diagnostics}, path,
                  QFileInfo(path).absolutePath()) {}
-    ui::ScriptedDialogs dialogs;
+    test_support::ScriptedDialogs dialogs;
     test_support::RecordingPrinters printers;
-    store::FixedClock clock;
-    ui::RecordingUrlOpener urls;
+    test_support::FixedClock clock;
+    test_support::RecordingUrlOpener urls;
     std::ostringstream diagnostics;
     app::AccountingSystem system;
 };

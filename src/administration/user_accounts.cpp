@@ -11,6 +11,8 @@
 namespace administration {
 namespace {
 
+const QString kFindAccount =
+    QStringLiteral("SELECT id, username, is_admin FROM users WHERE username = ? AND password = ?");
 const QString kSelectUsers =
     QStringLiteral("SELECT id, username, is_admin, created_date FROM users ORDER BY id");
 const QString kInsertUser =
@@ -28,6 +30,15 @@ bool is_self(qint64 user_id, const std::optional<store::CurrentUser>& acting) {
 }
 
 }  // namespace
+
+std::optional<store::CurrentUser> find_account(const QSqlDatabase& db, const QString& username,
+                                               const QString& password) {
+    QSqlQuery account =
+        store::run_query(db, kFindAccount, {username, store::hash_password(password)});
+    if (!account.next()) return std::nullopt;
+    return store::CurrentUser{account.value(0).toLongLong(), account.value(1).toString(),
+                              account.value(2).toLongLong()};
+}
 
 QList<UserRow> UserAccounts::list() const {
     QSqlQuery query = store::run_query(m_db, kSelectUsers);

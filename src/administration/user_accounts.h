@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The rules of the user accounts: listing, adding, setting another user's password and deleting
-// another user. Every changing rule checks the acting user itself, against the user's stored row
-// inside the change's transaction, so no caller can skip it and no stale session passes it.
+// The rules of the user accounts: finding the account a login names, listing, adding, setting
+// another user's password and deleting another user. Every changing rule checks the acting user
+// itself, against the user's stored row inside the change's transaction, so no caller can skip it
+// and no stale session passes it.
 #pragma once
 
 #include "administration/access.h"
@@ -34,6 +35,11 @@ struct UserRow {
     bool is_admin = false;
     QString created_date;  // as stored (UTC "YYYY-MM-DD HH:MM:SS")
 };
+
+// The account whose name is `username` exactly and whose stored digest is that of `password`,
+// as the session keeps it, or nothing when no account matches. Throws SqlError.
+std::optional<store::CurrentUser> find_account(const QSqlDatabase& db, const QString& username,
+                                               const QString& password);
 
 class UserAccounts {
   public:

@@ -158,7 +158,7 @@ void UsersPage::load_users() {
             item->setText(kUsername, row.username);
             item->setText(kRole,
                           row.is_admin ? QStringLiteral("مدیر") : QStringLiteral("کاربر عادی"));
-            item->setText(kCreatedDate, store::to_local_shamsi(row.created_date));
+            item->setText(kCreatedDate, store::to_local_jalali(row.created_date));
             for (int column = 0; column < kColumnCount; ++column) {
                 item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
             }

@@ -2,6 +2,7 @@
 // Start-up, login and logout, and how screens replace each other in the main window.
 #include "app/accounting_system.h"
 
+#include "administration/user_accounts.h"
 #include "app/icon_search.h"
 #include "app/login_page.h"
 #include "app/main_menu_bar.h"
@@ -9,7 +10,6 @@
 #include "app/recovery.h"
 #include "app/seed_password.h"
 #include "store/database.h"
-#include "store/password.h"
 #include "store/sql.h"
 #include "ui/bidi_text.h"
 #include "ui/fonts.h"
@@ -34,9 +34,6 @@
 
 namespace app {
 namespace {
-
-const QString kFindAccount =
-    QStringLiteral("SELECT id, username, is_admin FROM users WHERE username = ? AND password = ?");
 
 constexpr int kIconDelayMs = 100;
 
@@ -191,16 +188,14 @@ void AccountingSystem::login() {
                                      QStringLiteral("لطفا نام کاربری و رمز عبور را وارد کنید"));
             return;
         }
-        QSqlQuery account =
-            store::run_query(m_db, kFindAccount, {username, store::hash_password(password)});
-        if (!account.next()) {
+        std::optional<store::CurrentUser> account =
+            administration::find_account(m_db, username, password);
+        if (!account) {
             m_services.dialogs.error(ui::kErrorTitle,
                                      QStringLiteral("نام کاربری یا رمز عبور اشتباه است"));
             return;
         }
-        m_session.current_user =
-            store::CurrentUser{account.value(0).toLongLong(), account.value(1).toString(),
-                               account.value(2).toLongLong()};
+        m_session.current_user = std::move(account);
         show_main_menu();
     });
 }

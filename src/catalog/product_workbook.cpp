@@ -240,7 +240,7 @@ std::optional<workbook::WorkbookWriter> ProductWorkbook::build_export() const {
                        QStringLiteral("ایجاد کننده"), QStringLiteral("تاریخ ایجاد")});
     for (const ProductRow& row : rows) {
         const QVariant creator = row.creator.isEmpty() ? QVariant() : QVariant(row.creator);
-        writer.append_row({row.name, row.price, creator, store::to_local_shamsi(row.created_date)});
+        writer.append_row({row.name, row.price, creator, store::to_local_jalali(row.created_date)});
     }
     return writer;
 }

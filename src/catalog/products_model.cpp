@@ -78,7 +78,7 @@ const ProductsModel::ShownRow& ProductsModel::shown_row(int row) const {
             // A sign or an exponent must not move in the right-to-left table.
             shown.cells[kPrice] = ui::left_to_right(shown.plain_price);
             shown.cells[kCreator] = product.creator;
-            shown.cells[kCreatedDate] = store::to_local_shamsi(product.created_date);
+            shown.cells[kCreatedDate] = store::to_local_jalali(product.created_date);
         }
         if (m_page_use.size() >= kPagesHeld) m_pages.remove(m_page_use.takeFirst());
         held = m_pages.insert(page_number, std::move(page));

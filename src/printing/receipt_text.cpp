@@ -89,7 +89,7 @@ QString generate_receipt_text(const ReceiptInvoice& invoice, const QList<Receipt
     const QString phone = text_of(invoice.customer_phone);
     lines << info_line(QStringLiteral("شماره فاکتور"), last_six(invoice.invoice_number))
           << info_line(QStringLiteral("تاریخ"),
-                       text_of(store::to_local_shamsi(invoice.created_date)))
+                       text_of(store::to_local_jalali(invoice.created_date)))
           << info_line(QStringLiteral("صندوقدار"), invoice.creator_username)
           << info_line(QStringLiteral("مشتری"), store::general_customer_name(customer));
     if (!phone.isEmpty()) lines << info_line(QStringLiteral("تلفن مشتری"), phone);

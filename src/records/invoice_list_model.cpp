@@ -380,7 +380,7 @@ QString InvoiceListModel::cell_text(const ListedInvoice& invoice, int column) co
             return invoice.creator;
         case 6:
             return searched ? local_timestamp_text(invoice.created_date)
-                            : store::to_local_shamsi(invoice.created_date).toString();
+                            : store::to_local_jalali(invoice.created_date).toString();
         default:
             return {};
     }

@@ -32,7 +32,7 @@ workbook::WorkbookWriter invoice_workbook(const InvoiceHeader& header,
         {QStringLiteral("مشتری"), store::standard_customer_name(header.customer_name.toString())});
     book.append_row({QStringLiteral("تلفن"), text_or(header.customer_phone, QStringLiteral("-"))});
     book.append_row(
-        {QStringLiteral("تاریخ"), store::to_local_shamsi(header.created_date).toString()});
+        {QStringLiteral("تاریخ"), store::to_local_jalali(header.created_date).toString()});
     book.append_row({QStringLiteral("صندوقدار"), header.creator});
     book.append_row({});
     book.append_row({QStringLiteral("محصول"), QStringLiteral("تعداد"), QStringLiteral("قیمت واحد"),

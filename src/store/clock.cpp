@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Local time from the system clock, and the fixed clock used by tests.
+// Local time from the system clock.
 #include "store/clock.h"
 
 #include <QDateTime>
@@ -26,15 +26,6 @@ LocalDateTime SystemClock::now() const {
     const QTime time = local.time();
     return LocalDateTime{local.date(), time.hour(), time.minute(), time.second(),
                          static_cast<int>(micros % 1'000'000)};
-}
-
-void FixedClock::advance_seconds(int seconds) {
-    QDateTime moved(m_moment.date, QTime(m_moment.hour, m_moment.minute, m_moment.second));
-    moved = moved.addSecs(seconds);
-    m_moment.date = moved.date();
-    m_moment.hour = moved.time().hour();
-    m_moment.minute = moved.time().minute();
-    m_moment.second = moved.time().second();
 }
 
 }  // namespace store

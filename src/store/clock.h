@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The local date and time with microseconds, and the clocks that give it.
+// The local date and time with microseconds, and the clock that gives it.
 #pragma once
 
 #include <QDate>
@@ -33,18 +33,6 @@ class Clock {
 class SystemClock final : public Clock {
   public:
     LocalDateTime now() const override;
-};
-
-// A clock that stands still until a test moves it.
-class FixedClock final : public Clock {
-  public:
-    explicit FixedClock(LocalDateTime moment) : m_moment(moment) {}
-    LocalDateTime now() const override { return m_moment; }
-    void set(LocalDateTime moment) { m_moment = moment; }
-    void advance_seconds(int seconds);
-
-  private:
-    LocalDateTime m_moment;
 };
 
 }  // namespace store

@@ -80,15 +80,15 @@ std::optional<LocalDateTime> stored_to_local(const QString& stored) {
                      microseconds_of(match.capturedView(7)));
 }
 
-QString to_local_shamsi(const QString& stored) {
+QString to_local_jalali(const QString& stored) {
     const std::optional<LocalDateTime> local = stored_to_local(stored);
     if (!local) return to_shamsi(stored);
     return to_shamsi(timestamp_text(*local));
 }
 
-QVariant to_local_shamsi(const QVariant& stored) {
+QVariant to_local_jalali(const QVariant& stored) {
     if (stored.isNull() || stored.typeId() != QMetaType::QString) return stored;
-    return to_local_shamsi(stored.toString());
+    return to_local_jalali(stored.toString());
 }
 
 QString local_to_stored(const LocalDateTime& local, LocalBound bound) {

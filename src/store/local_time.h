@@ -19,8 +19,8 @@ std::optional<LocalDateTime> stored_to_local(const QString& stored);
 
 // A stored timestamp as the Jalali date of its local day ("1404/08/05"). A text that is not a
 // stored timestamp is given to to_shamsi unchanged; a null or non-text value comes back as it is.
-QString to_local_shamsi(const QString& stored);
-QVariant to_local_shamsi(const QVariant& stored);
+QString to_local_jalali(const QString& stored);
+QVariant to_local_jalali(const QVariant& stored);
 
 // Which occurrence of a local reading the clock shows twice (the hour repeated when clocks go
 // back) a range bound stands for: a range's start takes the first, its end the last, so the

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 namespace ui {
 
@@ -17,16 +16,6 @@ class UrlOpener {
 class DesktopUrlOpener final : public UrlOpener {
   public:
     void open_url(const QString& address) override;
-};
-
-// For tests: remembers every address it was asked to open.
-class RecordingUrlOpener final : public UrlOpener {
-  public:
-    void open_url(const QString& address) override { m_opened << address; }
-    const QStringList& opened() const { return m_opened; }
-
-  private:
-    QStringList m_opened;
 };
 
 }  // namespace ui

@@ -16,7 +16,7 @@
 
 namespace admin_test {
 
-using Kind = ui::ScriptedDialogs::Kind;
+using Kind = test_support::ScriptedDialogs::Kind;
 
 using test_support::button;
 using test_support::click;

@@ -187,9 +187,7 @@ class TestAdministrationApp : public QObject {
         printing::print_invoice(app.system.context(), app.printers, 1);
         auto* print_dialog = app.system.root()->findChild<QDialog*>();
         QVERIFY(print_dialog);
-        for (QPushButton* b : print_dialog->findChildren<QPushButton*>()) {
-            if (b->text() == QStringLiteral("چاپ")) b->click();
-        }
+        test_support::button(print_dialog, QStringLiteral("چاپ"))->click();
         QCOMPARE(app.printers.jobs().size(), 1);
         const QString receipt = app.printers.jobs()[0].lines.join(QLatin1Char('\n'));
         QVERIFY2(receipt.contains(QStringLiteral("کافه نارنج")), qPrintable(receipt));
@@ -326,10 +324,7 @@ class TestAdministrationApp : public QObject {
         QCOMPARE(QColor(picture.pixel(5, 50)), QColor(ui::colors::kBlue));
         QCOMPARE(QColor(picture.pixel(595, 99)), QColor(ui::colors::kBlue));
         QCOMPARE(QColor(picture.pixel(5, 740)), QColor(ui::colors::kPanel));
-        QPushButton* close = nullptr;
-        for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
-            if (b->text() == QStringLiteral("بستن")) close = b;
-        }
+        QPushButton* close = ui::find_button(dialog, QStringLiteral("بستن"));
         QVERIFY(close);
         const QPoint centre = close->mapTo(dialog, QPoint(4, close->height() / 2));
         QCOMPARE(QColor(picture.pixel(centre)), QColor(ui::colors::kRed));

@@ -30,16 +30,7 @@ struct UsersFixture : PageFixture<UsersPage> {
     }
     QCheckBox* admin_check() const { return page->findChild<QCheckBox*>(); }
 
-    QList<QStringList> rows() const {
-        QList<QStringList> result;
-        for (int i = 0; i < tree()->topLevelItemCount(); ++i) {
-            QStringList cells;
-            for (int c = 0; c < tree()->columnCount(); ++c)
-                cells << tree()->topLevelItem(i)->text(c);
-            result << cells;
-        }
-        return result;
-    }
+    QList<QStringList> rows() const { return test_support::rows_of(tree()); }
 
     void select(qint64 id) {
         tree()->clearSelection();
@@ -323,6 +314,45 @@ class TestUsersPage : public QObject {
         QCOMPARE(
             env.value(QStringLiteral("SELECT password FROM users WHERE id = ?"), {omid}).toString(),
             store::hash_password(QStringLiteral("pw")));
+    }
+
+    // The login's rule: the name exactly as stored, the password by its digest.
+    void find_account_data() {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("name and password") << "سارا"
+                                           << "رمز ۱" << true;
+        QTest::newRow("wrong password") << "سارا"
+                                        << "رمز ۲" << false;
+        QTest::newRow("password with a blank more") << "سارا"
+                                                    << "رمز ۱ " << false;
+        QTest::newRow("name with a blank more") << "سارا "
+                                                << "رمز ۱" << false;
+        QTest::newRow("Latin name in other case") << "Omid"
+                                                  << "pw" << false;
+        QTest::newRow("Latin name as stored") << "omid"
+                                              << "pw" << true;
+        QTest::newRow("no such name") << "nobody"
+                                      << "pw" << false;
+        QTest::newRow("the digest typed as the password")
+            << "omid" << store::hash_password(QStringLiteral("pw")) << false;
+    }
+    void find_account() {
+        QFETCH(QString, username);
+        QFETCH(QString, password);
+        QFETCH(bool, found);
+        test_support::TestEnvironment env;
+        const qint64 sara = env.add_user(QStringLiteral("سارا"), QStringLiteral("رمز ۱"), true);
+        const qint64 omid = env.add_user(QStringLiteral("omid"), QStringLiteral("pw"));
+        const std::optional<store::CurrentUser> account =
+            administration::find_account(env.db, username, password);
+        QCOMPARE(account.has_value(), found);
+        if (!found) return;
+        const bool is_sara = username == QStringLiteral("سارا");
+        QCOMPARE(account->id, is_sara ? sara : omid);
+        QCOMPARE(account->username, username);
+        QCOMPARE(account->admin(), is_sara);
     }
 
     void the_rules_check_the_stored_account_not_the_callers_word() {

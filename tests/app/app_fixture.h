@@ -5,9 +5,12 @@
 #include "app/accounting_system.h"
 #include "store/password.h"
 #include "store/sql.h"
+#include "support/fixed_clock.h"
 #include "support/recording_printers.h"
+#include "support/recording_url_opener.h"
+#include "support/scripted_dialogs.h"
 #include "support/test_environment.h"
-#include "ui/scripted_dialogs.h"
+#include "support/widget_driving.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,10 +42,7 @@ struct AppFixture {
     }
 
     QPushButton* button(const QString& text) const {
-        for (QPushButton* button : system.root()->findChildren<QPushButton*>()) {
-            if (button->text() == text && button->isVisibleTo(system.root())) return button;
-        }
-        return nullptr;
+        return test_support::visible_button(system.root(), text);
     }
 
     void type_login(const QString& username, const QString& password) {
@@ -51,10 +51,7 @@ struct AppFixture {
     }
 
     void add_user(const QString& username, const QString& password, bool admin) {
-        store::run_query(
-            system.context().db,
-            QStringLiteral("INSERT INTO users (username, password, is_admin) VALUES (?, ?, ?)"),
-            {username, store::hash_password(password), admin ? 1 : 0});
+        test_support::add_user(system.context().db, username, password, admin);
     }
 
     void log_in(const QString& username, const QString& password) {
@@ -64,10 +61,10 @@ struct AppFixture {
     }
 
     QTemporaryDir dir;
-    ui::ScriptedDialogs dialogs;
+    test_support::ScriptedDialogs dialogs;
     test_support::RecordingPrinters printers;
-    store::FixedClock clock{store::LocalDateTime::at(QDate(2025, 10, 23), 15, 30, 45)};
-    ui::RecordingUrlOpener urls;
+    test_support::FixedClock clock{store::LocalDateTime::at(QDate(2025, 10, 23), 15, 30, 45)};
+    test_support::RecordingUrlOpener urls;
     std::ostringstream diagnostics;
     app::AccountingSystem system;
     bool started = false;

@@ -5,6 +5,7 @@
 #include "sales/invoice_store.h"
 #include "store/database.h"
 #include "store/sql.h"
+#include "support/fixed_clock.h"
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -24,7 +25,7 @@ int main(int argc, char* argv[]) {
     // Each invoice one second after the last one stored, so numbers never repeat across runs.
     const qint64 stored =
         store::query_value(db, QStringLiteral("SELECT count(*) FROM invoices")).toLongLong();
-    store::FixedClock clock(store::LocalDateTime::at(QDate(2025, 1, 1), 0, 0, 0));
+    test_support::FixedClock clock(store::LocalDateTime::at(QDate(2025, 1, 1), 0, 0, 0));
     clock.advance_seconds(int(stored));
 
     QList<sales::InvoiceLine> lines;

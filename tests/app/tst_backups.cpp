@@ -31,7 +31,7 @@ namespace {
 // The backups of cafe_accounting.db, the database file of every test here.
 const QString kStem = QStringLiteral("cafe_accounting");
 
-using Kind = ui::ScriptedDialogs::Kind;
+using Kind = test_support::ScriptedDialogs::Kind;
 
 // The program started on a folder's database with its own dialogs and clock, as main() does.
 struct Run {
@@ -57,10 +57,10 @@ struct Run {
                          QStringLiteral("INSERT INTO products (name, price) VALUES ('چای', 10)"));
     }
 
-    ui::ScriptedDialogs dialogs;
+    test_support::ScriptedDialogs dialogs;
     test_support::RecordingPrinters printers;
-    store::FixedClock clock;
-    ui::RecordingUrlOpener urls;
+    test_support::FixedClock clock;
+    test_support::RecordingUrlOpener urls;
     std::ostringstream diagnostics;
     app::AccountingSystem system;
 };
@@ -360,8 +360,8 @@ class TestBackups : public QObject {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(4096 * 3, char(0x5a)));
         file.close();
-        ui::ScriptedDialogs dialogs;
-        store::FixedClock clock(at(23, 9));
+        test_support::ScriptedDialogs dialogs;
+        test_support::FixedClock clock(at(23, 9));
         std::ostringstream errors;
         QVERIFY(app::recover_damaged_database(path, dir.filePath(QStringLiteral("backups")),
                                               dialogs, clock, errors));
@@ -478,8 +478,8 @@ class TestBackups : public QObject {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(4096 * 3, char(0x5a)));
         file.close();
-        ui::ScriptedDialogs dialogs;
-        store::FixedClock clock(at(23, 9));
+        test_support::ScriptedDialogs dialogs;
+        test_support::FixedClock clock(at(23, 9));
         std::ostringstream errors;
         QVERIFY(app::recover_damaged_database(shop, folder, dialogs, clock, errors));
         QVERIFY(dialogs.texts(Kind::Question).isEmpty());

@@ -120,7 +120,7 @@ class TestLogin : public QObject {
         AppFixture app;
         app.log_in(username, password);
         QCOMPARE(app.dialogs.shown().size(), 1);
-        QCOMPARE(app.dialogs.last().kind, ui::ScriptedDialogs::Kind::Error);
+        QCOMPARE(app.dialogs.last().kind, test_support::ScriptedDialogs::Kind::Error);
         QCOMPARE(app.dialogs.last().title, QStringLiteral("خطا"));
         QCOMPARE(app.dialogs.last().text, message);
         QVERIFY(qobject_cast<app::LoginPage*>(app.screen()));
@@ -156,7 +156,7 @@ class TestLogin : public QObject {
         AppFixture app;
         app.system.root()->show();
         QTest::keyClick(app.find<QLineEdit>(QStringLiteral("username_entry")), Qt::Key_Return);
-        QCOMPARE(app.dialogs.texts(ui::ScriptedDialogs::Kind::Error),
+        QCOMPARE(app.dialogs.texts(test_support::ScriptedDialogs::Kind::Error),
                  QStringList{QStringLiteral("لطفا نام کاربری و رمز عبور را وارد کنید")});
         app.type_login(QStringLiteral("admin"), test_support::kAdminPassword);
         QTest::keyClick(app.find<QLineEdit>(QStringLiteral("password_entry")), Qt::Key_Return);

@@ -480,7 +480,7 @@ class TestMainMenu : public QObject {
         const bool leaves = !with_lines || answer;
         if (with_lines) {
             QCOMPARE(app.dialogs.shown().size(), 1);
-            QCOMPARE(app.dialogs.last().kind, ui::ScriptedDialogs::Kind::Question);
+            QCOMPARE(app.dialogs.last().kind, test_support::ScriptedDialogs::Kind::Question);
             QCOMPARE(app.dialogs.last().text,
                      QStringLiteral(
                          "فاکتور ذخیره نشده است. خارج می‌شوید؟"));

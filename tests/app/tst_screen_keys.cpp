@@ -121,10 +121,9 @@ class TestScreenKeys : public QObject {
         QTest::keyClick(button, Qt::Key(key),
                         key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
         test_support::flush_deleted_widgets();
-        QVERIFY2(
-            row.pressed(app),
-            qPrintable(
-                app.dialogs.texts(ui::ScriptedDialogs::Kind::Error).join(QStringLiteral(" | "))));
+        QVERIFY2(row.pressed(app),
+                 qPrintable(app.dialogs.texts(test_support::ScriptedDialogs::Kind::Error)
+                                .join(QStringLiteral(" | "))));
     }
 
     void each_screen_opens_with_its_first_entry_focused_data() {

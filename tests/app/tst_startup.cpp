@@ -22,7 +22,7 @@
 
 namespace {
 
-using Kind = ui::ScriptedDialogs::Kind;
+using Kind = test_support::ScriptedDialogs::Kind;
 
 QString admin_digest(AppFixture& app) {
     return store::query_value(app.system.context().db,
@@ -63,15 +63,15 @@ class TestStartup : public QObject {
         Qt::LayoutDirection direction_at_prompt = Qt::LeftToRight;
         QString cancel_at_prompt;
         QColor window_at_prompt;
-        ui::ScriptedDialogs dialogs;
+        test_support::ScriptedDialogs dialogs;
         dialogs.on_next_prompt([&] {
             direction_at_prompt = QGuiApplication::layoutDirection();
             cancel_at_prompt = QCoreApplication::translate("QPlatformTheme", "Cancel");
             window_at_prompt = QApplication::palette().color(QPalette::Window);
         });
         test_support::RecordingPrinters printers;
-        store::FixedClock clock{store::LocalDateTime::at(QDate(2025, 10, 23), 15, 30, 45)};
-        ui::RecordingUrlOpener urls;
+        test_support::FixedClock clock{store::LocalDateTime::at(QDate(2025, 10, 23), 15, 30, 45)};
+        test_support::RecordingUrlOpener urls;
         std::ostringstream diagnostics;
         QTemporaryDir folder;
         app::AccountingSystem system(app::Services{dialogs, printers, clock, urls, diagnostics},
@@ -105,7 +105,7 @@ class TestStartup : public QObject {
                  0);
 
         first.system.close_run();  // the second start is a later run on the same file
-        ui::ScriptedDialogs dialogs;
+        test_support::ScriptedDialogs dialogs;
         dialogs.queue_text(QStringLiteral(""));  // refused: empty
         dialogs.queue_text(QStringLiteral("one"));
         dialogs.queue_text(QStringLiteral("two"));  // refused: differs
@@ -135,7 +135,7 @@ class TestStartup : public QObject {
     void second_start_asks_nothing() {
         AppFixture first;
         first.system.close_run();
-        ui::ScriptedDialogs dialogs;
+        test_support::ScriptedDialogs dialogs;
         app::AccountingSystem again(
             app::Services{dialogs, first.printers, first.clock, first.urls, first.diagnostics},
             first.dir.filePath(QStringLiteral("cafe_accounting.db")), first.dir.path());
@@ -177,10 +177,10 @@ class TestStartup : public QObject {
 
     void unusable_database_stops_start_up() {
         QTemporaryDir dir;
-        ui::ScriptedDialogs dialogs;
+        test_support::ScriptedDialogs dialogs;
         test_support::RecordingPrinters printers;
         store::SystemClock clock;
-        ui::RecordingUrlOpener urls;
+        test_support::RecordingUrlOpener urls;
         std::ostringstream out;
         app::AccountingSystem system(app::Services{dialogs, printers, clock, urls, out},
                                      dir.filePath(QStringLiteral("no/such/folder/cafe.db")),
@@ -217,10 +217,10 @@ class TestStartup : public QObject {
         const QByteArray before = file.readAll();
         file.close();
 
-        ui::ScriptedDialogs dialogs;
+        test_support::ScriptedDialogs dialogs;
         test_support::RecordingPrinters printers;
         store::SystemClock clock;
-        ui::RecordingUrlOpener urls;
+        test_support::RecordingUrlOpener urls;
         std::ostringstream out;
         {
             app::AccountingSystem system(app::Services{dialogs, printers, clock, urls, out}, path,
@@ -424,10 +424,10 @@ class TestStartup : public QObject {
             first.system.close_run();
             QVERIFY(QFile::copy(first.dir.filePath(QStringLiteral("cafe_accounting.db")), path));
         }
-        ui::ScriptedDialogs dialogs;
+        test_support::ScriptedDialogs dialogs;
         test_support::RecordingPrinters printers;
-        store::FixedClock clock{store::LocalDateTime::at(QDate(2025, 10, 23), 15, 30, 45)};
-        ui::RecordingUrlOpener urls;
+        test_support::FixedClock clock{store::LocalDateTime::at(QDate(2025, 10, 23), 15, 30, 45)};
+        test_support::RecordingUrlOpener urls;
         std::ostringstream diagnostics;
         app::AccountingSystem system(app::Services{dialogs, printers, clock, urls, diagnostics},
                                      path, dir.path());

@@ -21,7 +21,7 @@
 
 namespace catalog_test {
 
-using Kind = ui::ScriptedDialogs::Kind;
+using Kind = test_support::ScriptedDialogs::Kind;
 
 using test_support::button;
 using test_support::click;

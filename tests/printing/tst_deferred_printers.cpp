@@ -12,7 +12,7 @@
 
 using test_support::has_library;
 using test_support::mapped_shared_objects;
-using Kind = ui::ScriptedDialogs::Kind;
+using Kind = test_support::ScriptedDialogs::Kind;
 
 class TestDeferredPrinters : public QObject {
     Q_OBJECT

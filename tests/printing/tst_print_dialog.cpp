@@ -5,6 +5,7 @@
 #include "printing/receipt_text.h"
 #include "printing_fixture.h"
 #include "support/test_environment.h"
+#include "support/widget_driving.h"
 #include "ui/bidi_text.h"
 #include "ui/theme.h"
 #include "ui/window_placement.h"
@@ -22,8 +23,10 @@
 #include <QTextLayout>
 #include <stdexcept>
 
+using test_support::button;
+using test_support::click;
 using test_support::TestEnvironment;
-using Kind = ui::ScriptedDialogs::Kind;
+using Kind = test_support::ScriptedDialogs::Kind;
 
 namespace {
 
@@ -38,19 +41,6 @@ qint64 store_worked_invoice(TestEnvironment& env) {
 
 printing::PrintDialog* open_dialog(TestEnvironment& env) {
     return env.main_window().findChild<printing::PrintDialog*>();
-}
-
-QPushButton* button(QWidget* parent, const QString& text) {
-    for (QPushButton* candidate : parent->findChildren<QPushButton*>()) {
-        if (candidate->text() == text) return candidate;
-    }
-    return nullptr;
-}
-
-void click(QWidget* parent, const QString& text) {
-    QPushButton* target = button(parent, text);
-    QVERIFY2(target, qPrintable(QStringLiteral("no button ") + text));
-    QTest::mouseClick(target, Qt::LeftButton);
 }
 
 // A printer back end that breaks while listing or while printing, as a driver can.

@@ -7,6 +7,7 @@
 #include "printing/qt_printers.h"
 #include "printing_fixture.h"
 #include "support/test_environment.h"
+#include "support/widget_driving.h"
 #include "ui/theme.h"
 
 #include <QComboBox>
@@ -188,9 +189,7 @@ QStringList print_from_dialog(TestEnvironment& env, printing::Printers& printers
     auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("printer_combo"));
     combo->setCurrentIndex(combo->findText(queue));
     if (combo->currentText() != queue) return {};
-    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-        if (button->text() == QStringLiteral("چاپ")) QTest::mouseClick(button, Qt::LeftButton);
-    }
+    test_support::click(dialog, QStringLiteral("چاپ"));
     return receipt_lines;
 }
 
@@ -231,8 +230,8 @@ class TestPrintQueue : public QObject {
             printing_fixture::store_invoice(env, number, {{QStringLiteral("چای"), 2, 50000.0}});
         const QStringList receipt_lines = print_from_dialog(env, printers, id, kQueue);
         QCOMPARE(receipt_lines.size(), 24);
-        QCOMPARE(env.dialogs.texts(ui::ScriptedDialogs::Kind::Error), QStringList());
-        QCOMPARE(env.dialogs.texts(ui::ScriptedDialogs::Kind::Information),
+        QCOMPARE(env.dialogs.texts(test_support::ScriptedDialogs::Kind::Error), QStringList());
+        QCOMPARE(env.dialogs.texts(test_support::ScriptedDialogs::Kind::Information),
                  QStringList{QStringLiteral("فاکتور با موفقیت به صف چاپ اضافه شد")});
 
         const QString document = QStringLiteral("فاکتور ") + number;
@@ -367,14 +366,15 @@ class TestPrintQueue : public QObject {
             printing_fixture::store_invoice(env, number, {{QStringLiteral("چای"), 2, 50000.0}});
         QCOMPARE(print_from_dialog(env, printers, id, queue.name()).size(), 24);
 
-        const QStringList errors = env.dialogs.texts(ui::ScriptedDialogs::Kind::Error);
+        const QStringList errors = env.dialogs.texts(test_support::ScriptedDialogs::Kind::Error);
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().startsWith(QStringLiteral("خطا در ارسال به پرینتر: ")),
                  qPrintable(errors.first()));
         QVERIFY2(errors.first().contains(state) && errors.first().contains(reason) &&
                      errors.first().contains(queue.name()),
                  qPrintable(errors.first()));
-        QCOMPARE(env.dialogs.texts(ui::ScriptedDialogs::Kind::Information), QStringList());
+        QCOMPARE(env.dialogs.texts(test_support::ScriptedDialogs::Kind::Information),
+                 QStringList());
         QVERIFY(!env.main_window().findChild<printing::PrintDialog*>() ||
                 !env.main_window().findChild<printing::PrintDialog*>()->isVisible());
 

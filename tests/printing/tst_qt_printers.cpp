@@ -282,7 +282,7 @@ class TestQtPrinters : public QObject {
         auto* dialog = env.main_window().findChild<printing::PrintDialog*>();
         QVERIFY(dialog);
         test_support::click(dialog, QStringLiteral("چاپ"));
-        QCOMPARE(env.dialogs.texts(ui::ScriptedDialogs::Kind::Error), QStringList());
+        QCOMPARE(env.dialogs.texts(test_support::ScriptedDialogs::Kind::Error), QStringList());
         const QList<PageWord> words = printing_fixture::pdf_words(printers.pdf_path());
         if (words.isEmpty()) QSKIP("pdftotext (poppler-utils) is not installed");
         printing_fixture::render_pdf(printers.pdf_path(), QStringLiteral("receipt_latin_pdf"), 200,

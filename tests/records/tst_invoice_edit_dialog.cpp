@@ -6,8 +6,8 @@
 #include "records/invoices_page.h"
 #include "records_fixture.h"
 #include "support/bidi_order.h"
-#include "ui/bidi_text.h"
 #include "support/picture_checks.h"
+#include "ui/bidi_text.h"
 #include "ui/theme.h"
 
 #include <QComboBox>
@@ -20,7 +20,7 @@
 
 using namespace records_test;
 using test_support::TestEnvironment;
-using Kind = ui::ScriptedDialogs::Kind;
+using Kind = test_support::ScriptedDialogs::Kind;
 
 namespace {
 
@@ -54,11 +54,7 @@ struct Screen {
     QTreeWidget* lines() const { return dialog->findChild<QTreeWidget*>("invoice_tree"); }
     QString total() const { return dialog->findChild<QLabel*>("total_label")->text(); }
     QLineEdit* entry(const char* name) const { return dialog->findChild<QLineEdit*>(name); }
-    QStringList row(int i) const {
-        QStringList cells;
-        for (int c = 0; c < 4; ++c) cells << lines()->topLevelItem(i)->text(c);
-        return cells;
-    }
+    QStringList row(int i) const { return test_support::row_texts(lines(), i).mid(0, 4); }
 
     TestEnvironment env;
     qint64 cashier = 0;

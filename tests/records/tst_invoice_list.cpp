@@ -16,7 +16,7 @@
 
 using namespace records_test;
 using test_support::TestEnvironment;
-using Kind = ui::ScriptedDialogs::Kind;
+using Kind = test_support::ScriptedDialogs::Kind;
 
 namespace {
 

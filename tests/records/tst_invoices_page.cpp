@@ -21,7 +21,7 @@
 
 using namespace records_test;
 using test_support::TestEnvironment;
-using Kind = ui::ScriptedDialogs::Kind;
+using Kind = test_support::ScriptedDialogs::Kind;
 using CellKind = workbook::Cell::Kind;
 
 namespace {
@@ -83,12 +83,6 @@ QString misdrawn_run(const QStringList& texts, const QStringList& runs, const QF
         if (!test_support::drawn_as_stored(*holder, run, font)) return *holder;
     }
     return {};
-}
-
-QStringList tree_row(const QTreeWidget* tree, int row) {
-    QStringList cells;
-    for (int c = 0; c < tree->columnCount(); ++c) cells << tree->topLevelItem(row)->text(c);
-    return cells;
 }
 
 }  // namespace
@@ -269,8 +263,9 @@ class TestInvoicesPage : public QObject {
         click(s.page, "مشاهده جزئیات فاکتور انتخاب شده");
         auto* items = s.details()->findChild<QTreeWidget*>("details_items_tree");
         QCOMPARE(items->topLevelItemCount(), 2);
-        QCOMPARE(tree_row(items, 0), (QStringList{"کیک", "2", "12,500 تومان", "25,001 تومان"}));
-        QCOMPARE(tree_row(items, 1),
+        QCOMPARE(test_support::row_texts(items, 0),
+                 (QStringList{"کیک", "2", "12,500 تومان", "25,001 تومان"}));
+        QCOMPARE(test_support::row_texts(items, 1),
                  (QStringList{"(محصول حذف شده)", "1", "50,000 تومان", "50,000 تومان"}));
         // The details' sum is the list's total.
         QCOMPARE(s.details()->findChild<QLabel*>("details_total_label")->text(),

@@ -26,7 +26,7 @@
 
 using test_support::add_sale;
 using test_support::HeldLock;
-using Kind = ui::ScriptedDialogs::Kind;
+using Kind = test_support::ScriptedDialogs::Kind;
 using reports::ReportKind;
 
 namespace {
@@ -64,16 +64,9 @@ struct PageFixture {
         QCoreApplication::processEvents();
     }
 
-    QPushButton* button(const QString& text) const {
-        for (QPushButton* button : page->findChildren<QPushButton*>()) {
-            if (button->text() == text) return button;
-        }
-        return nullptr;
-    }
+    QPushButton* button(const QString& text) const { return ui::find_button(page, text); }
     void click(const QString& text) const {
-        QPushButton* found = button(text);
-        QVERIFY2(found, qPrintable(text));
-        found->click();
+        test_support::button(page, text)->click();
         wait();
     }
     QLineEdit* entry(const char* name) const { return page->findChild<QLineEdit*>(name); }

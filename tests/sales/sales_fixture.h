@@ -2,8 +2,8 @@
 // Helpers shared by the sales screen tests: finding buttons and answering the printer dialog.
 #pragma once
 
+#include "support/scripted_dialogs.h"
 #include "support/widget_driving.h"
-#include "ui/scripted_dialogs.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -16,20 +16,8 @@ namespace sales_test {
 
 using test_support::button;
 using test_support::click;
-
-// The texts of a table row, column by column.
-inline QStringList row_texts(const QTreeWidget* tree, int row) {
-    QStringList cells;
-    for (int c = 0; c < tree->columnCount(); ++c) cells << tree->topLevelItem(row)->text(c);
-    return cells;
-}
-
-// Types the text key by key, Persian letters included (QTest::keyClicks knows only ASCII).
-inline void type_text(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
+using test_support::row_texts;
+using test_support::type_text;
 
 // The printer dialog opened over the main window, if any.
 inline QDialog* printer_dialog(QWidget* main_window) {
@@ -42,10 +30,10 @@ inline QDialog* printer_dialog(QWidget* main_window) {
 }
 
 // The boxes shown were the one question before leaving an invoice with lines, or none.
-inline bool asked_only_leave_question(const ui::ScriptedDialogs& dialogs, bool asked) {
+inline bool asked_only_leave_question(const test_support::ScriptedDialogs& dialogs, bool asked) {
     if (!asked) return dialogs.shown().isEmpty();
     return dialogs.shown().size() == 1 &&
-           dialogs.last().kind == ui::ScriptedDialogs::Kind::Question &&
+           dialogs.last().kind == test_support::ScriptedDialogs::Kind::Question &&
            dialogs.last().title == QStringLiteral("تأیید خروج") &&
            dialogs.last().text ==
                QStringLiteral(

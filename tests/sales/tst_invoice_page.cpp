@@ -21,7 +21,7 @@
 
 using namespace sales_test;
 using test_support::TestEnvironment;
-using Kind = ui::ScriptedDialogs::Kind;
+using Kind = test_support::ScriptedDialogs::Kind;
 
 namespace {
 
@@ -442,6 +442,17 @@ class TestInvoicePage : public QObject {
         QCOMPARE(s.env.value("SELECT customer_phone FROM invoices").toString(),
                  QString("۰۹۱۲ abc"));
         QVERIFY(s.env.dialogs.shown()[0].text.endsWith("مشتری:  رضا "));
+    }
+
+    // An emoji is one character of two UTF-16 units: typed as one key, it is stored whole.
+    void typed_emoji_kept_as_typed() {
+        Screen s;
+        type_text(s.name, "کافه 🍰 رضا");
+        s.add(kTea, "1");
+        s.env.dialogs.queue_answer(false);
+        click(s.page, "ثبت فاکتور");
+        QCOMPARE(s.env.value("SELECT customer_name FROM invoices").toString(),
+                 QString("کافه 🍰 رضا"));
     }
 
     void yes_opens_the_printer_dialog_for_the_new_invoice() {

@@ -29,7 +29,7 @@ using namespace sales_test;
 using sales::CardRow;
 using sales::ProductCard;
 using test_support::TestEnvironment;
-using Kind = ui::ScriptedDialogs::Kind;
+using Kind = test_support::ScriptedDialogs::Kind;
 
 namespace {
 

@@ -91,7 +91,7 @@ class TestLocalTime : public QObject {
         const auto moment = store::stored_to_local(stored);
         QVERIFY(moment);
         QCOMPARE(store::timestamp_text(*moment), local);
-        QCOMPARE(store::to_local_shamsi(stored), jalali);
+        QCOMPARE(store::to_local_jalali(stored), jalali);
     }
 
     void local_bounds_to_stored_data() {
@@ -223,9 +223,9 @@ class TestLocalTime : public QObject {
         QFETCH(QString, stored);
         QFETCH(QString, shown);
         const ZoneScope scope("<+0330>-3:30");
-        QCOMPARE(store::to_local_shamsi(stored), shown);
-        QVERIFY(store::to_local_shamsi(QVariant()).isNull());
-        QCOMPARE(store::to_local_shamsi(QVariant(7)), QVariant(7));
+        QCOMPARE(store::to_local_jalali(stored), shown);
+        QVERIFY(store::to_local_jalali(QVariant()).isNull());
+        QCOMPARE(store::to_local_jalali(QVariant(7)), QVariant(7));
     }
 };
 

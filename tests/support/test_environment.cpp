@@ -42,11 +42,27 @@ QString TestEnvironment::database_path() const {
 
 QString TestEnvironment::temp_path(const QString& name) const { return m_dir.filePath(name); }
 
-qint64 TestEnvironment::add_user(const QString& username, const QString& password, bool admin) {
-    return sql(QStringLiteral("INSERT INTO users (username, password, is_admin) VALUES (?, ?, ?)"),
+QSqlQuery fixture_query(const QSqlDatabase& db, const QString& statement,
+                        const QVariantList& values) {
+    try {
+        return store::run_query(db, statement, values);
+    } catch (const store::SqlError& error) {
+        qFatal("fixture statement failed: %s", error.what());
+    }
+}
+
+qint64 add_user(const QSqlDatabase& db, const QString& username, const QString& password,
+                bool admin) {
+    return fixture_query(
+               db,
+               QStringLiteral("INSERT INTO users (username, password, is_admin) VALUES (?, ?, ?)"),
                {username, store::hash_password(password), admin ? 1 : 0})
         .lastInsertId()
         .toLongLong();
+}
+
+qint64 TestEnvironment::add_user(const QString& username, const QString& password, bool admin) {
+    return test_support::add_user(db, username, password, admin);
 }
 
 qint64 TestEnvironment::add_product(const QString& name, double price, qint64 created_by) {
@@ -70,11 +86,7 @@ qint64 TestEnvironment::admin_id() const {
 }
 
 QSqlQuery TestEnvironment::sql(const QString& statement, const QVariantList& values) {
-    try {
-        return store::run_query(db, statement, values);
-    } catch (const store::SqlError& error) {
-        qFatal("fixture statement failed: %s", error.what());
-    }
+    return fixture_query(db, statement, values);
 }
 
 QVariant TestEnvironment::value(const QString& statement, const QVariantList& values) {

@@ -3,20 +3,28 @@
 #pragma once
 
 #include "store/cafe_settings.h"
-#include "store/clock.h"
+#include "support/fixed_clock.h"
 #include "support/recording_printers.h"
+#include "support/recording_url_opener.h"
+#include "support/scripted_dialogs.h"
 #include "ui/context.h"
-#include "ui/scripted_dialogs.h"
-#include "ui/url_opener.h"
 
 #include <QMainWindow>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <memory>
 
 namespace test_support {
 
 inline const QString kAdminPassword = QStringLiteral("admin-secret");
+
+// Runs a statement and ends the test when it fails; for fixtures and checks.
+QSqlQuery fixture_query(const QSqlDatabase& db, const QString& statement,
+                        const QVariantList& values = {});
+// Adds a user with the digest of `password` and returns its id; ends the test when it fails.
+qint64 add_user(const QSqlDatabase& db, const QString& username, const QString& password,
+                bool admin = false);
 
 class TestEnvironment {
   public:
@@ -46,10 +54,10 @@ class TestEnvironment {
 
     QSqlDatabase db;
     store::Session session;
-    ui::ScriptedDialogs dialogs;
+    test_support::ScriptedDialogs dialogs;
     RecordingPrinters printers;
-    store::FixedClock clock;
-    ui::RecordingUrlOpener urls;
+    test_support::FixedClock clock;
+    test_support::RecordingUrlOpener urls;
 
   private:
     QTemporaryDir m_dir;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Recording, scripted dialogs for tests.
-#include "ui/scripted_dialogs.h"
+#include "support/scripted_dialogs.h"
 
-namespace ui {
+namespace test_support {
 namespace {
 
 // The first queued answer, or nothing (a cancelled dialog) when none is queued.
@@ -15,8 +15,8 @@ std::optional<QString> take_front(QList<std::optional<QString>>& queue) {
 
 QStringList ScriptedDialogs::texts(Kind kind) const {
     QStringList result;
-    for (const Shown& shown : m_shown) {
-        if (shown.kind == kind) result << shown.text;
+    for (const Shown& box : m_shown) {
+        if (box.kind == kind) result << box.text;
     }
     return result;
 }
@@ -34,7 +34,7 @@ void ScriptedDialogs::warning(const QString& title, const QString& text) {
 }
 
 bool ScriptedDialogs::ask_yes_no(const QString& title, const QString& text,
-                                 DefaultAnswer default_answer) {
+                                 ui::DefaultAnswer default_answer) {
     m_shown.append({Kind::Question, title, text, {}, {}, default_answer});
     if (m_question_probe) {
         auto probe = std::move(m_question_probe);
@@ -48,12 +48,12 @@ bool ScriptedDialogs::ask_yes_no(const QString& title, const QString& text,
 }
 
 std::optional<QString> ScriptedDialogs::open_file(const QString& title,
-                                                  const QList<FileFilter>& filters) {
+                                                  const QList<ui::FileFilter>& filters) {
     m_shown.append({Kind::OpenFile, title, title, {}, filters});
     return take_front(m_paths);
 }
 
-std::optional<QString> ScriptedDialogs::save_file(const SaveFileRequest& request) {
+std::optional<QString> ScriptedDialogs::save_file(const ui::SaveFileRequest& request) {
     m_shown.append({Kind::SaveFile, request.title, request.title, request, request.filters});
     return take_front(m_paths);
 }
@@ -68,4 +68,4 @@ std::optional<QString> ScriptedDialogs::masked_prompt(const QString& title, cons
     return take_front(m_texts);
 }
 
-}  // namespace ui
+}  // namespace test_support

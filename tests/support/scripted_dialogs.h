@@ -8,9 +8,9 @@
 #include <deque>
 #include <functional>
 
-namespace ui {
+namespace test_support {
 
-class ScriptedDialogs final : public Dialogs {
+class ScriptedDialogs final : public ui::Dialogs {
   public:
     enum class Kind { Error, Information, Warning, Question, OpenFile, SaveFile, Prompt };
 
@@ -18,9 +18,9 @@ class ScriptedDialogs final : public Dialogs {
         Kind kind;
         QString title;
         QString text;  // the message, question, prompt label, or the file dialog's title
-        SaveFileRequest save_request;                       // for SaveFile
-        QList<FileFilter> filters;                          // for OpenFile and SaveFile
-        DefaultAnswer default_answer = DefaultAnswer::Yes;  // for Question
+        ui::SaveFileRequest save_request;                           // for SaveFile
+        QList<ui::FileFilter> filters;                              // for OpenFile and SaveFile
+        ui::DefaultAnswer default_answer = ui::DefaultAnswer::Yes;  // for Question
     };
 
     // Answers taken in order; a question without a queued answer is answered "no" and a file
@@ -47,12 +47,12 @@ class ScriptedDialogs final : public Dialogs {
     void error(const QString& title, const QString& text) override;
     void information(const QString& title, const QString& text) override;
     void warning(const QString& title, const QString& text) override;
-    using Dialogs::ask_yes_no;
+    using ui::Dialogs::ask_yes_no;
     bool ask_yes_no(const QString& title, const QString& text,
-                    DefaultAnswer default_answer) override;
+                    ui::DefaultAnswer default_answer) override;
     std::optional<QString> open_file(const QString& title,
-                                     const QList<FileFilter>& filters) override;
-    std::optional<QString> save_file(const SaveFileRequest& request) override;
+                                     const QList<ui::FileFilter>& filters) override;
+    std::optional<QString> save_file(const ui::SaveFileRequest& request) override;
     std::optional<QString> masked_prompt(const QString& title, const QString& label) override;
 
   private:
@@ -64,4 +64,4 @@ class ScriptedDialogs final : public Dialogs {
     std::function<void()> m_prompt_probe;
 };
 
-}  // namespace ui
+}  // namespace test_support
