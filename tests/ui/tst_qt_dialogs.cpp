@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -16,13 +15,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
-#include <memory>
 
 namespace {
 
@@ -50,56 +47,22 @@ void press_return(QWidget* dialog) {
 }
 
 // Answers the next file dialog with `path` (or cancels it when `path` is empty) and keeps the
-// folder the dialog opened in. A loaded machine may show the dialog before its folder is read,
-// when an accept of a file in it does nothing yet, so the answer is given again until the dialog
-// has closed.
+// folder the dialog opened in.
 void answer_file_dialog(const QString& path, QString* opened_in) {
-    struct Answer {
-        bool given = false;
-        QPointer<QWidget> dialog;  // the dialog answered; null once it is gone
-        QElapsedTimer since;       // since the last answer
-    };
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    auto answer = std::make_shared<Answer>();
-    QObject::connect(timer, &QTimer::timeout, [timer, answer, path, opened_in] {
-        QWidget* shown = QApplication::activeModalWidget();
-        if (answer->given &&
-            (!answer->dialog || shown != answer->dialog.data() || !answer->dialog->isVisible())) {
-            timer->stop();
-            timer->deleteLater();
-            return;
-        }
-        if (!shown || !shown->isVisible()) return;
+    when_dialog_opens([path, opened_in](QWidget* shown) {
         auto* dialog = qobject_cast<QFileDialog*>(shown);
         if (!dialog) {
             shown->close();
             return;
         }
-        if (!answer->given) {
-            *opened_in = QFileInfo(dialog->directory().absolutePath()).canonicalFilePath();
-            answer->given = true;
-            answer->dialog = dialog;
-            answer->since.start();
-        } else if (answer->since.elapsed() < 300) {
-            return;  // a choice reads its folder anew: give it time before choosing again
-        } else {
-            answer->since.restart();
-        }
+        *opened_in = QFileInfo(dialog->directory().absolutePath()).canonicalFilePath();
         if (path.isEmpty()) {
             dialog->reject();
             return;
         }
         dialog->selectFile(path);
-        // The dialog's own accept checks the file against its folder's listing, which a loaded
-        // machine may not have read yet; the choice is the file selected, so it is taken as is.
-        if (dialog->selectedFiles().value(0) == path) {
-            static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
-        } else {
-            QMetaObject::invokeMethod(dialog, "accept");
-        }
+        QMetaObject::invokeMethod(dialog, "accept");
     });
-    timer->start();
 }
 
 QString canonical(const QString& folder) { return QFileInfo(folder).canonicalFilePath(); }
