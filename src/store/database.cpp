@@ -3,6 +3,7 @@
 // (dialect_sqlite.cpp).
 #include "store/database.h"
 
+#include "store/added_tables.h"
 #include "store/cafe_settings.h"
 #include "store/dialect.h"
 #include "store/password.h"
@@ -63,6 +64,8 @@ const std::array<TableSchema, 5>& schema() {
 struct Inventory {
     QList<const TableSchema*> missing_tables;
     QStringList missing_indexes;
+    // The added tables that are missing, or lack one of their indexes.
+    QList<const AddedTable*> missing_added_tables;
     bool has_admin = false;
     bool has_settings_row = false;
 
@@ -110,6 +113,7 @@ void check_columns(const QSqlDatabase& db, const TableSchema& table) {
 Inventory take_inventory(const QSqlDatabase& db) {
     QSqlQuery listed = run_query(db, kFileTables);
     QStringList tables;
+    QStringList added;  // the added tables are the program's too, beside the five
     while (listed.next()) {
         const QString name = listed.value(0).toString();
         if (listed.value(1).toString() != QStringLiteral("table")) {
@@ -117,11 +121,19 @@ Inventory take_inventory(const QSqlDatabase& db) {
                 if (table.name == name)
                     refuse(QStringLiteral("%1 is a view, not a table").arg(name));
             }
+            if (is_added_table(name)) refuse(QStringLiteral("%1 is a view, not a table").arg(name));
+            continue;
+        }
+        if (is_added_table(name)) {
+            added << name;
             continue;
         }
         tables << name;
     }
     Inventory inventory;
+    for (const AddedTable& table : added_tables()) {
+        if (added.contains(table.name)) check_columns(db, {table.name, table.column_names()});
+    }
     bool shares_a_table = false;
     for (const TableSchema& table : schema()) {
         if (!tables.contains(table.name)) {
@@ -139,6 +151,15 @@ Inventory take_inventory(const QSqlDatabase& db) {
     const Dialect& dialect = Dialect::of(db);
     for (const QString& index : dialect.index_names()) {
         if (!dialect.has_index(db, index)) inventory.missing_indexes << index;
+    }
+    for (const AddedTable& table : added_tables()) {
+        bool whole = added.contains(table.name);
+        for (const QString& column : table.indexed) {
+            if (whole &&
+                !dialect.has_index(db, QStringLiteral("idx_%1_%2").arg(table.name, column)))
+                whole = false;
+        }
+        if (!whole) inventory.missing_added_tables << &table;
     }
     inventory.has_admin = tables.contains(QStringLiteral("users")) &&
                           !query_value(db, kFindAdmin, {kAdminUsername}).isNull();
@@ -179,6 +200,22 @@ void build_indexes(const QString& path, const QStringList& statements) {
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+// Creates the missing added tables of a file whose five tables are whole. A file that cannot be
+// written (a read-only copy) still opens without them: it takes no sale anyway.
+void create_added_tables(const QSqlDatabase& db, const QList<const AddedTable*>& tables) {
+    if (tables.isEmpty()) return;
+    try {
+        Transaction transaction(db);
+        for (const AddedTable* table : tables) {
+            for (const QString& statement : added_table_statements(db, *table))
+                run_unprepared(db, statement);
+        }
+        transaction.commit();
+    } catch (const SqlError& failure) {
+        if (Dialect::of(db).classify(failure) != ErrorKind::ReadOnly) throw;
+    }
 }
 
 }  // namespace
@@ -233,6 +270,7 @@ InitResult init_database(const QSqlDatabase& db, const SeedPasswordSource& seed_
     // untouched, and a complete file is only read, so a read-only copy opens.
     const Inventory inventory = take_inventory(db);
     if (inventory.has_everything_but_indexes()) {
+        create_added_tables(db, inventory.missing_added_tables);
         if (inventory.missing_indexes.isEmpty()) return InitResult::Ready;
         QStringList statements;
         for (const QString& index : inventory.missing_indexes)
@@ -260,6 +298,10 @@ InitResult init_database(const QSqlDatabase& db, const SeedPasswordSource& seed_
         run_query(db, dialect.create_table(table->name));
     for (const QString& index : inventory.missing_indexes)
         run_query(db, dialect.create_index(index));
+    for (const AddedTable* table : inventory.missing_added_tables) {
+        for (const QString& statement : added_table_statements(db, *table))
+            run_unprepared(db, statement);
+    }
     if (!inventory.has_admin) run_query(db, kSeedAdmin, {kAdminUsername, digest});
     if (!inventory.has_settings_row) run_query(db, kSeedSettings, {kDefaultCafeName});
     transaction.commit();

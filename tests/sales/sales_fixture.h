@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <QWidget>
@@ -39,6 +41,22 @@ inline bool asked_only_leave_question(const test_support::ScriptedDialogs& dialo
                QStringLiteral(
                    "فاکتور ذخیره نشده است. خارج می‌شوید؟") &&
            dialogs.last().default_answer == ui::DefaultAnswer::No;
+}
+
+// The payment box's choice with this text ("نقدی", "کارت", "ترکیبی"); ends the test when none.
+inline QRadioButton* payment_choice(const QWidget* root, const QString& text) {
+    for (QRadioButton* choice : root->findChildren<QRadioButton*>()) {
+        if (choice->text() == text) return choice;
+    }
+    qFatal("no payment choice %s", qPrintable(text));
+}
+
+// The payment box's entries: the card amount of a split and the cash received.
+inline QLineEdit* card_amount_entry(const QWidget* root) {
+    return root->findChild<QLineEdit*>(QStringLiteral("card_amount_entry"));
+}
+inline QLineEdit* received_entry(const QWidget* root) {
+    return root->findChild<QLineEdit*>(QStringLiteral("received_entry"));
 }
 
 }  // namespace sales_test

@@ -198,6 +198,8 @@ class TestInvoicePage : public QObject {
                                           s.quantity,
                                           button(s.page, "افزودن به فاکتور"),
                                           s.tree,
+                                          sales_test::payment_choice(s.page, "نقدی"),
+                                          sales_test::received_entry(s.page),
                                           button(s.page, "حذف آیتم انتخاب شده"),
                                           button(s.page, "ثبت فاکتور"),
                                           button(s.page, "انصراف"),

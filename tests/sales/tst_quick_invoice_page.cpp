@@ -671,8 +671,13 @@ class TestQuickInvoicePage : public QObject {
         Screen s;
         QWidget* back = button(s.page, "← بازگشت به منوی اصلی");
         const QList<ProductCard*> cards = s.all_cards();  // from the left
-        QList<QWidget*> expected = {s.customer, s.tree, button(s.page, "✅ ثبت فاکتور"),
-                                    button(s.page, "🗑️ پاک کردن"), s.search};
+        QList<QWidget*> expected = {s.customer,
+                                    s.tree,
+                                    sales_test::payment_choice(s.page, "نقدی"),
+                                    sales_test::received_entry(s.page),
+                                    button(s.page, "✅ ثبت فاکتور"),
+                                    button(s.page, "🗑️ پاک کردن"),
+                                    s.search};
         for (ProductCard* card : cards) expected << button(card, "➕") << button(card, "➖");
         const QList<QWidget*> visited = test_support::tab_sequence(back, expected.size());
         QCOMPARE(test_support::names_of(visited), test_support::names_of(expected));

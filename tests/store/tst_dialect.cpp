@@ -71,6 +71,17 @@ CREATE INDEX idx_invoices_created_date ON invoices (created_date);
 CREATE INDEX idx_invoice_items_invoice_id ON invoice_items (invoice_id);
 CREATE INDEX idx_invoices_number_tail ON invoices (substr(invoice_number, -6));)");
 
+// The tables the program keeps beside the five, after them in the file.
+const QString kAddedSchema = QStringLiteral(R"(CREATE TABLE invoice_payments (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    invoice_id INTEGER NOT NULL,
+    till INTEGER NOT NULL,
+    method TEXT NOT NULL,
+    amount REAL NOT NULL,
+    received REAL
+);
+CREATE INDEX idx_invoice_payments_invoice_id ON invoice_payments (invoice_id);)");
+
 // An empty database of one engine, with as many connections to it as a test asks for, each set
 // up as the dialect sets a new connection.
 class EngineDatabase {
@@ -161,7 +172,8 @@ class TestDialect : public QObject {
         QCOMPARE(dialect.missing_schema(db), QStringList());
     }
 
-    // The file the program creates keeps the exact schema text older files have.
+    // The file the program creates keeps the exact schema text older files have for the five
+    // tables; what it adds comes after them.
     void file_schema_is_unchanged() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("cafe.db"));
@@ -178,7 +190,8 @@ class TestDialect : public QObject {
         QProcess shell;
         shell.start(QStringLiteral("sqlite3"), {path, QStringLiteral(".schema")});
         QVERIFY(shell.waitForFinished(10000));
-        QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()).trimmed(), kFileSchema);
+        QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()).trimmed(),
+                 kFileSchema + QLatin1Char('\n') + kAddedSchema);
     }
 
     // The server keeps the file's meanings: 8-byte integers, 8-byte reals, text dates, and ids
