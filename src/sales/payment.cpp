@@ -45,29 +45,14 @@ std::variant<QList<PaymentRow>, QString> payment_rows(const Payment& payment, do
         rows[0].amount = total_amount - card;
         rows.append({PaymentMethod::Card, card, std::nullopt});
         // Exact for every total below 2^53 tomans; a larger one cannot be split faithfully.
-        if (store::payments_sum(rows) != total_amount) return kAmountTooLarge;
+        if (store::payments_sum(rows) != total_amount || total_amount - rows[0].amount != card)
+            return kAmountTooLarge;
     }
     if (payment.received) {
         if (!whole(*payment.received) || *payment.received < 0) return kReceivedNotWhole;
         if (*payment.received < rows[0].amount) return kReceivedTooLittle;
     }
     return rows;
-}
-
-double cash_due(const QList<PaymentRow>& rows) {
-    double due = 0.0;
-    for (const PaymentRow& row : rows) {
-        if (row.method == PaymentMethod::Cash) due += row.amount;
-    }
-    return due;
-}
-
-std::optional<double> change_of(const QList<PaymentRow>& rows) {
-    for (const PaymentRow& row : rows) {
-        if (row.method == PaymentMethod::Cash && row.received)
-            return *row.received - cash_due(rows);
-    }
-    return std::nullopt;
 }
 
 std::variant<Payment, QString> typed_payment(PaymentChoice choice, const QString& card_text,

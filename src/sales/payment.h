@@ -35,12 +35,6 @@ struct Payment {
 std::variant<QList<store::PaymentRow>, QString> payment_rows(const Payment& payment,
                                                              double total_amount);
 
-// The cash part of the rows (0 for a card sale).
-double cash_due(const QList<store::PaymentRow>& rows);
-
-// The change to give back: the cash received less the cash due; nothing when nothing was received.
-std::optional<double> change_of(const QList<store::PaymentRow>& rows);
-
 // The payment the typed texts name: the card amount (read only for a split) and the cash
 // received (read unless the sale is by card; empty means none), or the refusal of a text that is
 // not a whole number.

@@ -172,7 +172,7 @@ void PaymentBox::refresh() {
     if (chosen != PaymentChoice::Split) {
         show(m_cash_part, QString());
     } else if (stored) {
-        show(m_cash_part, kCashPartLabel.arg(amount_text(cash_due(*stored))));
+        show(m_cash_part, kCashPartLabel.arg(amount_text(store::cash_due(*stored))));
     } else if (m_card_amount->text().trimmed().isEmpty()) {
         show(m_cash_part, kCashPartLabel.arg(amount_text(m_total)));
     } else if (refusal == kCardAmountNotWhole || refusal == kCardAmountTooLarge) {
@@ -185,7 +185,7 @@ void PaymentBox::refresh() {
     if (chosen == PaymentChoice::Card || m_received->text().trimmed().isEmpty()) {
         show(m_change, QString());
     } else if (stored) {
-        show(m_change, kChangeLabel.arg(amount_text(change_of(*stored).value_or(0.0))));
+        show(m_change, kChangeLabel.arg(amount_text(store::change_of(*stored).value_or(0.0))));
     } else if (refusal == kReceivedTooLittle || refusal == kReceivedNotWhole) {
         warn(m_change, refusal);
     } else {

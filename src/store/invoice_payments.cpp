@@ -37,6 +37,22 @@ double payments_sum(const QList<PaymentRow>& rows) {
     return sum;
 }
 
+double cash_due(const QList<PaymentRow>& rows) {
+    double due = 0.0;
+    for (const PaymentRow& row : rows) {
+        if (row.method == PaymentMethod::Cash) due += row.amount;
+    }
+    return due;
+}
+
+std::optional<double> change_of(const QList<PaymentRow>& rows) {
+    for (const PaymentRow& row : rows) {
+        if (row.method == PaymentMethod::Cash && row.received)
+            return *row.received - cash_due(rows);
+    }
+    return std::nullopt;
+}
+
 InvoicePayments read_invoice_payments(const QSqlDatabase& db, qint64 invoice_id,
                                       double total_amount) {
     QSqlQuery query;

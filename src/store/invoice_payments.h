@@ -38,6 +38,12 @@ struct InvoicePayments {
 // The sum of the rows' amounts, added in their order.
 double payments_sum(const QList<PaymentRow>& rows);
 
+// The cash part of the rows (0 for a card sale).
+double cash_due(const QList<PaymentRow>& rows);
+
+// The change given back: the cash received less the cash due; nothing when nothing was received.
+std::optional<double> change_of(const QList<PaymentRow>& rows);
+
 // The invoice's payments in stored order. An invoice without rows, with a method code the program
 // does not know, or whose rows do not add up to `total_amount`, counts as paid in cash: one cash
 // row of the whole total, nothing received. So does every invoice of a file that has no payments
