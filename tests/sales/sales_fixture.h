@@ -2,14 +2,20 @@
 // Helpers shared by the sales screen tests: finding buttons and answering the printer dialog.
 #pragma once
 
+#include "sales/payment_box.h"
+#include "support/keyboard.h"
 #include "support/scripted_dialogs.h"
+#include "support/test_environment.h"
 #include "support/widget_driving.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTreeWidget>
 #include <QWidget>
@@ -57,6 +63,78 @@ inline QLineEdit* card_amount_entry(const QWidget* root) {
 }
 inline QLineEdit* received_entry(const QWidget* root) {
     return root->findChild<QLineEdit*>(QStringLiteral("received_entry"));
+}
+
+// Presses Tab until `target` has the focus, at most `limit` times; whether it got there.
+inline bool tab_to(QWidget* target, int limit = 30) {
+    for (int i = 0; i < limit && QApplication::focusWidget() != target; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    return QApplication::focusWidget() == target;
+}
+
+// The ways of paying the sale-by-keyboard tests go through: the method's key (0 for none, the
+// cashier who does nothing), the card amount typed, the cash received typed, and the change
+// and rows that follow ("method amount received" each).
+inline void add_keyboard_payments() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QString>("received");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("nothing chosen") << 0 << ""
+                                    << ""
+                                    << "" << QStringList{"cash 300000 -"};
+    QTest::newRow("cash with change")
+        << 1 << ""
+        << "۵۰۰۰۰۰"
+        << "باقی‌مانده: 200,000" << QStringList{"cash 300000 500000"};
+    QTest::newRow("card") << 2 << ""
+                          << ""
+                          << "" << QStringList{"card 300000 -"};
+    QTest::newRow("split with change")
+        << 3 << "100000"
+        << "250000"
+        << "باقی‌مانده: 50,000" << QStringList{"cash 200000 250000", "card 100000 -"};
+}
+
+// Chooses and types the payment of add_keyboard_payments() by keys alone, the focus starting
+// wherever it is on `page`.
+inline void pay_by_keyboard(QWidget* page, int key, const QString& card, const QString& received) {
+    QWidget* focused = QApplication::focusWidget();
+    if (key > 0)
+        QTest::keySequence(focused ? focused : page, QKeySequence(sales::kPaymentKeys[key - 1]));
+    if (!card.isEmpty()) {
+        QCOMPARE(QApplication::focusWidget(), card_amount_entry(page));
+        type_text(card_amount_entry(page), card);
+        QTest::keyClick(card_amount_entry(page), Qt::Key_Tab);
+    }
+    if (!received.isEmpty()) {
+        QCOMPARE(QApplication::focusWidget(), received_entry(page));
+        type_text(received_entry(page), received);
+    }
+}
+
+// The text of the change label without its direction marks.
+inline QString change_shown(const QWidget* page) {
+    QString text = page->findChild<QLabel*>(QStringLiteral("change_label"))->text();
+    text.remove(QRegularExpression(QStringLiteral("[\\x{200E}\\x{200F}\\x{2066}-\\x{2069}]")));
+    return text;
+}
+
+// Every payment row stored, "method amount received", in id order.
+inline QStringList stored_payment_rows(test_support::TestEnvironment& env) {
+    QSqlQuery rows = env.sql(
+        QStringLiteral("SELECT method, amount, received FROM invoice_payments ORDER BY id"));
+    QStringList found;
+    while (rows.next()) {
+        found << QStringLiteral("%1 %2 %3")
+                     .arg(rows.value(0).toString(),
+                          QString::number(rows.value(1).toDouble(), 'f', 0),
+                          rows.value(2).isNull()
+                              ? QStringLiteral("-")
+                              : QString::number(rows.value(2).toDouble(), 'f', 0));
+    }
+    return found;
 }
 
 }  // namespace sales_test

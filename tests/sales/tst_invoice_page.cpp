@@ -220,6 +220,72 @@ class TestInvoicePage : public QObject {
         QVERIFY(s.env.dialogs.shown().isEmpty());
     }
 
+    // The sale of 300,000 paid by keys alone: the method's key, the amounts typed, Tab to the
+    // save button and Return; the change shows as the amount is typed.
+    void paid_by_keyboard_data() { add_keyboard_payments(); }
+    void paid_by_keyboard() {
+        QFETCH(int, key);
+        QFETCH(QString, card);
+        QFETCH(QString, received);
+        QFETCH(QString, change);
+        QFETCH(QStringList, rows);
+        Screen s;
+        test_support::show_active(s.page);
+        s.combo->setFocus();
+        s.combo->setEditText(kTea);
+        QTest::keyClick(s.combo, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), s.quantity);
+        type_text(s.quantity, "2");  // over the selected "1"
+        QTest::keyClick(s.quantity, Qt::Key_Return);
+        QCOMPARE(s.tree->topLevelItemCount(), 1);
+        pay_by_keyboard(s.page, key, card, received);
+        QCOMPARE(change_shown(s.page), change);
+        s.env.dialogs.queue_answer(false);
+        QVERIFY(tab_to(button(s.page, "ثبت فاکتور")));
+        test_support::press_return();
+        QTRY_VERIFY(s.main_menu_shown);
+        QCOMPARE(stored_payment_rows(s.env), rows);
+        // The confirmation and the print question, nothing more, however it was paid.
+        QCOMPARE(s.env.dialogs.shown().size(), 2);
+        QCOMPARE(s.env.dialogs.shown()[0].kind, Kind::Information);
+    }
+
+    void payment_refusals_keep_the_invoice_unsaved_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("received");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("less received") << 1 << ""
+                                       << "299999" << sales::kReceivedTooLittle;
+        QTest::newRow("split, card the whole total") << 3 << "300000"
+                                                     << "" << sales::kCardAmountTooLarge;
+        QTest::newRow("split, no card amount") << 3 << ""
+                                               << "" << sales::kCardAmountNotWhole;
+        QTest::newRow("split, less than its cash part received")
+            << 3 << "100000"
+            << "150000" << sales::kReceivedTooLittle;
+    }
+    void payment_refusals_keep_the_invoice_unsaved() {
+        QFETCH(int, key);
+        QFETCH(QString, card);
+        QFETCH(QString, received);
+        QFETCH(QString, message);
+        Screen s;
+        s.add(kTea, "2");
+        test_support::show_active(s.page);
+        pay_by_keyboard(s.page, key, card, received);
+        if (!received.isEmpty()) QCOMPARE(change_shown(s.page), message);
+        click(s.page, "ثبت فاکتور");
+        QCOMPARE(s.env.dialogs.shown().size(), 1);
+        QCOMPARE(s.env.dialogs.last().kind, Kind::Error);
+        QCOMPARE(s.env.dialogs.last().title, QString("خطا"));
+        QCOMPARE(s.env.dialogs.last().text, message);
+        QCOMPARE(s.env.count("invoices"), qint64(0));
+        QCOMPARE(s.env.count("invoice_payments"), qint64(0));
+        QVERIFY(!s.main_menu_shown);
+        QCOMPARE(s.tree->topLevelItemCount(), 1);
+    }
+
     void add_refusals_data() {
         QTest::addColumn<QString>("product");
         QTest::addColumn<QString>("count");

@@ -667,6 +667,34 @@ class TestQuickInvoicePage : public QObject {
         QVERIFY(qAbs((cell.right() - right) - (left - cell.left())) <= 3);
     }
 
+    // A sale of 300,000 by keys alone: Space on a card's plus, the method's key, the amounts
+    // typed, Tab to the save button and Return. After the save the next sale starts in cash.
+    void paid_by_keyboard_data() { add_keyboard_payments(); }
+    void paid_by_keyboard() {
+        QFETCH(int, key);
+        QFETCH(QString, card);
+        QFETCH(QString, received);
+        QFETCH(QString, change);
+        QFETCH(QStringList, rows);
+        Screen s;
+        test_support::show_active(s.page);
+        QPushButton* plus = button(s.card_named("چای"), "➕");
+        plus->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 6; ++i) QTest::keyClick(plus, Qt::Key_Space);
+        QCOMPARE(s.tree->topLevelItemCount(), 1);
+        pay_by_keyboard(s.page, key, card, received);
+        QCOMPARE(change_shown(s.page), change);
+        s.env.dialogs.queue_answer(false);
+        QVERIFY(tab_to(button(s.page, "✅ ثبت فاکتور")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(stored_payment_rows(s.env), rows);
+        QCOMPARE(s.env.dialogs.shown().size(), 2);
+        QTRY_COMPARE(s.tree->topLevelItemCount(), 0);
+        QVERIFY(payment_choice(s.page, "نقدی")->isChecked());
+        QCOMPARE(received_entry(s.page)->text(), QString());
+        QCOMPARE(card_amount_entry(s.page)->text(), QString());
+    }
+
     void keyboard_runs_right_to_left_and_marks_the_focused_card_button() {
         Screen s;
         QWidget* back = button(s.page, "← بازگشت به منوی اصلی");
