@@ -419,9 +419,10 @@ void QuickInvoicePage::save_quick_invoice() {
     const QString typed_name = m_customer_name->text();
     const QString customer_name = store::general_customer_name(typed_name);
     try {
-        const StoredInvoice stored = store_invoice(
-            m_context.db, m_context.session.current_user, m_context.clock, QStringLiteral("QINV-"),
-            customer_name, std::nullopt, m_lines.lines(), total_amount, std::get<Payment>(payment));
+        const StoredInvoice stored =
+            store_invoice(m_context.db, m_context.session.current_user, m_context.clock,
+                          QStringLiteral("QINV-"), customer_name, std::nullopt, m_lines.lines(),
+                          total_amount, std::get<Payment>(payment), m_context.session.till);
         confirm_saved(m_context, stored, total_amount, customer_name);
         // The printer dialog does not wait, so the screen is cleared from its outcome (printed,
         // cancelled or failed), or at once after no: the lines stay on show until then.

@@ -54,6 +54,12 @@ QStringList AddedTable::column_names() const {
     return names;
 }
 
+QStringList AddedTable::index_names() const {
+    QStringList names;
+    for (const QString& column : indexed) names << QStringLiteral("idx_%1_%2").arg(name, column);
+    return names;
+}
+
 const QList<AddedTable>& added_tables() {
     static const QList<AddedTable> tables{
         // How each sale was paid: one row per method, the amounts summing to the invoice's

@@ -29,6 +29,7 @@ struct AddedTable {
     QStringList indexed;
 
     QStringList column_names() const;
+    QStringList index_names() const;
 };
 
 // Every added table in the order it is created. Adding a table is adding its line here.

@@ -4,6 +4,7 @@
 #include "store/database.h"
 
 #include "store/added_tables.h"
+#include "store/background_query.h"
 #include "store/cafe_settings.h"
 #include "store/dialect.h"
 #include "store/password.h"
@@ -17,7 +18,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
-#include <QUuid>
 #include <array>
 
 namespace store {
@@ -28,15 +28,18 @@ const QString kFindSettingsRow = QStringLiteral("SELECT 1 FROM cafe_settings WHE
 
 const QString kSeedAdmin =
     QStringLiteral("INSERT OR IGNORE INTO users (username, password, is_admin) VALUES (?, ?, 1)");
+const QString kSeedAdminServer = QStringLiteral(
+    "INSERT INTO users (username, password, is_admin) VALUES (?, ?, 1) ON CONFLICT DO NOTHING");
 
 const QString kSeedSettings =
     QStringLiteral("INSERT OR IGNORE INTO cafe_settings (id, cafe_name) VALUES (1, ?)");
-
-const QString kFileTables = QStringLiteral(
-    "SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view') "
-    "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
-const QString kTableColumns =
-    QStringLiteral(R"(SELECT name, "notnull", dflt_value, pk FROM pragma_table_info(?))");
+const QString kSeedSettingsServer = QStringLiteral(
+    "INSERT INTO cafe_settings (id, cafe_name) VALUES (1, ?) ON CONFLICT DO NOTHING");
+// A row given its id leaves the server's identity sequence behind; the next row the program
+// adds would take that id again.
+const QString kMoveSettingsSequence = QStringLiteral(
+    "SELECT setval(pg_get_serial_sequence('cafe_settings', 'id'), "
+    "(SELECT max(id) FROM cafe_settings))");
 
 struct TableSchema {
     QString name;
@@ -81,18 +84,12 @@ struct Inventory {
 // A table the program shares must have every column the program uses; a column of its own is
 // welcome as long as the program's inserts, which do not name it, can leave it out.
 void check_columns(const QSqlDatabase& db, const TableSchema& table) {
-    QSqlQuery columns = run_query(db, kTableColumns, {table.name});
     QStringList found;
     QStringList needing_values;
-    while (columns.next()) {
-        const QString name = columns.value(0).toString();
-        found << name;
-        const bool not_null = columns.value(1).toInt() != 0;
-        const bool has_default = !columns.value(2).isNull();
-        const bool key = columns.value(3).toInt() != 0;
-        if (!table.columns.contains(name) && not_null && !has_default && !key) {
-            needing_values << name;
-        }
+    for (const Dialect::StoredColumn& column : Dialect::of(db).stored_columns(db, table.name)) {
+        found << column.name;
+        if (!table.columns.contains(column.name) && column.needs_value)
+            needing_values << column.name;
     }
     QStringList missing;
     for (const QString& column : table.columns) {
@@ -111,24 +108,24 @@ void check_columns(const QSqlDatabase& db, const TableSchema& table) {
 // Reads the file's schema and seed rows without writing anything; refuses a file that other
 // programs' tables fill, or whose shared tables lack the program's columns.
 Inventory take_inventory(const QSqlDatabase& db) {
-    QSqlQuery listed = run_query(db, kFileTables);
+    const Dialect& dialect = Dialect::of(db);
     QStringList tables;
     QStringList added;  // the added tables are the program's too, beside the five
-    while (listed.next()) {
-        const QString name = listed.value(0).toString();
-        if (listed.value(1).toString() != QStringLiteral("table")) {
+    for (const Dialect::StoredTable& stored : dialect.stored_tables(db)) {
+        if (stored.is_view) {
             for (const TableSchema& table : schema()) {
-                if (table.name == name)
-                    refuse(QStringLiteral("%1 is a view, not a table").arg(name));
+                if (table.name == stored.name)
+                    refuse(QStringLiteral("%1 is a view, not a table").arg(stored.name));
             }
-            if (is_added_table(name)) refuse(QStringLiteral("%1 is a view, not a table").arg(name));
+            if (is_added_table(stored.name))
+                refuse(QStringLiteral("%1 is a view, not a table").arg(stored.name));
             continue;
         }
-        if (is_added_table(name)) {
-            added << name;
+        if (is_added_table(stored.name)) {
+            added << stored.name;
             continue;
         }
-        tables << name;
+        tables << stored.name;
     }
     Inventory inventory;
     for (const AddedTable& table : added_tables()) {
@@ -148,16 +145,13 @@ Inventory take_inventory(const QSqlDatabase& db) {
                               "invoice_items and cafe_settings, but %1")
                    .arg(tables.join(QStringLiteral(", "))));
     }
-    const Dialect& dialect = Dialect::of(db);
     for (const QString& index : dialect.index_names()) {
         if (!dialect.has_index(db, index)) inventory.missing_indexes << index;
     }
     for (const AddedTable& table : added_tables()) {
         bool whole = added.contains(table.name);
-        for (const QString& column : table.indexed) {
-            if (whole &&
-                !dialect.has_index(db, QStringLiteral("idx_%1_%2").arg(table.name, column)))
-                whole = false;
+        for (const QString& index : table.index_names()) {
+            if (whole && !dialect.has_index(db, index)) whole = false;
         }
         if (!whole) inventory.missing_added_tables << &table;
     }
@@ -183,35 +177,27 @@ void create_private_file(const QString& path) {
 void build_indexes(const QSqlDatabase& db, const QStringList& statements) {
     for (const QString& statement : statements) {
         try {
-            run_query(db, statement);
+            run_unprepared(db, statement);
         } catch (const SqlError&) {
         }
     }
 }
 
-// The same on a connection of its own, for a worker.
-void build_indexes(const QString& path, const QStringList& statements) {
-    const QString name = QStringLiteral("index-build-") + QUuid::createUuid().toString();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(Dialect::of(db).connect_options());
-        if (db.open()) build_indexes(db, statements);
-        db.close();
+// Creates what is missing of the added tables; in the caller's transaction when there is one.
+void create_added_tables(const QSqlDatabase& db, const QList<const AddedTable*>& tables) {
+    for (const AddedTable* table : tables) {
+        for (const QString& statement : added_table_statements(db, *table))
+            run_unprepared(db, statement);
     }
-    QSqlDatabase::removeDatabase(name);
 }
 
-// Creates the missing added tables of a file whose five tables are whole. A file that cannot be
-// written (a read-only copy) still opens without them: it takes no sale anyway.
-void create_added_tables(const QSqlDatabase& db, const QList<const AddedTable*>& tables) {
+// The same for a file whose five tables are whole. A file that cannot be written (a read-only
+// copy) still opens without them: it takes no sale anyway.
+void add_missing_tables(const QSqlDatabase& db, const QList<const AddedTable*>& tables) {
     if (tables.isEmpty()) return;
     try {
         Transaction transaction(db);
-        for (const AddedTable* table : tables) {
-            for (const QString& statement : added_table_statements(db, *table))
-                run_unprepared(db, statement);
-        }
+        create_added_tables(db, tables);
         transaction.commit();
     } catch (const SqlError& failure) {
         if (Dialect::of(db).classify(failure) != ErrorKind::ReadOnly) throw;
@@ -270,14 +256,21 @@ InitResult init_database(const QSqlDatabase& db, const SeedPasswordSource& seed_
     // untouched, and a complete file is only read, so a read-only copy opens.
     const Inventory inventory = take_inventory(db);
     if (inventory.has_everything_but_indexes()) {
-        create_added_tables(db, inventory.missing_added_tables);
+        add_missing_tables(db, inventory.missing_added_tables);
         if (inventory.missing_indexes.isEmpty()) return InitResult::Ready;
         QStringList statements;
         for (const QString& index : inventory.missing_indexes)
             statements << Dialect::of(db).create_index(index);
         if (run_index_build) {
-            run_index_build(
-                [path = db.databaseName(), statements] { build_indexes(path, statements); });
+            run_index_build([connection = db.connectionName(), statements] {
+                try {
+                    with_own_connection(connection, [&](const QSqlDatabase& own) {
+                        build_indexes(own, statements);
+                    });
+                } catch (const SqlError&) {
+                    // Opened without them, as a file that cannot take them is.
+                }
+            });
         } else {
             build_indexes(db, statements);
         }
@@ -295,15 +288,16 @@ InitResult init_database(const QSqlDatabase& db, const SeedPasswordSource& seed_
     const Dialect& dialect = Dialect::of(db);
     Transaction transaction(db);
     for (const TableSchema* table : inventory.missing_tables)
-        run_query(db, dialect.create_table(table->name));
+        run_unprepared(db, dialect.create_table(table->name));
     for (const QString& index : inventory.missing_indexes)
-        run_query(db, dialect.create_index(index));
-    for (const AddedTable* table : inventory.missing_added_tables) {
-        for (const QString& statement : added_table_statements(db, *table))
-            run_unprepared(db, statement);
+        run_unprepared(db, dialect.create_index(index));
+    create_added_tables(db, inventory.missing_added_tables);
+    if (!inventory.has_admin)
+        run_query(db, dialect.twin(kSeedAdmin, kSeedAdminServer), {kAdminUsername, digest});
+    if (!inventory.has_settings_row) {
+        run_query(db, dialect.twin(kSeedSettings, kSeedSettingsServer), {kDefaultCafeName});
+        if (dialect.engine() == Engine::Postgres) run_query(db, kMoveSettingsSequence);
     }
-    if (!inventory.has_admin) run_query(db, kSeedAdmin, {kAdminUsername, digest});
-    if (!inventory.has_settings_row) run_query(db, kSeedSettings, {kDefaultCafeName});
     transaction.commit();
     return InitResult::Ready;
 }

@@ -677,6 +677,7 @@ class TestQuickInvoicePage : public QObject {
         QFETCH(QString, change);
         QFETCH(QStringList, rows);
         Screen s;
+        s.env.session.till = 5;  // a till of a server
         test_support::show_active(s.page);
         QPushButton* plus = button(s.card_named("چای"), "➕");
         plus->setFocus(Qt::TabFocusReason);
@@ -688,6 +689,8 @@ class TestQuickInvoicePage : public QObject {
         QVERIFY(tab_to(button(s.page, "✅ ثبت فاکتور")));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QCOMPARE(stored_payment_rows(s.env), rows);
+        QCOMPARE(s.env.value("SELECT group_concat(DISTINCT till) FROM invoice_payments").toString(),
+                 QString("5"));
         QCOMPARE(s.env.dialogs.shown().size(), 2);
         QTRY_COMPARE(s.tree->topLevelItemCount(), 0);
         QVERIFY(payment_choice(s.page, "نقدی")->isChecked());
