@@ -125,6 +125,7 @@ QList<QWidget*> PaymentBox::focus_chain() const {
 }
 
 void PaymentBox::choose(PaymentChoice chosen) {
+    if (!isEnabled()) return;  // nothing to ask
     QAbstractButton* button = m_choices->button(static_cast<int>(chosen));
     button->setChecked(true);
     // The amount to type next takes the keys.
