@@ -4,9 +4,9 @@
 #pragma once
 
 #include "sales/payment.h"
+#include "sales/payment_keys.h"
 
 #include <QGroupBox>
-#include <QKeyCombination>
 #include <variant>
 
 class QButtonGroup;
@@ -15,14 +15,6 @@ class QLineEdit;
 class QRadioButton;
 
 namespace sales {
-
-// The keys that choose the method wherever a payment box is shown; the menu's keys leave them
-// free (app/menu_entries.h checks it).
-inline constexpr QKeyCombination kPaymentKeys[] = {
-    Qt::CTRL | Qt::Key_1,  // نقدی
-    Qt::CTRL | Qt::Key_2,  // کارت
-    Qt::CTRL | Qt::Key_3,  // ترکیبی
-};
 
 // The group box "پرداخت": the choice "نقدی" (at first), "کارت", "ترکیبی"; for a split the card
 // amount "مبلغ کارت" (the cash part shown as it is typed); for cash, and a split's cash part,
