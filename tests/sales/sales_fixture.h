@@ -97,6 +97,22 @@ inline void add_keyboard_payments() {
         << "باقی‌مانده: 50,000" << QStringList{"cash 200000 250000", "card 100000 -"};
 }
 
+// The payment states the screens are drawn in at the common window sizes: a split with its
+// change, and a refusal shown as it is typed.
+inline void add_payment_pictures() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QString>("received");
+    for (const QSize size : {QSize(1366, 768), QSize(1024, 768)}) {
+        const QString at = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        QTest::newRow(qPrintable("split_" + at)) << size << 3 << "100000"
+                                                 << "1000000";
+        QTest::newRow(qPrintable("refused_" + at)) << size << 1 << ""
+                                                   << "1000";
+    }
+}
+
 // Chooses and types the payment of add_keyboard_payments() by keys alone, the focus starting
 // wherever it is on `page`.
 inline void pay_by_keyboard(QWidget* page, int key, const QString& card, const QString& received) {

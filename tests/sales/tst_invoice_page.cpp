@@ -222,6 +222,29 @@ class TestInvoicePage : public QObject {
 
     // The sale of 300,000 paid by keys alone: the method's key, the amounts typed, Tab to the
     // save button and Return; the change shows as the amount is typed.
+    // The payment box whole, figures and refusals included, at the common window sizes.
+    void payment_drawn_whole_data() { add_payment_pictures(); }
+    void payment_drawn_whole() {
+        QFETCH(QSize, size);
+        QFETCH(int, key);
+        QFETCH(QString, card);
+        QFETCH(QString, received);
+        Screen s;
+        s.add(kTea, "2");
+        s.env.main_window().resize(size);
+        test_support::show_active(s.page);
+        pay_by_keyboard(s.page, key, card, received);
+        QVERIFY(!change_shown(s.page).isEmpty());
+        QVERIFY(test_support::wait_until_drawn_steady(&s.env.main_window()));
+        QCOMPARE(s.env.main_window().size(), size);
+        QCOMPARE(test_support::first_cut_text(s.page), QString());
+        QVERIFY(test_support::inside_parents(received_entry(s.page), s.page));
+        QVERIFY(
+            !test_support::save_screenshot(
+                 &s.env.main_window(), QString("invoice_page_payment_") + QTest::currentDataTag())
+                 .isEmpty());
+    }
+
     void paid_by_keyboard_data() { add_keyboard_payments(); }
     void paid_by_keyboard() {
         QFETCH(int, key);
