@@ -6,6 +6,7 @@
 #include "records_fixture.h"
 #include "store/database.h"
 #include "store/sql.h"
+#include "support/payment_rows.h"
 
 #include <QTest>
 
@@ -31,20 +32,7 @@ QList<qint64> listed_ids(records::InvoiceListModel& model) {
     return ids;
 }
 
-// The payment rows, "method amount received" each, in id order; and their ids.
-QStringList payment_rows(TestEnvironment& env) {
-    QSqlQuery rows = env.sql("SELECT method, amount, received FROM invoice_payments ORDER BY id");
-    QStringList found;
-    while (rows.next()) {
-        found << QStringLiteral("%1 %2 %3")
-                     .arg(rows.value(0).toString(),
-                          QString::number(rows.value(1).toDouble(), 'f', 0),
-                          rows.value(2).isNull()
-                              ? QStringLiteral("-")
-                              : QString::number(rows.value(2).toDouble(), 'f', 0));
-    }
-    return found;
-}
+// The ids of the payment rows, in order.
 QString payment_ids(TestEnvironment& env) {
     return env.value("SELECT group_concat(id) FROM invoice_payments").toString();
 }
@@ -390,7 +378,7 @@ class TestInvoiceRecords : public QObject {
         const auto outcome =
             f.records().save_edited_invoice(id, "علی", "0912", invoice.lines, payment);
         QVERIFY(std::holds_alternative<SavedEdit>(outcome));
-        QCOMPARE(payment_rows(f.env), new_rows);
+        QCOMPARE(test_support::stored_payment_rows(f.env), new_rows);
         QCOMPARE(payment_ids(f.env) == old_ids, same_ids);
         QVERIFY(store::read_invoice_payments(f.env.db, id, 105001.0).recorded);
     }
@@ -411,7 +399,7 @@ class TestInvoiceRecords : public QObject {
         const auto outcome = f.records().save_edited_invoice(
             id, "حسن", "", invoice.lines, sales::Payment{sales::PaymentChoice::Card, 0, {}});
         QVERIFY(std::holds_alternative<SavedEdit>(outcome));
-        QCOMPARE(payment_rows(f.env), QStringList{"cash 25001 30000"});
+        QCOMPARE(test_support::stored_payment_rows(f.env), QStringList{"cash 25001 30000"});
     }
 
     // A new total the old split cannot pay (its card part is now the whole of it) is refused,
@@ -435,7 +423,8 @@ class TestInvoiceRecords : public QObject {
         QCOMPARE(std::get<QString>(refused), sales::kCardAmountTooLarge);
         QCOMPARE(stored_lines(f.env, id), lines);
         QCOMPARE(stored_header(f.env, id), header);
-        QCOMPARE(payment_rows(f.env), (QStringList{"cash 5001 -", "card 100000 -"}));
+        QCOMPARE(test_support::stored_payment_rows(f.env),
+                 (QStringList{"cash 5001 -", "card 100000 -"}));
 
         f.env.sql(
             "CREATE TRIGGER refuse_payment BEFORE UPDATE ON invoice_payments "
@@ -446,7 +435,8 @@ class TestInvoiceRecords : public QObject {
                                             sales::Payment{sales::PaymentChoice::Cash, 0, {}}));
         QCOMPARE(stored_lines(f.env, id), lines);
         QCOMPARE(stored_header(f.env, id), header);
-        QCOMPARE(payment_rows(f.env), (QStringList{"cash 5001 -", "card 100000 -"}));
+        QCOMPARE(test_support::stored_payment_rows(f.env),
+                 (QStringList{"cash 5001 -", "card 100000 -"}));
     }
 };
 

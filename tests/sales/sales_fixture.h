@@ -4,6 +4,8 @@
 
 #include "sales/payment_box.h"
 #include "support/keyboard.h"
+#include "support/payment_rows.h"
+#include "support/picture_checks.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_environment.h"
 #include "support/widget_driving.h"
@@ -137,20 +139,41 @@ inline QString change_shown(const QWidget* page) {
     return text;
 }
 
-// Every payment row stored, "method amount received", in id order.
-inline QStringList stored_payment_rows(test_support::TestEnvironment& env) {
-    QSqlQuery rows = env.sql(
-        QStringLiteral("SELECT method, amount, received FROM invoice_payments ORDER BY id"));
-    QStringList found;
-    while (rows.next()) {
-        found << QStringLiteral("%1 %2 %3")
-                     .arg(rows.value(0).toString(),
-                          QString::number(rows.value(1).toDouble(), 'f', 0),
-                          rows.value(2).isNull()
-                              ? QStringLiteral("-")
-                              : QString::number(rows.value(2).toDouble(), 'f', 0));
-    }
-    return found;
+// Pays the row of add_keyboard_payments() by keys alone, checks the change shown, and leaves the
+// focus on `save` as Tab reaches it, the print question to be answered no.
+inline void pay_fetched_by_keyboard(test_support::TestEnvironment& env, QWidget* page,
+                                    QWidget* save) {
+    QFETCH(int, key);
+    QFETCH(QString, card);
+    QFETCH(QString, received);
+    QFETCH(QString, change);
+    pay_by_keyboard(page, key, card, received);
+    QCOMPARE(change_shown(page), change);
+    env.dialogs.queue_answer(false);
+    QVERIFY(tab_to(save));
+}
+
+using test_support::stored_payment_rows;
+
+// Draws the page with the payment of add_payment_pictures() typed, in the window of its size, and
+// checks that nothing of it is cut; the picture is saved under `picture` and the row's tag.
+inline void check_payment_drawn_whole(test_support::TestEnvironment& env, QWidget* page,
+                                      const QString& picture) {
+    QFETCH(QSize, size);
+    QFETCH(int, key);
+    QFETCH(QString, card);
+    QFETCH(QString, received);
+    env.main_window().resize(size);
+    test_support::show_active(page);
+    pay_by_keyboard(page, key, card, received);
+    QVERIFY(!change_shown(page).isEmpty());
+    QVERIFY(test_support::wait_until_drawn_steady(&env.main_window()));
+    QCOMPARE(env.main_window().size(), size);
+    QCOMPARE(test_support::first_cut_text(page), QString());
+    QVERIFY(test_support::inside_parents(received_entry(page), page));
+    QVERIFY(!test_support::save_screenshot(&env.main_window(),
+                                           picture + QLatin1Char('_') + QTest::currentDataTag())
+                 .isEmpty());
 }
 
 }  // namespace sales_test

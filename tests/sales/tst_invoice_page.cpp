@@ -225,32 +225,13 @@ class TestInvoicePage : public QObject {
     // The payment box whole, figures and refusals included, at the common window sizes.
     void payment_drawn_whole_data() { add_payment_pictures(); }
     void payment_drawn_whole() {
-        QFETCH(QSize, size);
-        QFETCH(int, key);
-        QFETCH(QString, card);
-        QFETCH(QString, received);
         Screen s;
         s.add(kTea, "2");
-        s.env.main_window().resize(size);
-        test_support::show_active(s.page);
-        pay_by_keyboard(s.page, key, card, received);
-        QVERIFY(!change_shown(s.page).isEmpty());
-        QVERIFY(test_support::wait_until_drawn_steady(&s.env.main_window()));
-        QCOMPARE(s.env.main_window().size(), size);
-        QCOMPARE(test_support::first_cut_text(s.page), QString());
-        QVERIFY(test_support::inside_parents(received_entry(s.page), s.page));
-        QVERIFY(
-            !test_support::save_screenshot(
-                 &s.env.main_window(), QString("invoice_page_payment_") + QTest::currentDataTag())
-                 .isEmpty());
+        check_payment_drawn_whole(s.env, s.page, "invoice_page_payment");
     }
 
     void paid_by_keyboard_data() { add_keyboard_payments(); }
     void paid_by_keyboard() {
-        QFETCH(int, key);
-        QFETCH(QString, card);
-        QFETCH(QString, received);
-        QFETCH(QString, change);
         QFETCH(QStringList, rows);
         Screen s;
         test_support::show_active(s.page);
@@ -261,10 +242,7 @@ class TestInvoicePage : public QObject {
         type_text(s.quantity, "2");  // over the selected "1"
         QTest::keyClick(s.quantity, Qt::Key_Return);
         QCOMPARE(s.tree->topLevelItemCount(), 1);
-        pay_by_keyboard(s.page, key, card, received);
-        QCOMPARE(change_shown(s.page), change);
-        s.env.dialogs.queue_answer(false);
-        QVERIFY(tab_to(button(s.page, "ثبت فاکتور")));
+        pay_fetched_by_keyboard(s.env, s.page, button(s.page, "ثبت فاکتور"));
         test_support::press_return();
         QTRY_VERIFY(s.main_menu_shown);
         QCOMPARE(stored_payment_rows(s.env), rows);

@@ -672,32 +672,13 @@ class TestQuickInvoicePage : public QObject {
     // The payment box whole, figures and refusals included, at the common window sizes.
     void payment_drawn_whole_data() { add_payment_pictures(); }
     void payment_drawn_whole() {
-        QFETCH(QSize, size);
-        QFETCH(int, key);
-        QFETCH(QString, card);
-        QFETCH(QString, received);
         Screen s;
         s.press("چای", "➕", 6);
-        s.env.main_window().resize(size);
-        test_support::show_active(s.page);
-        pay_by_keyboard(s.page, key, card, received);
-        QVERIFY(!change_shown(s.page).isEmpty());
-        QVERIFY(test_support::wait_until_drawn_steady(&s.env.main_window()));
-        QCOMPARE(s.env.main_window().size(), size);
-        QCOMPARE(test_support::first_cut_text(s.page), QString());
-        QVERIFY(test_support::inside_parents(received_entry(s.page), s.page));
-        QVERIFY(!test_support::save_screenshot(
-                     &s.env.main_window(),
-                     QString("quick_invoice_page_payment_") + QTest::currentDataTag())
-                     .isEmpty());
+        check_payment_drawn_whole(s.env, s.page, "quick_invoice_page_payment");
     }
 
     void paid_by_keyboard_data() { add_keyboard_payments(); }
     void paid_by_keyboard() {
-        QFETCH(int, key);
-        QFETCH(QString, card);
-        QFETCH(QString, received);
-        QFETCH(QString, change);
         QFETCH(QStringList, rows);
         Screen s;
         s.env.session.till = 5;  // a till of a server
@@ -706,10 +687,7 @@ class TestQuickInvoicePage : public QObject {
         plus->setFocus(Qt::TabFocusReason);
         for (int i = 0; i < 6; ++i) QTest::keyClick(plus, Qt::Key_Space);
         QCOMPARE(s.tree->topLevelItemCount(), 1);
-        pay_by_keyboard(s.page, key, card, received);
-        QCOMPARE(change_shown(s.page), change);
-        s.env.dialogs.queue_answer(false);
-        QVERIFY(tab_to(button(s.page, "✅ ثبت فاکتور")));
+        pay_fetched_by_keyboard(s.env, s.page, button(s.page, "✅ ثبت فاکتور"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QCOMPARE(stored_payment_rows(s.env), rows);
         QCOMPARE(s.env.value("SELECT group_concat(DISTINCT till) FROM invoice_payments").toString(),
