@@ -68,9 +68,11 @@ PaymentBox::PaymentBox(const QFont& font, QWidget* scope, QWidget* parent)
     m_cash_part->setObjectName(QStringLiteral("cash_part_label"));
     m_change = label(QString());
     m_change->setObjectName(QStringLiteral("change_label"));
+    // The change label keeps the row's height when it is empty; the cash part shows only for a
+    // split, so that the change stands at the right otherwise.
     auto* figures = new QHBoxLayout;
+    figures->setSpacing(12);
     figures->addWidget(m_cash_part);
-    figures->addSpacing(12);
     figures->addWidget(m_change);
     figures->addStretch(1);
     rows->addLayout(figures);
@@ -181,6 +183,8 @@ void PaymentBox::refresh() {
     } else {
         show(m_cash_part, QString());
     }
+
+    m_cash_part->setVisible(!m_cash_part->text().isEmpty());
 
     // The change, once something was received.
     if (chosen == PaymentChoice::Card || m_received->text().trimmed().isEmpty()) {

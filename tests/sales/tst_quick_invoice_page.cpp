@@ -677,6 +677,21 @@ class TestQuickInvoicePage : public QObject {
         check_payment_drawn_whole(s.env, s.page, "quick_invoice_page_payment");
     }
 
+    void payment_refusal_keeps_the_lines() {
+        Screen s;
+        s.press("چای", "➕", 6);
+        test_support::show_active(s.page);
+        pay_by_keyboard(s.page, 3, "300000", "");
+        click(s.page, "✅ ثبت فاکتور");
+        QCOMPARE(s.env.dialogs.shown().size(), 1);
+        QCOMPARE(s.env.dialogs.last().kind, Kind::Error);
+        QCOMPARE(s.env.dialogs.last().text, sales::kCardAmountTooLarge);
+        QCOMPARE(s.env.count("invoices"), qint64(0));
+        QCOMPARE(s.env.count("invoice_payments"), qint64(0));
+        QCOMPARE(s.tree->topLevelItemCount(), 1);
+        QVERIFY(payment_choice(s.page, "ترکیبی")->isChecked());
+    }
+
     void paid_by_keyboard_data() { add_keyboard_payments(); }
     void paid_by_keyboard() {
         QFETCH(QStringList, rows);
