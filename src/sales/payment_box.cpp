@@ -23,6 +23,14 @@ const QString kChangeLabel = QStringLiteral("باقی‌مانده: %1");
 
 QString amount_text(double amount) { return ui::isolate_number(store::group_whole(amount)); }
 
+using Rows = std::variant<QList<store::PaymentRow>, QString>;
+
+// The rows of a typed payment for the total, or the refusal of the typing or of the rule.
+Rows rows_of(const std::variant<Payment, QString>& typed, double total_amount) {
+    if (const auto* refusal = std::get_if<QString>(&typed)) return *refusal;
+    return payment_rows(std::get<Payment>(typed), total_amount);
+}
+
 }  // namespace
 
 PaymentBox::PaymentBox(const QFont& font, QWidget* scope, QWidget* parent)
@@ -112,10 +120,8 @@ PaymentChoice PaymentBox::choice() const {
 std::variant<Payment, QString> PaymentBox::payment() const {
     const std::variant<Payment, QString> typed =
         typed_payment(choice(), m_card_amount->text(), m_received->text());
-    if (const auto* payment = std::get_if<Payment>(&typed)) {
-        const auto rows = payment_rows(*payment, m_total);
-        if (const auto* refusal = std::get_if<QString>(&rows)) return *refusal;
-    }
+    const Rows rows = rows_of(typed, m_total);
+    if (const auto* refusal = std::get_if<QString>(&rows)) return *refusal;
     return typed;
 }
 
@@ -162,28 +168,25 @@ void PaymentBox::refresh() {
         label->setText(text);
         label->setStyleSheet(QString());
     };
-    const std::variant<Payment, QString> typed =
-        typed_payment(chosen, m_card_amount->text(), m_received->text());
-    const auto* payment = std::get_if<Payment>(&typed);
-    const auto rows =
-        payment ? payment_rows(*payment, m_total)
-                : std::variant<QList<store::PaymentRow>, QString>(std::get<QString>(typed));
+    const Rows rows =
+        rows_of(typed_payment(chosen, m_card_amount->text(), m_received->text()), m_total);
     const auto* stored = std::get_if<QList<store::PaymentRow>>(&rows);
     const QString refusal = stored ? QString() : std::get<QString>(rows);
 
-    // The cash part, for a split: the total less the card amount typed so far.
+    // The cash part, for a split: the total less the card amount typed so far, whatever was
+    // received.
     if (chosen != PaymentChoice::Split) {
         show(m_cash_part, QString());
-    } else if (stored) {
-        show(m_cash_part, kCashPartLabel.arg(amount_text(store::cash_due(*stored))));
     } else if (m_card_amount->text().trimmed().isEmpty()) {
         show(m_cash_part, kCashPartLabel.arg(amount_text(m_total)));
-    } else if (refusal == kCardAmountNotWhole || refusal == kCardAmountTooLarge) {
-        warn(m_cash_part, refusal);
     } else {
-        show(m_cash_part, QString());
+        const Rows split =
+            rows_of(typed_payment(chosen, m_card_amount->text(), QString()), m_total);
+        if (const auto* parts = std::get_if<QList<store::PaymentRow>>(&split))
+            show(m_cash_part, kCashPartLabel.arg(amount_text(store::cash_due(*parts))));
+        else
+            warn(m_cash_part, std::get<QString>(split));
     }
-
     m_cash_part->setVisible(!m_cash_part->text().isEmpty());
 
     // The change, once something was received.
