@@ -6,6 +6,7 @@
 #include "support/keyboard.h"
 #include "support/picture_checks.h"
 #include "support/test_environment.h"
+#include "ui/bidi_text.h"
 #include "ui/theme.h"
 
 #include <QAbstractItemView>
@@ -276,6 +277,11 @@ class TestInvoicePage : public QObject {
         test_support::show_active(s.page);
         pay_by_keyboard(s.page, key, card, received);
         if (!received.isEmpty()) QCOMPARE(change_shown(s.page), message);
+        // A split's cash part shows however little was received.
+        if (key == 3 && message == sales::kReceivedTooLittle) {
+            QCOMPARE(s.page->findChild<QLabel*>("cash_part_label")->text(),
+                     "نقدی: " + ui::isolate_number("200,000"));
+        }
         click(s.page, "ثبت فاکتور");
         QCOMPARE(s.env.dialogs.shown().size(), 1);
         QCOMPARE(s.env.dialogs.last().kind, Kind::Error);
