@@ -328,12 +328,9 @@ void QuickInvoicePage::load_products_for_quick_invoice() {
 
 void QuickInvoicePage::take_products() {
     const ProductRead<ProductSearch> read = m_refill.result();
-    if (read.failure) {
-        ui::run_unguarded("load_products_for_quick_invoice",
-                          [&] { std::rethrow_exception(read.failure); });
-    }
+    if (!read.value) ui::report_unguarded("load_products_for_quick_invoice", read.error);
     // A catalogue that cannot be read shows no products.
-    m_search = read.value ? *read.value : ProductSearch();
+    m_search = read.value ? **read.value : ProductSearch();
     m_reading = false;
     m_read_once = true;
     show_matching_products();
