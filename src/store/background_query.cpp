@@ -2,6 +2,8 @@
 // The worker's own connection: a copy of the screen's connection (same file, same options).
 #include "store/background_query.h"
 
+#include "store/sql.h"
+
 #include <sqlite3.h>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -81,3 +83,24 @@ void close_copy(QSqlDatabase& copy) {
 }
 
 }  // namespace store::detail
+
+namespace store {
+
+void with_own_connection(const QString& source,
+                         const std::function<void(const QSqlDatabase&)>& work) {
+    QSqlDatabase copy;
+    const QString error = detail::open_copy(source, copy);
+    std::exception_ptr failure;
+    if (error.isEmpty()) {
+        try {
+            work(copy);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    detail::close_copy(copy);
+    if (!error.isEmpty()) throw SqlError(error);
+    if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace store

@@ -78,6 +78,12 @@ Outcome<T> run_on_own_connection(const QString& source,
 
 }  // namespace detail
 
+// Runs `work` on a copy of the connection named `source` (the same file, the same options),
+// opened on the calling thread and closed again. Throws SqlError when it cannot be opened, and
+// whatever `work` throws. For work on a thread that its caller runs and waits for.
+void with_own_connection(const QString& source,
+                         const std::function<void(const QSqlDatabase&)>& work);
+
 // Starts `work` on the global thread pool with its own connection to the database of `db` (a
 // copy: the same file, the same options, opened on the worker and closed again); the future
 // holds the outcome. `cancel` stops the work early. The work only reads, so an outcome nobody
