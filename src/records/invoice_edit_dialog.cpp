@@ -4,12 +4,13 @@
 
 #include "sales/after_save.h"
 #include "sales/invoice_form.h"
+#include "sales/line_table.h"
 #include "sales/payment_box.h"
-#include "sales/table_columns.h"
 #include "store/number_text.h"
 #include "ui/bidi_text.h"
 #include "ui/handler_guard.h"
 #include "ui/screen_layout.h"
+#include "ui/table_columns.h"
 #include "ui/window_placement.h"
 
 #include <QComboBox>
@@ -149,7 +150,7 @@ void InvoiceEditDialog::add_to_invoice() {
 
 void InvoiceEditDialog::remove_invoice_item() {
     ui::run_unguarded("remove_invoice_item", [&] {
-        const int first = sales::first_selected_row(m_items_tree);
+        const int first = ui::first_selected_row(m_items_tree);
         if (first < 0) {
             m_context.dialogs.error(ui::kErrorTitle, sales::kNoLineSelected);
             return;
