@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QRadioButton>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -63,6 +64,12 @@ PaymentBox::PaymentBox(const QFont& font, QWidget* scope, QWidget* parent)
     // The two amounts on one row, the figures worked out from them on the next.
     m_card_amount = ui::create_entry(QStringLiteral("card_amount_entry"), font, 10);
     m_received = ui::create_entry(QStringLiteral("received_entry"), font, 10);
+    // An amount the chosen method does not take is greyed, so nobody types into it.
+    for (QLineEdit* entry : {m_card_amount, m_received}) {
+        QPalette greyed = entry->palette();
+        greyed.setColor(QPalette::Disabled, QPalette::Base, QColor(0xe9, 0xec, 0xef));
+        entry->setPalette(greyed);
+    }
     auto* amounts = new QHBoxLayout;
     amounts->addWidget(label(QStringLiteral("مبلغ کارت:")));
     amounts->addWidget(m_card_amount);
