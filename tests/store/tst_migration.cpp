@@ -11,6 +11,7 @@
 #include "store/sql.h"
 #include "store/transaction.h"
 #include "support/postgres_server.h"
+#include "support/server_fixture.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -21,116 +22,13 @@
 
 namespace {
 
+using test_support::Connections;
+using test_support::fill_every_kind_of_row;
+using test_support::new_cafe_file;
+using test_support::rows_of;
+using test_support::ServerSide;
+
 const QStringList kTables{"users", "products", "invoices", "invoice_items", "cafe_settings"};
-
-// Connections opened by a test, closed and removed at its end.
-class Connections {
-  public:
-    ~Connections() {
-        for (const QString& name : std::as_const(m_names)) {
-            QSqlDatabase::database(name, false).close();
-            QSqlDatabase::removeDatabase(name);
-        }
-    }
-    QString add() {
-        m_names << QUuid::createUuid().toString();
-        return m_names.last();
-    }
-
-  private:
-    QStringList m_names;
-};
-
-// A fresh server database for one test, and its connection set up as the program's.
-struct ServerSide {
-    explicit ServerSide(Connections& connections,
-                        const QString& options = QStringLiteral("TEMPLATE cafe_template"))
-        : database(std::make_unique<test_support::ServerDatabase>(*test_support::postgres_server(),
-                                                                  options)),
-          db(database->connect(connections.add())) {
-        store::Dialect::of(db).prepare_connection(db);
-    }
-    std::unique_ptr<test_support::ServerDatabase> database;
-    QSqlDatabase db;
-};
-
-QSqlDatabase new_file(Connections& connections, const QString& path) {
-    QSqlDatabase db = store::open_database(connections.add(), path);
-    store::init_database(db, [] { return std::optional<QString>(QStringLiteral("secret")); });
-    return db;
-}
-
-void run(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {}) {
-    store::run_query(db, sql, values);
-}
-
-// A cafe file with every kind of row a cafe's file holds: Persian names, a missing phone and a
-// missing name, the lines of a deleted product, an invoice of a deleted cashier, fractional and
-// whole amounts, a logo path, and a deleted last invoice, so that the file's sequence runs past
-// its highest id.
-void fill_every_kind_of_row(const QSqlDatabase& file) {
-    run(file, "INSERT INTO users (username, password, is_admin) VALUES (?, ?, 0)",
-        {QStringLiteral("مریم"), QStringLiteral("digest-1")});
-    run(file, "INSERT INTO users (username, password, is_admin) VALUES (?, ?, 0)",
-        {QStringLiteral("رفته"), QStringLiteral("digest-2")});
-    run(file, "INSERT INTO products (name, price, created_by) VALUES (?, ?, 1)",
-        {QStringLiteral("چای"), 25000});
-    run(file, "INSERT INTO products (name, price, created_by) VALUES (?, ?, 2)",
-        {QStringLiteral("قهوهٔ ترک «ویژه»"), 48000.5});
-    run(file, "INSERT INTO products (name, price, created_by) VALUES (?, ?, 1)",
-        {QStringLiteral("کیک (حذف‌شده)"), 30000});
-    const QString invoice = QStringLiteral(
-        "INSERT INTO invoices (invoice_number, customer_name, customer_phone, total_amount, "
-        "created_by, created_date) VALUES (?, ?, ?, ?, ?, ?)");
-    run(file, invoice,
-        {"INV-14040801-120000", QStringLiteral("علی رضایی"), QVariant(), 50000, 2,
-         "2025-10-23 08:30:00"});
-    run(file, invoice,
-        {"QINV-14040801-120501", QVariant(), "+98 912 000 1122", 78000.5, 3,
-         "2025-10-23 08:35:01"});
-    run(file, invoice,
-        {"INV-14040802-090000", QStringLiteral("Sara O'Neil \\ 100%"), "021-8888", 30000, 1,
-         "2025-10-24 05:30:00"});
-    run(file, invoice, {"INV-14040802-100000", "x", QVariant(), 1, 1, "2025-10-24 06:30:00"});
-    const QString line = QStringLiteral(
-        "INSERT INTO invoice_items (invoice_id, product_id, quantity, unit_price, total_price) "
-        "VALUES (?, ?, ?, ?, ?)");
-    run(file, line, {1, 1, 2, 25000, 50000});
-    run(file, line, {2, 2, 1, 48000.5, 48000.5});
-    run(file, line, {2, 3, 1, 30000, 30000});
-    run(file, line, {3, 3, 1, 30000, 30000});
-    run(file, line, {4, 1, 1, 1, 1});
-    run(file, "DELETE FROM products WHERE id = 3");
-    run(file, "DELETE FROM users WHERE id = 3");
-    run(file, "DELETE FROM invoice_items WHERE invoice_id = 4");
-    run(file, "DELETE FROM invoices WHERE id = 4");
-    run(file,
-        "UPDATE cafe_settings SET cafe_name = ?, cafe_address = ?, logo_path = ? WHERE id = 1",
-        {QStringLiteral("کافه نارنج"), QStringLiteral("تهران، خیابان ولیعصر"),
-         "/srv/cafe/logo.png"});
-}
-
-// Every row of a table in id order, each value as a comparable text.
-QList<QStringList> rows_of(const QSqlDatabase& db, const QString& table) {
-    const QStringList columns = store::Dialect::of(db).table_columns(db, table);
-    QSqlQuery query = store::run_query(
-        db, QStringLiteral("SELECT %1 FROM %2 ORDER BY id").arg(columns.join(", "), table));
-    QList<QStringList> rows;
-    while (query.next()) {
-        QStringList row;
-        for (int i = 0; i < columns.size(); ++i) {
-            const QVariant value = query.value(i);
-            if (query.isNull(i))
-                row << QStringLiteral("<null>");
-            else if (value.typeId() == QMetaType::Double)
-                row << QString::number(value.toDouble(), 'g', 17);
-            else
-                row << value.toString();
-        }
-        rows << row;
-    }
-    return rows;
-}
 
 qint64 count(const QSqlDatabase& db, const QString& table) {
     return store::query_value(db, QStringLiteral("SELECT count(*) FROM %1").arg(table))
@@ -156,7 +54,7 @@ class MigrationTest : public QObject {
 
     void every_kind_of_row_arrives_as_it_was() {
         Connections connections;
-        const QSqlDatabase file = new_file(connections, m_dir.filePath("every-kind.db"));
+        const QSqlDatabase file = new_cafe_file(connections, m_dir.filePath("every-kind.db"));
         fill_every_kind_of_row(file);
         ServerSide server(connections);
 
@@ -188,7 +86,7 @@ class MigrationTest : public QObject {
     // invoice's included, so a sale on the server never takes an id of the file's.
     void ids_go_on_past_the_files() {
         Connections connections;
-        const QSqlDatabase file = new_file(connections, m_dir.filePath("ids.db"));
+        const QSqlDatabase file = new_cafe_file(connections, m_dir.filePath("ids.db"));
         fill_every_kind_of_row(file);
         ServerSide server(connections);
         store::copy_file_to_server(file, server.db);
@@ -208,7 +106,7 @@ class MigrationTest : public QObject {
 
     void an_empty_table_starts_at_one() {
         Connections connections;
-        const QSqlDatabase file = new_file(connections, m_dir.filePath("no-sales.db"));
+        const QSqlDatabase file = new_cafe_file(connections, m_dir.filePath("no-sales.db"));
         ServerSide server(connections);
         store::copy_file_to_server(file, server.db);
         QCOMPARE(store::query_value(server.db,
@@ -268,9 +166,9 @@ class MigrationTest : public QObject {
         QFETCH(QString, column);
         Connections connections;
         const QSqlDatabase file =
-            new_file(connections, m_dir.filePath(QUuid::createUuid().toString()));
+            new_cafe_file(connections, m_dir.filePath(QUuid::createUuid().toString()));
         fill_every_kind_of_row(file);
-        run(file, spoil);
+        test_support::run(file, spoil);
         ServerSide server(connections);
 
         const QString refusal = refusal_of(file, server.db);
@@ -291,7 +189,7 @@ class MigrationTest : public QObject {
         QFETCH(QString, before);
         Connections connections;
         const QSqlDatabase file =
-            new_file(connections, m_dir.filePath(QUuid::createUuid().toString()));
+            new_cafe_file(connections, m_dir.filePath(QUuid::createUuid().toString()));
         fill_every_kind_of_row(file);
         ServerSide server(connections);
         if (before.isEmpty())
@@ -309,11 +207,12 @@ class MigrationTest : public QObject {
     // A second move of the same file finds the first one's rows and leaves them as they were.
     void a_second_move_is_refused() {
         Connections connections;
-        const QSqlDatabase file = new_file(connections, m_dir.filePath("twice.db"));
+        const QSqlDatabase file = new_cafe_file(connections, m_dir.filePath("twice.db"));
         fill_every_kind_of_row(file);
         ServerSide server(connections);
         store::copy_file_to_server(file, server.db);
-        run(file, "INSERT INTO invoices (invoice_number, total_amount) VALUES ('later', 5)");
+        test_support::run(
+            file, "INSERT INTO invoices (invoice_number, total_amount) VALUES ('later', 5)");
 
         QVERIFY(refusal_of(file, server.db).contains(QStringLiteral("خالی نیست")));
         QCOMPARE(count(server.db, "invoices"), 3);
@@ -321,7 +220,7 @@ class MigrationTest : public QObject {
 
     void a_server_database_of_another_collation_is_refused() {
         Connections connections;
-        const QSqlDatabase file = new_file(connections, m_dir.filePath("collation.db"));
+        const QSqlDatabase file = new_cafe_file(connections, m_dir.filePath("collation.db"));
         ServerSide server(connections,
                           "TEMPLATE template0 LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8'");
         const QString refusal = refusal_of(file, server.db);
@@ -333,7 +232,7 @@ class MigrationTest : public QObject {
         Connections connections;
         const QSqlDatabase file =
             store::open_database(connections.add(), m_dir.filePath("other.db"));
-        run(file, "CREATE TABLE invoices (id INTEGER PRIMARY KEY, amount REAL)");
+        test_support::run(file, "CREATE TABLE invoices (id INTEGER PRIMARY KEY, amount REAL)");
         ServerSide server(connections);
         const QString refusal = refusal_of(file, server.db);
         QVERIFY2(refusal.contains(QStringLiteral("invoices.invoice_number")), qPrintable(refusal));
@@ -360,11 +259,11 @@ class MigrationTest : public QObject {
         QFETCH(QString, expected);
         Connections connections;
         const QSqlDatabase file =
-            new_file(connections, m_dir.filePath(QUuid::createUuid().toString()));
+            new_cafe_file(connections, m_dir.filePath(QUuid::createUuid().toString()));
         fill_every_kind_of_row(file);
         ServerSide server(connections);
         store::copy_file_to_server(file, server.db);
-        if (!change.isEmpty()) run(server.db, change);
+        if (!change.isEmpty()) test_support::run(server.db, change);
 
         std::optional<QString> difference;
         store::compare_sides(file, server.db, difference);
@@ -380,7 +279,7 @@ class MigrationTest : public QObject {
     // tomans and halves, so the sums are exact in any order of adding.
     void a_hundred_thousand_invoices_arrive_whole() {
         Connections connections;
-        const QSqlDatabase file = new_file(connections, m_dir.filePath("large.db"));
+        const QSqlDatabase file = new_cafe_file(connections, m_dir.filePath("large.db"));
         {
             store::Transaction transaction(file);
             store::PreparedQuery invoice(
