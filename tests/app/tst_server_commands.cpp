@@ -24,6 +24,7 @@ namespace {
 
 using test_support::Connections;
 using test_support::ServerSide;
+using test_support::url_of;
 
 struct Result {
     int exit_code = -1;
@@ -50,12 +51,6 @@ Result run_cafe(const QStringList& arguments) {
     result.out = QString::fromUtf8(program.readAllStandardOutput());
     result.err = QString::fromUtf8(program.readAllStandardError());
     return result;
-}
-
-QString url_of(const test_support::ServerDatabase& database) {
-    const auto server = *test_support::postgres_server();
-    return QStringLiteral("postgresql:///%1?host=%2&user=%3")
-        .arg(database.name(), server.socket_folder, server.user);
 }
 
 // The cafe of every kind of row in a file of its own, closed again.

@@ -21,18 +21,10 @@
 namespace {
 
 using test_support::Connections;
+using test_support::location_of;
 using test_support::ServerSide;
 
 const QStringList kTables{"users", "products", "invoices", "invoice_items", "cafe_settings"};
-
-store::ServerLocation location_of(const test_support::ServerDatabase& database) {
-    const auto server = *test_support::postgres_server();
-    store::ServerLocation location;
-    location.host = server.socket_folder;
-    location.user = server.user;
-    location.database = database.name();
-    return location;
-}
 
 mode_t mode_of(const QString& path) {
     struct stat status {};

@@ -29,6 +29,21 @@ ServerSide::ServerSide(Connections& connections, const QString& create_options)
     store::Dialect::of(db).prepare_connection(db);
 }
 
+store::ServerLocation location_of(const ServerDatabase& database) {
+    const PostgresServer server = *postgres_server();
+    store::ServerLocation location;
+    location.host = server.socket_folder;
+    location.user = server.user;
+    location.database = database.name();
+    return location;
+}
+
+QString url_of(const ServerDatabase& database) {
+    const PostgresServer server = *postgres_server();
+    return QStringLiteral("postgresql:///%1?host=%2&user=%3")
+        .arg(database.name(), server.socket_folder, server.user);
+}
+
 QSqlDatabase new_cafe_file(Connections& connections, const QString& path) {
     QSqlDatabase db = store::open_database(connections.add(), path);
     store::init_database(db, [] { return std::optional<QString>(QStringLiteral("secret")); });

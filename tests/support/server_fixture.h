@@ -3,6 +3,7 @@
 // backups: a file with every kind of row, a fresh server database, rows read for comparing.
 #pragma once
 
+#include "store/server_database.h"
 #include "support/postgres_server.h"
 
 #include <QList>
@@ -31,6 +32,10 @@ struct ServerSide {
     std::unique_ptr<ServerDatabase> database;
     QSqlDatabase db;
 };
+
+// Where a database on the tests' server is, as a location and as the URL the program is given.
+store::ServerLocation location_of(const ServerDatabase& database);
+QString url_of(const ServerDatabase& database);
 
 // A new cafe file at `path`, its tables created and seeded as the program does.
 QSqlDatabase new_cafe_file(Connections& connections, const QString& path);
