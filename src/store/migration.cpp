@@ -20,14 +20,12 @@ namespace {
 
 // Rows sent in one insert: few enough statements to make 100,000 invoices a matter of seconds,
 // few enough values that a statement stays small.
-constexpr int kBatchRows = 500;
+constexpr int kBatchRows = 5000;
 
 // The highest id SQLite's AUTOINCREMENT gave out, deleted rows included.
 const QString kFileSequence = QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?");
 const QString kMoveSequence =
     QStringLiteral("SELECT setval(pg_get_serial_sequence(?, 'id'), ?, ?)");
-const QString kInvoiceRows =
-    QStringLiteral("SELECT id, invoice_number, total_amount FROM invoices ORDER BY id");
 
 // What a column of the program may hold; the server's column types allow nothing else.
 enum class Kind {
@@ -56,12 +54,47 @@ QString select_rows(const ProgramTable& table) {
         .arg(table.columns.join(QStringLiteral(", ")), table.name);
 }
 
-QString insert_rows(const ProgramTable& table, int rows) {
-    QStringList marks(table.columns.size(), QStringLiteral("?"));
-    const QString row = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+// The server's array type for a column's values.
+QString array_type(Kind kind) {
+    switch (kind) {
+        case Kind::Id:
+        case Kind::WholeOrNull:
+            return QStringLiteral("bigint[]");
+        case Kind::Amount:
+            return QStringLiteral("double precision[]");
+        case Kind::Text:
+            break;
+    }
+    return QStringLiteral("text[]");
+}
+
+// A batch of rows goes as one array a column: the server parses a few long values faster than
+// thousands of short ones.
+QString insert_rows(const ProgramTable& table) {
+    QStringList arrays;
+    for (const QString& column : table.columns)
+        arrays << QStringLiteral("?::") + array_type(kind_of(column));
+    return QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM unnest(%3)")
         .arg(table.name, table.columns.join(QStringLiteral(", ")),
-             QStringList(rows, row).join(QLatin1Char(',')));
+             arrays.join(QStringLiteral(", ")));
+}
+
+// Appends a value to an array's text form: NULL bare, numbers as they read back exactly, texts
+// quoted with their quotes and backslashes escaped.
+void append_element(QString& array, const QVariant& value) {
+    if (!array.isEmpty()) array += QLatin1Char(',');
+    if (value.isNull()) {
+        array += QLatin1String("NULL");
+    } else if (value.typeId() == QMetaType::LongLong) {
+        array += QString::number(value.toLongLong());
+    } else if (value.typeId() == QMetaType::Double) {
+        array += QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    } else {
+        QString text = value.toString();
+        text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        text.replace(QLatin1Char('"'), QLatin1String("\\\""));
+        array += QLatin1Char('"') + text + QLatin1Char('"');
+    }
 }
 
 QString count_rows(const QString& table) {
@@ -125,10 +158,13 @@ void require_program_tables(const QSqlDatabase& file) {
         }
     }
     if (!missing.isEmpty())
-        throw MigrationRefused(QStringLiteral("این فایل داده این برنامه نیست: %1 (ستون‌های %2 را "
-                                              "ندارد)")
-                                   .arg(left_to_right(file.databaseName()),
-                                        left_to_right(missing.join(QStringLiteral(", ")))));
+        throw MigrationRefused(
+            QStringLiteral(
+                "این فایل داده این برنامه نیست: %1 (ستون‌های %2 "
+                "را "
+                "ندارد)")
+                .arg(left_to_right(file.databaseName()),
+                     left_to_right(missing.join(QStringLiteral(", ")))));
 }
 
 // Streams one table's rows into the server in batches, checking each value on the way.
@@ -136,10 +172,18 @@ void copy_table(const QSqlDatabase& file, const QSqlDatabase& server, const Prog
     QList<Kind> kinds;
     for (const QString& column : table.columns) kinds << kind_of(column);
     const qsizetype width = table.columns.size();
-    PreparedQuery full_batch(server, insert_rows(table, kBatchRows));
-    QVariantList values;
-    values.reserve(kBatchRows * width);
+    PreparedQuery insert(server, insert_rows(table));
+    QStringList arrays(width);
     int rows = 0;
+    const auto send = [&] {
+        QVariantList values;
+        for (QString& array : arrays) {
+            values << QLatin1Char('{') + array + QLatin1Char('}');
+            array.clear();
+        }
+        insert.run(values);
+        rows = 0;
+    };
 
     QSqlQuery source(file);
     source.setForwardOnly(true);
@@ -150,17 +194,13 @@ void copy_table(const QSqlDatabase& file, const QSqlDatabase& server, const Prog
             const QVariant value = source.value(column);
             const auto converted = server_value(kinds[column], value, source.isNull(column));
             if (!converted) refuse_value(table.name, source.value(0), table.columns[column], value);
-            values << *converted;
+            append_element(arrays[column], *converted);
         }
-        if (++rows == kBatchRows) {
-            full_batch.run(values);
-            values.clear();
-            rows = 0;
-        }
+        if (++rows == kBatchRows) send();
     }
     if (source.lastError().isValid())
         throw SqlError(engine_text(source.lastError()), source.lastError().nativeErrorCode());
-    if (rows > 0) PreparedQuery(server, insert_rows(table, rows)).run(values);
+    if (rows > 0) send();
 }
 
 // The next id the server gives is past every id the file gave out, deleted ones included, as
@@ -172,6 +212,62 @@ void move_sequence(const QSqlDatabase& file, const QSqlDatabase& server, const Q
         run_query(server, kMoveSequence, {table, highest, true});
     else
         run_query(server, kMoveSequence, {table, 1, false});
+}
+
+// Whether the server's value in `column` is the file's, as the column holds it.
+bool same_value(Kind kind, const QSqlQuery& in_file, const QSqlQuery& on_server, int column) {
+    const bool file_null = in_file.isNull(column);
+    if (file_null || on_server.isNull(column)) return file_null == on_server.isNull(column);
+    const QVariant a = in_file.value(column);
+    const QVariant b = on_server.value(column);
+    switch (kind) {
+        case Kind::Id:
+        case Kind::WholeOrNull:
+            return a.toLongLong() == b.toLongLong();
+        case Kind::Amount:
+            return a.toDouble() == b.toDouble();
+        case Kind::Text:
+            break;
+    }
+    return a.toString() == b.toString();
+}
+
+QSqlQuery read_rows(const QSqlDatabase& db, const ProgramTable& table) {
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(select_rows(table)))
+        throw SqlError(engine_text(query.lastError()), query.lastError().nativeErrorCode());
+    return query;
+}
+
+// Both sides' rows in id order side by side, value by value: the first row that differs, as the
+// text the user is shown.
+std::optional<QString> first_different_row(const QSqlDatabase& file, const QSqlDatabase& server,
+                                           const ProgramTable& table) {
+    QSqlQuery in_file = read_rows(file, table);
+    QSqlQuery on_server = read_rows(server, table);
+    for (;;) {
+        const bool file_row = in_file.next();
+        const bool server_row = on_server.next();
+        if (!file_row && !server_row) return std::nullopt;
+        QString column;
+        if (file_row != server_row) {
+            column = table.columns.first();
+        } else {
+            for (int i = 0; i < table.columns.size() && column.isEmpty(); ++i) {
+                if (!same_value(kind_of(table.columns[i]), in_file, on_server, i))
+                    column = table.columns[i];
+            }
+        }
+        if (column.isEmpty()) continue;
+        const QString id = (file_row ? in_file : on_server).value(0).toString();
+        const QString row = table.name == QLatin1String("invoices")
+                                ? QStringLiteral("فاکتور با شناسهٔ %1").arg(left_to_right(id))
+                                : QStringLiteral("ردیف با شناسهٔ %1 از جدول %2")
+                                      .arg(left_to_right(id), left_to_right(table.name));
+        return QStringLiteral("%1 روی سرور با فایل یکی نیست (ستون %2)")
+            .arg(row, left_to_right(column));
+    }
 }
 
 }  // namespace
@@ -193,28 +289,9 @@ QList<TableCount> compare_sides(const QSqlDatabase& file, const QSqlDatabase& se
                              .arg(count.in_file)
                              .arg(count.on_server);
     }
-    if (difference) return counts;
-    QSqlQuery in_file(file);
-    in_file.setForwardOnly(true);
-    QSqlQuery on_server(server);
-    on_server.setForwardOnly(true);
-    if (!in_file.exec(kInvoiceRows))
-        throw SqlError(engine_text(in_file.lastError()), in_file.lastError().nativeErrorCode());
-    if (!on_server.exec(kInvoiceRows))
-        throw SqlError(engine_text(on_server.lastError()), on_server.lastError().nativeErrorCode());
-    for (;;) {
-        const bool file_row = in_file.next();
-        const bool server_row = on_server.next();
-        if (!file_row && !server_row) break;
-        const QVariant id = file_row ? in_file.value(0) : on_server.value(0);
-        if (file_row != server_row ||
-            in_file.value(0).toLongLong() != on_server.value(0).toLongLong() ||
-            in_file.value(1).toString() != on_server.value(1).toString() ||
-            in_file.value(2).toDouble() != on_server.value(2).toDouble()) {
-            difference = QStringLiteral("فاکتور با شناسهٔ %1 روی سرور با فایل یکی نیست")
-                             .arg(left_to_right(id.toString()));
-            break;
-        }
+    for (const ProgramTable& table : program_tables()) {
+        if (difference) break;
+        difference = first_different_row(file, server, table);
     }
     return counts;
 }

@@ -41,8 +41,8 @@ struct TableCount {
 QList<TableCount> copy_file_to_server(const QSqlDatabase& file, const QSqlDatabase& server);
 
 // The counts of both sides; `difference` gets the first difference found, in the row counts of
-// the five tables or in any invoice row (its id, number and total), as the text the user is
-// shown, and stays empty when both sides agree.
+// the five tables or in any value of any row (every invoice's number and total among them), as
+// the text the user is shown, and stays empty when both sides agree.
 QList<TableCount> compare_sides(const QSqlDatabase& file, const QSqlDatabase& server,
                                 std::optional<QString>& difference);
 

@@ -239,7 +239,7 @@ class MigrationTest : public QObject {
         QVERIFY(store::server_tables(server.db).isEmpty());
     }
 
-    // The comparison the move runs before its commit sees a changed invoice and a missing row.
+    // The comparison the move runs before its commit sees any value changed and a missing row.
     void the_comparison_finds_a_difference_data() {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("expected");
@@ -249,6 +249,20 @@ class MigrationTest : public QObject {
                                   << QStringLiteral("فاکتور با شناسهٔ ⁦3⁩");
         QTest::newRow("an id") << "UPDATE invoices SET id = 9 WHERE id = 3"
                                << QStringLiteral("فاکتور با شناسهٔ ⁦3⁩");
+        QTest::newRow("a customer's name")
+            << "UPDATE invoices SET customer_name = 'علی' WHERE id = 1"
+            << QStringLiteral(
+                   "فاکتور با شناسهٔ ⁦1⁩ روی سرور با فایل یکی نیست (ستون "
+                   "⁦customer_name⁩)");
+        QTest::newRow("a missing phone given")
+            << "UPDATE invoices SET customer_phone = '' WHERE id = 1"
+            << QStringLiteral("(ستون ⁦customer_phone⁩)");
+        QTest::newRow("a line's quantity")
+            << "UPDATE invoice_items SET quantity = 3 WHERE id = 1"
+            << QStringLiteral(
+                   "ردیف با شناسهٔ ⁦1⁩ از جدول ⁦invoice_items⁩");
+        QTest::newRow("a user's name") << "UPDATE users SET username = 'Admin' WHERE id = 1"
+                                       << QStringLiteral("جدول ⁦users⁩ روی سرور");
         QTest::newRow("a line missing") << "DELETE FROM invoice_items WHERE id = 2"
                                         << QStringLiteral("جدول ⁦invoice_items⁩");
         QTest::newRow("nothing") << ""

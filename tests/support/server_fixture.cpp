@@ -75,8 +75,8 @@ void fill_every_kind_of_row(const QSqlDatabase& file) {
         {"QINV-14040801-120501", QVariant(), "+98 912 000 1122", 78000.5, 3,
          "2025-10-23 08:35:01"});
     run(file, invoice,
-        {"INV-14040802-090000", QStringLiteral("Sara O'Neil \\ 100%"), "021-8888", 30000, 1,
-         "2025-10-24 05:30:00"});
+        {"INV-14040802-090000", QStringLiteral(" Sara \"O'Neil\" \\ 100%, {VIP} "), "021-8888",
+         30000, 1, "2025-10-24 05:30:00"});
     run(file, invoice, {"INV-14040802-100000", "x", QVariant(), 1, 1, "2025-10-24 06:30:00"});
     const QString line = QStringLiteral(
         "INSERT INTO invoice_items (invoice_id, product_id, quantity, unit_price, total_price) "
@@ -91,9 +91,10 @@ void fill_every_kind_of_row(const QSqlDatabase& file) {
     run(file, "DELETE FROM invoice_items WHERE invoice_id = 4");
     run(file, "DELETE FROM invoices WHERE id = 4");
     run(file,
-        "UPDATE cafe_settings SET cafe_name = ?, cafe_address = ?, logo_path = ? WHERE id = 1",
-        {QStringLiteral("کافه نارنج"), QStringLiteral("تهران، خیابان ولیعصر"),
-         "/srv/cafe/logo.png"});
+        "UPDATE cafe_settings SET cafe_name = ?, cafe_address = ?, logo_path = ?, "
+        "instagram_id = ?, phone_number = ? WHERE id = 1",
+        {QStringLiteral("کافه نارنج"), QStringLiteral("تهران، خیابان ولیعصر"), "/srv/cafe/logo.png",
+         "NULL", ""});
 }
 
 QList<QStringList> rows_of(const QSqlDatabase& db, const QString& table) {

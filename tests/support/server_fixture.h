@@ -42,7 +42,8 @@ QSqlDatabase new_cafe_file(Connections& connections, const QString& path);
 
 void run(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 
-// Every kind of row a cafe's file holds: Persian names, a missing phone and a missing name, the
+// Every kind of row a cafe's file holds: Persian names, a missing phone and a missing name, an
+// empty text and the text NULL, quotes, backslashes, commas and braces in a name, the
 // lines of a deleted product, an invoice of a deleted cashier, fractional and whole amounts, a
 // logo path, and a deleted last invoice, so that the file's sequence runs past its highest id.
 // Leaves 2 users, 2 products, 3 invoices, 4 lines and 1 settings row; the next ids are 4, 4, 5,
