@@ -20,10 +20,10 @@ namespace {
 
 const QStringList kConsoleOptions = {
     QStringLiteral("--backup-now"), QStringLiteral("--list-backups"),
-    QStringLiteral("--restore"),    QStringLiteral("--migrate-to"),
-    QStringLiteral("--help"),       QStringLiteral("--help-all"),
-    QStringLiteral("--version"),    QStringLiteral("-h"),
-    QStringLiteral("-v"),           QStringLiteral("-?")};
+    QStringLiteral("--restore"),    QStringLiteral("--help"),
+    QStringLiteral("--help-all"),   QStringLiteral("--version"),
+    QStringLiteral("-h"),           QStringLiteral("-v"),
+    QStringLiteral("-?"),           QStringLiteral("--migrate-to")};
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
