@@ -13,6 +13,7 @@
 #include "support/server_fixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -107,6 +108,7 @@ class ServerCommandsTest : public QObject {
         QTest::newRow("the target is not empty") << "not empty" << QStringLiteral("خالی نیست");
         QTest::newRow("a password in the URL") << "password" << QStringLiteral("رمز عبور");
         QTest::newRow("no such file") << "missing" << QStringLiteral("فایل داده پیدا نشد");
+        QTest::newRow("a damaged file") << "damaged" << QStringLiteral("آسیب دیده است");
         QTest::newRow("no such database")
             << "unreachable" << QStringLiteral("اتصال به سرور برقرار نشد");
     }
@@ -123,6 +125,7 @@ class ServerCommandsTest : public QObject {
         if (case_name == "password")
             url = url.replace("postgresql:///", "postgresql://till:t0ps3cret@/");
         if (case_name == "missing") path = m_dir.filePath("no-such-file.db");
+        if (case_name == "damaged") QVERIFY(QFile::resize(path, 4096 * 2));
         if (case_name == "unreachable") url.replace(server.database->name(), "no_such_database");
         const QStringList tables = store::server_tables(server.db);
 
