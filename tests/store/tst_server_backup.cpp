@@ -12,6 +12,7 @@
 #include "support/server_fixture.h"
 
 #include <sys/stat.h>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -106,6 +107,40 @@ class ServerBackupTest : public QObject {
                                     "total_amount) VALUES ('N', 1) RETURNING id")
                      .toLongLong(),
                  5);
+    }
+
+    // A till's own role, no superuser, owning its databases: the move, the dump and the restore
+    // need no more rights than that.
+    void a_role_of_its_own_moves_dumps_and_restores() {
+        REQUIRE_POSTGRES_SERVER();
+        const QString role =
+            QStringLiteral("till_") + QString::number(QDateTime::currentMSecsSinceEpoch());
+        Connections connections;
+        ServerSide admin(connections);
+        store::run_unprepared(admin.db, QStringLiteral("CREATE ROLE %1 LOGIN").arg(role));
+        {
+            const auto server = *test_support::postgres_server();
+            const QString owned = QStringLiteral("OWNER %1 TEMPLATE cafe_template").arg(role);
+            test_support::ServerDatabase source(server, owned);
+            test_support::ServerDatabase target(server, owned);
+            store::ServerLocation location = location_of(source);
+            location.user = role;
+            Connections as_role;
+            const QSqlDatabase file =
+                test_support::new_cafe_file(as_role, m_dir.filePath("own-role.db"));
+            test_support::fill_every_kind_of_row(file);
+            const QSqlDatabase moved = store::open_server_database(as_role.add(), location);
+            store::copy_file_to_server(file, moved);
+
+            const auto made = store::dump_server(location, {}, m_dir.filePath("own-role"), kNow);
+            location.database = target.name();
+            store::restore_dump(made.path, location, {});
+            const QSqlDatabase restored = store::open_server_database(as_role.add(), location);
+            for (const QString& table : kTables)
+                QCOMPARE(test_support::rows_of(restored, table),
+                         test_support::rows_of(file, table));
+        }
+        store::run_unprepared(admin.db, QStringLiteral("DROP ROLE %1").arg(role));
     }
 
     void the_check_refuses_what_is_no_dump_of_the_program_data() {
