@@ -97,7 +97,9 @@ int migrate_to_server(const QString& database_path, const QString& url, const st
         }
         try {
             const QSqlDatabase file = store::open_database(connections.add(), database_path);
-            copied.counts = store::copy_file_to_server(file, target);
+            // Ten years of sales take a while: each step is said as it begins.
+            copied.counts = store::copy_file_to_server(
+                file, target, [&](const QString& step) { errors << utf8(step) << std::endl; });
             copied.logo_path = store::query_value(file, kLogoPath).toString();
         } catch (const store::MigrationRefused& refusal) {
             errors << utf8(refusal.text()) << std::endl;
@@ -120,7 +122,8 @@ int migrate_to_server(const QString& database_path, const QString& url, const st
                         .arg(store::left_to_right(retired)))
             << '\n';
     } catch (const store::BackupError& failure) {
-        errors << utf8(QStringLiteral("داده‌ها روی سرور است، اما نام فایل داده عوض نشد؛ "
+        errors << utf8(QStringLiteral("داده‌ها روی سرور است، اما نام فایل داده عوض "
+                                      "نشد؛ "
                                       "آن "
                                       "را "
                                       "خودتان تغییر دهید: ") +

@@ -296,7 +296,11 @@ QList<TableCount> compare_sides(const QSqlDatabase& file, const QSqlDatabase& se
     return counts;
 }
 
-QList<TableCount> copy_file_to_server(const QSqlDatabase& file, const QSqlDatabase& server) {
+QList<TableCount> copy_file_to_server(const QSqlDatabase& file, const QSqlDatabase& server,
+                                      const MigrationSteps& step) {
+    const auto say = [&](const QString& text) {
+        if (step) step(text);
+    };
     require_program_tables(file);
     const Dialect& dialect = Dialect::of(server);
     try {
@@ -311,12 +315,15 @@ QList<TableCount> copy_file_to_server(const QSqlDatabase& file, const QSqlDataba
     for (const ProgramTable& table : program_tables())
         run_unprepared(server, dialect.create_table(table.name));
     for (const ProgramTable& table : program_tables()) {
+        say(QStringLiteral("رونوشت جدول %1…").arg(left_to_right(table.name)));
         copy_table(file, server, table);
         move_sequence(file, server, table.name);
     }
     // Built over the whole table at once, faster than kept up row by row.
+    say(QStringLiteral("ساختن فهرست‌ها…"));
     for (const QString& index : dialect.index_names())
         run_unprepared(server, dialect.create_index(index));
+    say(QStringLiteral("مقایسهٔ همهٔ ردیف‌های دو طرف…"));
     std::optional<QString> difference;
     const QList<TableCount> counts = compare_sides(file, server, difference);
     if (difference) throw MigrationRefused(*difference + QStringLiteral("؛ هیچ چیز منتقل نشد."));

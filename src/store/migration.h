@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -29,6 +30,9 @@ struct TableCount {
     qint64 on_server = 0;
 };
 
+// Told each step of a long copy as it begins, as a text for the user.
+using MigrationSteps = std::function<void(const QString& step)>;
+
 // Copies the program's five tables of `file` (an open SQLite connection) into `server` (an open
 // PostgreSQL connection to an empty database) in one transaction: the schema as the server's
 // dialect creates it, every row with its id, each identity sequence moved past the file's highest
@@ -38,7 +42,8 @@ struct TableCount {
 // program's tables, and a value of the wrong kind (a text price, a fractional quantity, a text
 // id), naming its table, id and column. Throws MigrationRefused, or SqlError when a statement
 // fails; the server is left as it was either way. Returns the counts of both sides.
-QList<TableCount> copy_file_to_server(const QSqlDatabase& file, const QSqlDatabase& server);
+QList<TableCount> copy_file_to_server(const QSqlDatabase& file, const QSqlDatabase& server,
+                                      const MigrationSteps& step = {});
 
 // The counts of both sides; `difference` gets the first difference found, in the row counts of
 // the five tables or in any value of any row (every invoice's number and total among them), as

@@ -92,6 +92,9 @@ class ServerCommandsTest : public QObject {
                                     "invoice_items\t4\t4", "cafe_settings\t1\t1"})
             QVERIFY2(moved.out.contains(line), qPrintable(moved.out));
         QCOMPARE(count(server.db, "invoices"), 3);
+        // Each step was said as it began, on standard error.
+        QVERIFY2(moved.err.contains(QStringLiteral("مقایسهٔ همهٔ ردیف‌های دو طرف")),
+                 qPrintable(moved.err));
         QVERIFY(!QFileInfo::exists(path));
         QCOMPARE(migrated_files(path),
                  QStringList{"moved.db.migrated-" + QDate::currentDate().toString("yyyyMMdd")});
