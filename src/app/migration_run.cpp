@@ -122,13 +122,16 @@ int migrate_to_server(const QString& database_path, const QString& url, const st
                         .arg(store::left_to_right(retired)))
             << '\n';
     } catch (const store::BackupError& failure) {
-        errors << utf8(QStringLiteral("داده‌ها روی سرور است، اما نام فایل داده عوض "
-                                      "نشد؛ "
-                                      "آن "
-                                      "را "
-                                      "خودتان تغییر دهید: ") +
-                       failure.text())
-               << std::endl;
+        errors
+            << utf8(QStringLiteral(
+                        "داده‌ها روی سرور است، اما نام فایل داده "
+                        "عوض "
+                        "نشد؛ "
+                        "آن "
+                        "را "
+                        "خودتان تغییر دهید: ") +
+                    failure.text())
+            << std::endl;
         return 1;
     }
     if (!copied.logo_path.isEmpty())

@@ -93,7 +93,8 @@ class ServerCommandsTest : public QObject {
             QVERIFY2(moved.out.contains(line), qPrintable(moved.out));
         QCOMPARE(count(server.db, "invoices"), 3);
         // Each step was said as it began, on standard error.
-        QVERIFY2(moved.err.contains(QStringLiteral("مقایسهٔ همهٔ ردیف‌های دو طرف")),
+        QVERIFY2(moved.err.contains(
+                     QStringLiteral("مقایسهٔ همهٔ ردیف‌های دو طرف")),
                  qPrintable(moved.err));
         QVERIFY(!QFileInfo::exists(path));
         QCOMPARE(migrated_files(path),

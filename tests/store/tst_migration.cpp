@@ -252,7 +252,9 @@ class MigrationTest : public QObject {
         QTest::newRow("a customer's name")
             << "UPDATE invoices SET customer_name = 'علی' WHERE id = 1"
             << QStringLiteral(
-                   "فاکتور با شناسهٔ ⁦1⁩ روی سرور با فایل یکی نیست (ستون "
+                   "فاکتور با شناسهٔ ⁦1⁩ روی سرور با فایل یکی "
+                   "نیست "
+                   "(ستون "
                    "⁦customer_name⁩)");
         QTest::newRow("a missing phone given")
             << "UPDATE invoices SET customer_phone = '' WHERE id = 1"
