@@ -156,6 +156,21 @@ void restore_dump(const QString& dump, const ServerLocation& server, const QStri
                   QStringLiteral("--dbname=") + server.connection_string(), dump},
                  password, dump);
     if (!restore.succeeded) throw BackupError(failure_on(dump, isolated(restore.errors)));
+    // The table of contents names the tables, not their columns: a dump of other tables under
+    // the same names is found out only now, and said so, since the program would refuse to start
+    // on that database.
+    QStringList missing;
+    try {
+        const QSqlDatabase db = open_server_database(connection, server, password);
+        missing = Dialect::of(db).missing_schema(db);
+    } catch (const SqlError& failure) {
+        QSqlDatabase::removeDatabase(connection);
+        throw BackupError(failure.text());
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (!missing.isEmpty())
+        throw NotABackupError(dump, QStringLiteral("%1 now holds it without %2")
+                                        .arg(server.database, missing.join(QStringLiteral(", "))));
 }
 
 }  // namespace store

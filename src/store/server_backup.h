@@ -43,7 +43,8 @@ void remove_old_dumps(const QString& folder, const QString& stem, const QString&
 // Restores `dump` into the empty database at `server` with pg_restore in one transaction, so a
 // failure leaves the database empty. Refuses with NotABackupError a file that fails check_dump,
 // and with BackupError a database that holds any table or whose collation is not C. Throws
-// BackupError naming the dump and pg_restore's own reason.
+// BackupError naming the dump and pg_restore's own reason, and NotABackupError when the restored
+// tables lack the program's columns or indexes (the database then holds them: drop it).
 void restore_dump(const QString& dump, const ServerLocation& server, const QString& password);
 
 }  // namespace store

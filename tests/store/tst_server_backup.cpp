@@ -261,6 +261,33 @@ class ServerBackupTest : public QObject {
         QCOMPARE(store::server_tables(target.db), QStringList{});
     }
 
+    // A dump of other tables under the program's names passes the table of contents; the
+    // restore finds it out and says so.
+    void a_dump_of_other_tables_under_the_same_names_is_found_out() {
+        REQUIRE_POSTGRES_SERVER();
+        Connections connections;
+        ServerSide other(connections);
+        for (const QString& table : kTables) {
+            store::run_unprepared(other.db,
+                                  QStringLiteral("CREATE TABLE %1 (id bigint)").arg(table));
+            store::run_unprepared(other.db, QStringLiteral("INSERT INTO %1 VALUES (1)").arg(table));
+        }
+        const QString path = m_dir.filePath("same-names.dump");
+        QCOMPARE(QProcess::execute(
+                     "pg_dump", {"--format=custom", "--file=" + path,
+                                 "--dbname=" + location_of(*other.database).connection_string()}),
+                 0);
+        QCOMPARE(store::check_dump(path), std::nullopt);
+        ServerSide target(connections);
+        try {
+            store::restore_dump(path, location_of(*target.database), {});
+            QFAIL("a dump of other tables was restored without a word");
+        } catch (const store::NotABackupError& refusal) {
+            QVERIFY2(refusal.text().contains("invoices.invoice_number"),
+                     qPrintable(refusal.text()));
+        }
+    }
+
     // The file backups' rule by the dumps' names: of each day only the newest stays, and the
     // file backups and another database's dumps in the same folder are left alone.
     void the_keeping_rule_goes_by_the_dumps_names() {
