@@ -169,8 +169,9 @@ void restore_dump(const QString& dump, const ServerLocation& server, const QStri
     }
     QSqlDatabase::removeDatabase(connection);
     if (!missing.isEmpty())
-        throw NotABackupError(dump, QStringLiteral("%1 now holds it without %2")
-                                        .arg(server.database, missing.join(QStringLiteral(", "))));
+        throw NotABackupError(dump,
+                              QStringLiteral("%1 now holds it, without %2; drop that database")
+                                  .arg(server.database, missing.join(QStringLiteral(", "))));
 }
 
 }  // namespace store
