@@ -110,7 +110,12 @@ std::optional<QString> check_dump(const QString& path) {
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0) return system_reason(errno);
     if (!S_ISREG(status.st_mode)) return QStringLiteral("not a regular file");
-    const ToolRun list = run_tool(kPgRestore, {QStringLiteral("--list"), path}, {}, path);
+    ToolRun list;
+    try {
+        list = run_tool(kPgRestore, {QStringLiteral("--list"), path}, {}, path);
+    } catch (const BackupError& failure) {
+        return failure.text();  // pg_restore is missing
+    }
     if (!list.succeeded) return list.errors;
     QSet<QString> with_rows;
     auto lines = kTableDataLine.globalMatch(QString::fromUtf8(list.output));

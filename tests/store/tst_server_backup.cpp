@@ -367,7 +367,11 @@ class ServerBackupTest : public QObject {
         } catch (const store::BackupError& failure) {
             text = failure.text();
         }
+        const QString dump = m_dir.filePath("no-tool.dump");
+        write_file(dump, "PGDMP");
+        const auto problem = store::check_dump(dump);
         qputenv("PATH", path);
+        QVERIFY(problem && problem->contains("pg_restore"));
         QVERIFY2(text.contains("pg_dump") && text.contains(QStringLiteral("postgresql-client-15")),
                  qPrintable(text));
         QCOMPARE(names_in(m_dir.filePath("no-tool")), QStringList{});
