@@ -3,6 +3,7 @@
 #pragma once
 
 #include "shift/shift_tables.h"
+#include "store/sql.h"
 #include "support/test_environment.h"
 
 #include <QSqlQuery>
