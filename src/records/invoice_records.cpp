@@ -2,6 +2,7 @@
 // Reading and rewriting stored invoices.
 #include "records/invoice_records.h"
 
+#include "shift/sale_changes.h"
 #include "store/customer_names.h"
 #include "store/invoice_reading.h"
 #include "store/sql.h"
@@ -83,6 +84,8 @@ std::variant<QString, SavedEdit> InvoiceRecords::save_edited_invoice(
     store::Transaction transaction(m_db);
     const QString refusal = edit_refusal(invoice_id);
     if (!refusal.isEmpty()) return refusal;
+    // A refund paid the whole invoice back; changing it now would change what was refunded.
+    if (shift::is_refunded(m_db, invoice_id)) return shift::kRefundedNotEditable;
 
     QList<sales::InvoiceLine> plain;
     for (const EditedLine& edited : lines) plain.append(edited.line);
@@ -95,12 +98,16 @@ std::variant<QString, SavedEdit> InvoiceRecords::save_edited_invoice(
     // An empty phone is stored as an empty text, never as a missing value.
     const QString phone = typed_phone.isNull() ? QStringLiteral("") : typed_phone;
 
+    // The invoice as it stood, for its change row.
+    const shift::InvoiceSnapshot before = shift::take_snapshot(m_db, invoice_id);
     const QSqlQuery header = store::run_query(
         m_db, kUpdateHeader, {saved.customer_name, phone, saved.total_amount, invoice_id});
     // Lines written for an invoice that is gone would belong to nobody.
     if (header.numRowsAffected() != 1) throw store::SqlError(QStringLiteral("فاکتور پیدا نشد"));
     store::run_query(m_db, kDeleteLines, {invoice_id});
     sales::insert_invoice_lines(m_db, invoice_id, plain);
+    shift::record_edit(m_db, before, *store::stored_user(m_db, m_session.current_user),
+                       m_session.till);
     transaction.commit();
     return saved;
 }
