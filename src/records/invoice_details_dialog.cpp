@@ -8,6 +8,10 @@
 #include "records/invoice_workbook.h"
 #include "sales/after_save.h"
 #include "sales/table_columns.h"
+#include "shift/refund_dialog.h"
+#include "shift/shift_texts.h"
+#include "store/number_text.h"
+#include "store/sql.h"
 #include "ui/bidi_text.h"
 #include "ui/excel_file.h"
 #include "ui/screen_layout.h"
@@ -47,7 +51,9 @@ InvoiceDetailsDialog::InvoiceDetailsDialog(ui::Context& context, printing::Print
     setAttribute(Qt::WA_DeleteOnClose);
     const QString invoice_number = row.at(1);
     setWindowTitle(QStringLiteral("جزئیات فاکتور ") + invoice_number);
+    m_invoice_number = invoice_number;
     m_items = InvoiceRecords(context.db, context.session).read_detail_lines(m_invoice_id);
+    m_changes = shift::read_invoice_changes(context.db, m_invoice_id);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 10, 20, 10);
@@ -59,6 +65,7 @@ InvoiceDetailsDialog::InvoiceDetailsDialog(ui::Context& context, printing::Print
     total->setObjectName(QStringLiteral("details_total_label"));
     total->setFont(context.fonts.farsi_font_bold);
     layout->addWidget(total, 0, Qt::AlignRight | Qt::AlignAbsolute);
+    layout->addWidget(create_history_box());
     layout->addWidget(create_button_row());
 
     ui::center_on_screen(this, kWidth, kHeight);
@@ -121,11 +128,72 @@ QWidget* InvoiceDetailsDialog::create_items_box() {
 
 QWidget* InvoiceDetailsDialog::create_button_row() {
     constexpr auto never = ui::ReturnPresses::Never;
+    m_refund_button = ui::connected_button(shift::kRefundTitle, this,
+                                           &InvoiceDetailsDialog::refund_invoice, never);
+    m_refund_button->setObjectName(QStringLiteral("refund_button"));
+    const bool administrator =
+        m_context.session.current_user && m_context.session.current_user->admin();
+    bool refunded = false;
+    for (const shift::RecordedChange& change : m_changes)
+        refunded = refunded || change.kind == shift::kRefundKind;
+    m_refund_button->setVisible(administrator && !refunded);
     return ui::centred_button_row(
         {ui::connected_button(kPrintText, this, &InvoiceDetailsDialog::print_invoice, never),
          ui::connected_button(QStringLiteral("بستن"), this, &InvoiceDetailsDialog::close, never),
          ui::connected_button(QStringLiteral("📊 خروجی Excel"), this,
-                              &InvoiceDetailsDialog::export_invoice_to_excel, never)});
+                              &InvoiceDetailsDialog::export_invoice_to_excel, never),
+         m_refund_button});
+}
+
+// Shown only when the invoice has been changed: each edit and refund, oldest first.
+QWidget* InvoiceDetailsDialog::create_history_box() {
+    auto* box = new QGroupBox(QStringLiteral("سابقه تغییرات"));
+    m_history_box = box;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(10, 5, 10, 5);
+    m_history = new QTreeWidget;
+    m_history->setObjectName(QStringLiteral("details_history_tree"));
+    // Placed from the left: the date stands at the right end, where a reader starts.
+    sales::set_line_columns(m_history, {{QStringLiteral("دلیل"), 200},
+                                        {QStringLiteral("مبلغ بعد"), 100},
+                                        {QStringLiteral("مبلغ قبل"), 100},
+                                        {QStringLiteral("کاربر"), 100},
+                                        {QStringLiteral("نوع"), 70},
+                                        {QStringLiteral("تاریخ"), 140}});
+    m_history->setMaximumHeight(100);
+    m_history->setMinimumHeight(60);
+    layout->addWidget(m_history);
+    fill_history();
+    return box;
+}
+
+void InvoiceDetailsDialog::fill_history() {
+    m_history->clear();
+    for (const shift::RecordedChange& change : m_changes) {
+        auto* item = new QTreeWidgetItem(m_history);
+        item->setText(5, ui::isolate_auto(shift::jalali_moment(change.changed_at)));
+        item->setText(4, shift::change_kind_text(change.kind));
+        item->setText(3, ui::isolate_auto(change.username));
+        item->setText(2, ui::isolate_auto(store::group_whole(change.total_before)));
+        item->setText(1, ui::isolate_auto(store::group_whole(change.total_after)));
+        item->setText(0, change.reason);
+    }
+    m_history_box->setVisible(!m_changes.isEmpty());
+}
+
+void InvoiceDetailsDialog::refund_invoice() {
+    auto* dialog = new shift::RefundDialog(m_context, m_invoice_id, m_invoice_number, this);
+    connect(dialog, &shift::RefundDialog::refunded, this, [this] {
+        try {
+            m_changes = shift::read_invoice_changes(m_context.db, m_invoice_id);
+        } catch (const store::SqlError&) {
+            // The refund is written; the history shows it when the details open again.
+        }
+        fill_history();
+        m_refund_button->hide();
+        Q_EMIT invoice_refunded();
+    });
+    dialog->open();
 }
 
 void InvoiceDetailsDialog::print_invoice() {

@@ -2,12 +2,15 @@
 // The invoice list model.
 #include "records/invoice_list_model.h"
 
+#include "shift/sale_changes.h"
 #include "store/background_query.h"
 #include "store/date_text.h"
 #include "store/local_time.h"
 #include "store/number_text.h"
+#include "store/sql.h"
 #include "ui/bidi_text.h"
 
+#include <QBrush>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
@@ -117,6 +120,7 @@ void InvoiceListModel::begin_restart(std::optional<QString> search) {
     m_streamed_ids.shrink_to_fit();
     m_unmet.clear();
     m_arrived.clear();
+    m_refund_reasons.clear();
     m_counted = 0;
     m_step_scheduled = false;
     m_worker_done = false;
@@ -411,7 +415,32 @@ QVariant InvoiceListModel::data(const QModelIndex& index, int role) const {
         return shown_cell_text(index.column(), cell_text(*invoice, index.column()));
     }
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(kCellAlignment);
+    if (role == Qt::ForegroundRole || role == Qt::ToolTipRole) {
+        const ListedInvoice* invoice = invoice_at(index.row());
+        const QString reason = invoice ? refund_reason(invoice->id) : QString();
+        if (reason.isEmpty()) return {};
+        if (role == Qt::ToolTipRole) return reason;
+        return QBrush(kRefundedText);
+    }
     return {};
+}
+
+QString InvoiceListModel::refund_reason(qint64 invoice_id) const {
+    const auto known = m_refund_reasons.constFind(invoice_id);
+    if (known != m_refund_reasons.constEnd()) return *known;
+    QString reason;
+    try {
+        reason = shift::refund_reasons(m_records.database(), {invoice_id}).value(invoice_id);
+    } catch (const store::SqlError&) {
+        // The row is drawn as any other; its details still show the refund.
+    }
+    m_refund_reasons.insert(invoice_id, reason);
+    return reason;
+}
+
+void InvoiceListModel::forget_refunds() {
+    m_refund_reasons.clear();
+    if (m_rows > 0) Q_EMIT dataChanged(index(0, 0), index(m_rows - 1, kColumns - 1));
 }
 
 QVariant InvoiceListModel::headerData(int section, Qt::Orientation orientation, int role) const {

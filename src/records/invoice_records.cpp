@@ -59,9 +59,12 @@ QString InvoiceRecords::edit_refusal(qint64 invoice_id) const {
     // login, so the stored row decides, not the session.
     const std::optional<store::CurrentUser> user = store::stored_user(m_db, m_session.current_user);
     if (!user) return kOwnershipRefusal;
-    if (user->admin()) return {};
-    const QVariant created_by = store::query_value(m_db, kCreator, {invoice_id});
-    if (created_by.isNull() || created_by.toLongLong() != user->id) return kOwnershipRefusal;
+    if (!user->admin()) {
+        const QVariant created_by = store::query_value(m_db, kCreator, {invoice_id});
+        if (created_by.isNull() || created_by.toLongLong() != user->id) return kOwnershipRefusal;
+    }
+    // A refund paid the whole invoice back; changing it now would change what was refunded.
+    if (shift::is_refunded(m_db, invoice_id)) return shift::kRefundedNotEditable;
     return {};
 }
 
@@ -84,8 +87,6 @@ std::variant<QString, SavedEdit> InvoiceRecords::save_edited_invoice(
     store::Transaction transaction(m_db);
     const QString refusal = edit_refusal(invoice_id);
     if (!refusal.isEmpty()) return refusal;
-    // A refund paid the whole invoice back; changing it now would change what was refunded.
-    if (shift::is_refunded(m_db, invoice_id)) return shift::kRefundedNotEditable;
 
     QList<sales::InvoiceLine> plain;
     for (const EditedLine& edited : lines) plain.append(edited.line);

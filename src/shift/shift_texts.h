@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Texts the drawer's screens, receipt and workbook share: moments, change kinds, amounts.
+#pragma once
+
+#include <QString>
+
+namespace shift {
+
+// A stored UTC timestamp as the local Jalali date and time, "1404/08/01 15:30"; a text that is
+// not a timestamp comes back unchanged.
+QString jalali_moment(const QString& stored);
+
+// "ویرایش" for an edit, "بازگشت" for a refund.
+QString change_kind_text(const QString& kind);
+
+// An amount in whole tomans with its sign when it is not zero: "+20,000", "-15,000", "0".
+QString signed_amount(double amount);
+
+}  // namespace shift
