@@ -2,6 +2,7 @@
 // The drawer's shared texts.
 #include "shift/shift_texts.h"
 
+#include "shift/day_close.h"
 #include "shift/sale_changes.h"
 #include "store/date_text.h"
 #include "store/jalali.h"
@@ -29,6 +30,11 @@ QString signed_amount(double amount) {
     const QString whole = store::group_whole(std::abs(amount));
     if (std::abs(amount) < 1) return QStringLiteral("0");
     return (amount < 0 ? QStringLiteral("-") : QStringLiteral("+")) + whole;
+}
+
+QString difference_colour(double difference) {
+    if (difference_word(difference).isEmpty()) return {};
+    return difference < 0 ? kShortageColour : kSurplusColour;
 }
 
 }  // namespace shift

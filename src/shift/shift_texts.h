@@ -16,4 +16,10 @@ QString change_kind_text(const QString& kind);
 // An amount in whole tomans with its sign when it is not zero: "+20,000", "-15,000", "0".
 QString signed_amount(double amount);
 
+// A shortage is drawn in red, a surplus in green; an even drawer in the text's own colour
+// (an empty name).
+inline const QString kShortageColour = QStringLiteral("#c62828");
+inline const QString kSurplusColour = QStringLiteral("#2e7d32");
+QString difference_colour(double difference);
+
 }  // namespace shift
