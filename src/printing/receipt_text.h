@@ -5,8 +5,8 @@
 #include "store/cafe_settings.h"
 
 #include <QList>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace printing {

@@ -27,8 +27,8 @@ QString close_receipt_text(CloseReceiptKind kind, const DayClose& close,
     QStringList lines = printing::receipt_heading(
         interim ? QStringLiteral(" ꙰   گزارش میانی   ꙰") : QStringLiteral(" ꙰   بستن صندوق   ꙰"),
         settings);
-    if (!interim) lines << receipt_info_line(QStringLiteral("شماره بستن"),
-                                             QString::number(close.number));
+    if (!interim)
+        lines << receipt_info_line(QStringLiteral("شماره بستن"), QString::number(close.number));
     if (close.till != 0)
         lines << receipt_info_line(QStringLiteral("صندوق"), QString::number(close.till));
     if (!close.opened_at.isEmpty())
@@ -49,9 +49,9 @@ QString close_receipt_text(CloseReceiptKind kind, const DayClose& close,
     if (!figures.cashiers.isEmpty()) {
         lines << QStringLiteral("فروش به تفکیک کاربر");
         for (const CashierSales& cashier : figures.cashiers) {
-            lines << receipt_info_line(cashier.username, QStringLiteral("%1 / %2").arg(
-                                                             cashier.invoice_count)
-                                                             .arg(amount(cashier.amount)));
+            lines << receipt_info_line(
+                cashier.username,
+                QStringLiteral("%1 / %2").arg(cashier.invoice_count).arg(amount(cashier.amount)));
         }
         lines << kRule;
     }
@@ -65,7 +65,8 @@ QString close_receipt_text(CloseReceiptKind kind, const DayClose& close,
         lines << kRule;
     }
     if (close.counted_as_cash > 0) {
-        lines << QStringLiteral("%1 فاکتور بی‌پرداخت ثبت‌شده").arg(close.counted_as_cash)
+        lines << QStringLiteral("%1 فاکتور بی‌پرداخت ثبت‌شده")
+                     .arg(close.counted_as_cash)
               << QStringLiteral("با مبلغ کل، نقدی حساب شد");
     }
     if (!close.note.isEmpty()) lines << receipt_info_line(QStringLiteral("یادداشت"), close.note);

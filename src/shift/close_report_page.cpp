@@ -9,6 +9,7 @@
 #include "store/sql.h"
 #include "ui/bidi_text.h"
 #include "ui/excel_file.h"
+#include "ui/keyboard.h"
 #include "ui/screen_layout.h"
 #include "workbook/workbook_error.h"
 #include "workbook/workbook_writer.h"
@@ -83,7 +84,7 @@ CloseReportPage::CloseReportPage(ui::Context& context, QWidget* parent)
     layout->addWidget(ui::centred_button_row({ui::connected_button(
         QStringLiteral("📊 خروجی Excel"), this, &CloseReportPage::export_to_excel)}));
     generate_report();
-    m_from->setFocus();
+    ui::focus_when_first_shown(m_from);
 }
 
 void CloseReportPage::generate_report() {
@@ -141,9 +142,10 @@ void CloseReportPage::export_to_excel() {
                          difference_word(close.difference), close.note});
     }
     try {
-        ui::save_excel_file(m_context.dialogs,
-                            QStringLiteral("گزارش_صندوق_") + store::file_stamp(m_context.clock.now()),
-                            [&](const QString& path) { book.save(path); });
+        ui::save_excel_file(
+            m_context.dialogs,
+            QStringLiteral("گزارش_صندوق_") + store::file_stamp(m_context.clock.now()),
+            [&](const QString& path) { book.save(path); });
     } catch (const workbook::WorkbookError& failure) {
         m_context.dialogs.error(ui::kErrorTitle,
                                 QStringLiteral("خطا در ایجاد فایل Excel: ") + failure.text());

@@ -28,13 +28,14 @@ workbook::WorkbookWriter close_workbook(const DayClose& close, const ShiftFigure
     book.append_row({QStringLiteral("بازگشت کارتی"), close.refunds.card});
     book.append_row({QStringLiteral("نقد مورد انتظار"), close.expected_cash});
     book.append_row({QStringLiteral("نقد شمارش شده"), close.counted_cash});
-    book.append_row({QStringLiteral("اختلاف"), close.difference, difference_word(close.difference)});
+    book.append_row(
+        {QStringLiteral("اختلاف"), close.difference, difference_word(close.difference)});
     book.append_row({QStringLiteral("برداشت"), close.taken_out});
     book.append_row({QStringLiteral("یادداشت"), close.note});
     book.append_row({QStringLiteral("فاکتورهای نقدی حساب شده با مبلغ کل"), close.counted_as_cash});
     book.append_row({});
-    book.append_row({QStringLiteral("کاربر"), QStringLiteral("تعداد فاکتور"),
-                     QStringLiteral("مبلغ فروش")});
+    book.append_row(
+        {QStringLiteral("کاربر"), QStringLiteral("تعداد فاکتور"), QStringLiteral("مبلغ فروش")});
     for (const CashierSales& cashier : figures.cashiers)
         book.append_row({cashier.username, cashier.invoice_count, cashier.amount});
     book.append_row({});
@@ -49,8 +50,7 @@ workbook::WorkbookWriter close_workbook(const DayClose& close, const ShiftFigure
     return book;
 }
 
-QString close_workbook_name(const DayClose& close, bool interim,
-                            const store::LocalDateTime& now) {
+QString close_workbook_name(const DayClose& close, bool interim, const store::LocalDateTime& now) {
     const QString lead = interim ? QStringLiteral("گزارش_میانی")
                                  : QStringLiteral("بستن_صندوق_") + QString::number(close.number);
     return lead + QLatin1Char('_') + store::file_stamp(now);

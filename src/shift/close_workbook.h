@@ -14,8 +14,8 @@ namespace shift {
 workbook::WorkbookWriter close_workbook(const DayClose& close, const ShiftFigures& figures,
                                         bool interim, const QString& cafe_name);
 
-// The suggested file name, "بستن_صندوق_{number}_{YYYYMMDD_HHMMSS}", or "گزارش_میانی_..." for the X report.
-QString close_workbook_name(const DayClose& close, bool interim,
-                            const store::LocalDateTime& now);
+// The suggested file name, "بستن_صندوق_{number}_{YYYYMMDD_HHMMSS}", or "گزارش_میانی_..." for the X
+// report.
+QString close_workbook_name(const DayClose& close, bool interim, const store::LocalDateTime& now);
 
 }  // namespace shift

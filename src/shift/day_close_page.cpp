@@ -12,6 +12,7 @@
 #include "store/typed_number.h"
 #include "ui/bidi_text.h"
 #include "ui/excel_file.h"
+#include "ui/keyboard.h"
 #include "ui/screen_layout.h"
 #include "workbook/workbook_error.h"
 
@@ -87,7 +88,8 @@ DayClosePage::DayClosePage(ui::Context& context, printing::Printers& printers, Q
     columns->addWidget(create_lists(), 2);
     layout->addLayout(columns, 1);
     layout->addWidget(create_button_row());
-    m_counted->setFocus();
+    // What the cashier types first is the cash counted.
+    ui::focus_when_first_shown(m_counted);
     reload_figures();
 }
 
@@ -149,6 +151,9 @@ QWidget* DayClosePage::create_figures_box() {
         auto* edit = new QLineEdit;
         edit->setObjectName(name);
         edit->setMaxLength(15);
+        edit->setMaximumWidth(220);
+        // Amounts stand at the right end of their entries, where the labels lead the eye.
+        edit->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
         return edit;
     };
     add(QStringLiteral("شماره بستن:"), m_number = value_label(QStringLiteral("close_number")));
@@ -186,12 +191,12 @@ QWidget* DayClosePage::create_lists() {
     auto* lists = new QWidget;
     auto* layout = new QVBoxLayout(lists);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_cashiers = list_tree(QStringLiteral("cashier_sales_tree"),
-                           {QStringLiteral("کاربر"), QStringLiteral("تعداد"),
-                            QStringLiteral("مبلغ")});
+    m_cashiers =
+        list_tree(QStringLiteral("cashier_sales_tree"),
+                  {QStringLiteral("کاربر"), QStringLiteral("تعداد"), QStringLiteral("مبلغ")});
     m_changes = list_tree(QStringLiteral("shift_changes_tree"),
-                          {QStringLiteral("نوع"), QStringLiteral("فاکتور"),
-                           QStringLiteral("مبلغ"), QStringLiteral("دلیل")});
+                          {QStringLiteral("نوع"), QStringLiteral("فاکتور"), QStringLiteral("مبلغ"),
+                           QStringLiteral("دلیل")});
     for (QTreeWidget* tree : {m_cashiers, m_changes}) tree->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(boxed(QStringLiteral("فروش به تفکیک کاربر"), m_cashiers), 1);
     layout->addWidget(boxed(QStringLiteral("ویرایش و بازگشت این نوبت"), m_changes), 1);
@@ -201,11 +206,11 @@ QWidget* DayClosePage::create_lists() {
 QWidget* DayClosePage::create_button_row() {
     auto* close = ui::connected_button(QStringLiteral("بستن"), this, &DayClosePage::close_day);
     close->setObjectName(QStringLiteral("close_day_button"));
-    auto* interim = ui::connected_button(kInterimReportText, this,
-                                         &DayClosePage::print_interim_report);
+    auto* interim =
+        ui::connected_button(kInterimReportText, this, &DayClosePage::print_interim_report);
     interim->setObjectName(QStringLiteral("interim_report_button"));
-    auto* excel = ui::connected_button(QStringLiteral("📊 خروجی Excel"), this,
-                                       &DayClosePage::export_to_excel);
+    auto* excel =
+        ui::connected_button(QStringLiteral("📊 خروجی Excel"), this, &DayClosePage::export_to_excel);
     m_buttons = {close, interim, excel};
     return ui::centred_button_row({close, interim, excel});
 }
@@ -249,24 +254,25 @@ void DayClosePage::show_figures() {
     m_card_sales->setText(amount_text(m_figures.sales.card));
     m_cash_refunds->setText(amount_text(m_figures.refunds.cash));
     m_card_refunds->setText(amount_text(m_figures.refunds.card));
-    m_notice->setText(m_figures.counted_as_cash == 0
-                          ? QString()
-                          : QStringLiteral("%1 فاکتور بدون پرداخت ثبت‌شده یا با پرداخت "
-                                           "ناهمخوان، با مبلغ کل نقدی حساب شده است.")
-                                .arg(m_figures.counted_as_cash));
+    m_notice->setText(
+        m_figures.counted_as_cash == 0
+            ? QString()
+            : QStringLiteral(
+                  "%1 فاکتور بدون پرداخت ثبت‌شده یا با پرداخت "
+                  "ناهمخوان، با مبلغ کل نقدی حساب شده است.")
+                  .arg(m_figures.counted_as_cash));
     m_notice->setVisible(m_figures.counted_as_cash > 0);
     m_cashiers->clear();
     for (const CashierSales& cashier : m_figures.cashiers) {
-        new QTreeWidgetItem(m_cashiers, {ui::isolate_auto(cashier.username),
-                                         QString::number(cashier.invoice_count),
-                                         ui::isolate_auto(store::group_whole(cashier.amount))});
+        new QTreeWidgetItem(
+            m_cashiers, {ui::isolate_auto(cashier.username), QString::number(cashier.invoice_count),
+                         ui::isolate_auto(store::group_whole(cashier.amount))});
     }
     m_changes->clear();
     for (const RecordedChange& change : m_figures.changes) {
-        new QTreeWidgetItem(m_changes, {change_kind_text(change.kind),
-                                        ui::isolate_auto(change.invoice_number),
-                                        ui::isolate_auto(signed_amount(change.drawer.total())),
-                                        change.reason});
+        new QTreeWidgetItem(
+            m_changes, {change_kind_text(change.kind), ui::isolate_auto(change.invoice_number),
+                        ui::isolate_auto(signed_amount(change.drawer.total())), change.reason});
     }
     update_expected();
 }
@@ -284,9 +290,9 @@ void DayClosePage::update_expected() {
     }
     const double difference = *counted - expected;
     const QString word = difference_word(difference);
-    m_difference->setText(word.isEmpty() ? QStringLiteral("0")
-                                         : word + QLatin1Char(' ') +
-                                               amount_text(std::abs(difference)));
+    m_difference->setText(word.isEmpty()
+                              ? QStringLiteral("0")
+                              : word + QLatin1Char(' ') + amount_text(std::abs(difference)));
     const QString colour = difference_colour(difference);
     m_difference->setStyleSheet(colour.isEmpty() ? QString()
                                                  : QStringLiteral("color: %1;").arg(colour));
@@ -316,8 +322,8 @@ std::optional<CloseInput> DayClosePage::typed_input(bool counted_required) {
 }
 
 DayClose DayClosePage::preview(const CloseInput& input) const {
-    return preview_close(m_figures, input, m_context.session.current_user.value_or(
-                                               store::CurrentUser{}),
+    return preview_close(m_figures, input,
+                         m_context.session.current_user.value_or(store::CurrentUser{}),
                          m_context.clock);
 }
 
@@ -368,11 +374,10 @@ void DayClosePage::print_interim_report() {
     const std::optional<CloseInput> input = typed_input(false);
     if (!input) return;
     const DayClose close = preview(*input);
-    printing::show_print_dialog(
-        m_context, m_printers,
-        close_receipt_text(CloseReceiptKind::Interim, close, m_figures,
-                           m_context.session.cafe_settings),
-        close_document_name(CloseReceiptKind::Interim, close));
+    printing::show_print_dialog(m_context, m_printers,
+                                close_receipt_text(CloseReceiptKind::Interim, close, m_figures,
+                                                   m_context.session.cafe_settings),
+                                close_document_name(CloseReceiptKind::Interim, close));
 }
 
 void DayClosePage::export_to_excel() {
