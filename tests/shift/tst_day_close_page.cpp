@@ -232,6 +232,7 @@ class DayClosePageTest : public QObject {
         s.page->close_day();
         QTRY_VERIFY(s.page->last_close().has_value());
         QVERIFY(s.print_from_dialog());
+        QTRY_VERIFY(!s.page->busy());
         const QString path = s.env.temp_path(QStringLiteral("close.xlsx"));
         s.env.dialogs.queue_path(path);
         s.page->export_to_excel();
