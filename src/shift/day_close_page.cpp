@@ -142,9 +142,11 @@ QWidget* DayClosePage::create_figures_box() {
         grid->addWidget(value, row, 1);
         ++row;
     };
+    // Values stand beside their labels, at the right end of their column.
     const auto value_label = [](const QString& name) {
         auto* label = new QLabel;
         label->setObjectName(name);
+        label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
         return label;
     };
     const auto amount_edit = [](const QString& name) {
