@@ -178,6 +178,15 @@ class DayClosePageTest : public QObject {
         QCOMPARE(s.text_of("cash_sales"), QStringLiteral("0 تومان"));
     }
 
+    void tab_walks_the_entries_then_the_buttons() {
+        Screen s;
+        QVERIFY(s.open());
+        const QList<QWidget*> visited = test_support::tab_sequence(s.edit("float_edit"), 6);
+        QCOMPARE(test_support::names_of(visited),
+                 (QStringList{"counted_edit", "taken_out_edit", "note_edit", "بستن",
+                              shift::kInterimReportText, "📊 خروجی Excel"}));
+    }
+
     void interim_report_prints_without_closing() {
         Screen s;
         sell(s.env, 64000, 16000, s.env.admin_id());
