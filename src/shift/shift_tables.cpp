@@ -145,9 +145,13 @@ const QStringList kPostgresStatements = {
     QStringLiteral(
         "CREATE OR REPLACE FUNCTION cafe_rows_kept() RETURNS trigger LANGUAGE plpgsql AS "
         "$$ BEGIN RAISE EXCEPTION '% rows are never changed or deleted', TG_TABLE_NAME; END $$"),
-    QStringLiteral("CREATE OR REPLACE TRIGGER invoice_changes_kept BEFORE UPDATE OR DELETE ON "
+    // Dropped and made again rather than CREATE OR REPLACE TRIGGER, which servers before 14
+    // lack.
+    QStringLiteral("DROP TRIGGER IF EXISTS invoice_changes_kept ON invoice_changes"),
+    QStringLiteral("CREATE TRIGGER invoice_changes_kept BEFORE UPDATE OR DELETE ON "
                    "invoice_changes FOR EACH ROW EXECUTE FUNCTION cafe_rows_kept()"),
-    QStringLiteral("CREATE OR REPLACE TRIGGER day_closes_kept BEFORE UPDATE OR DELETE ON "
+    QStringLiteral("DROP TRIGGER IF EXISTS day_closes_kept ON day_closes"),
+    QStringLiteral("CREATE TRIGGER day_closes_kept BEFORE UPDATE OR DELETE ON "
                    "day_closes FOR EACH ROW EXECUTE FUNCTION cafe_rows_kept()"),
 };
 

@@ -5,6 +5,7 @@
 #include "shift/sale_changes.h"
 #include "shift/shift_fixture.h"
 #include "shift/shift_tables.h"
+#include "store/dialect.h"
 #include "store/sql.h"
 #include "support/test_environment.h"
 
@@ -93,6 +94,7 @@ class DayCloseTest : public QObject {
     void closes_and_changes_are_never_rewritten();
     void an_older_file_counts_its_sales_as_cash_and_keeps_its_tables();
     void refund_is_checked_and_written_once();
+    void tables_join_a_payments_table_made_before();
 };
 
 // Each step: "sell CASH CARD", "unpaid TOTAL", "close COUNTED TAKEN", "refund N",
@@ -379,6 +381,31 @@ void DayCloseTest::refund_is_checked_and_written_once() {
     QCOMPARE(env.value(QStringLiteral("SELECT total_amount FROM invoices WHERE id = ?"), {invoice})
                  .toDouble(),
              10000.0);
+}
+
+void DayCloseTest::tables_join_a_payments_table_made_before() {
+    TestEnvironment env;
+    env.log_in_admin();
+    // The sale screens may have made the payments table already, with rows in it.
+    store::run_unprepared(
+        env.db,
+        QStringLiteral(
+            "CREATE TABLE invoice_payments (id INTEGER PRIMARY KEY, invoice_id INTEGER NOT NULL, "
+            "till INTEGER NOT NULL DEFAULT 0, method TEXT NOT NULL, amount REAL NOT NULL, "
+            "received REAL)"));
+    const qint64 invoice = sell(env, 0, 0, env.admin_id(), 0, false);
+    env.sql(QStringLiteral("UPDATE invoices SET total_amount = 3000 WHERE id = ?"), {invoice});
+    env.sql(QStringLiteral("INSERT INTO invoice_payments (id, invoice_id, till, method, amount) "
+                           "VALUES (1, ?, 0, 'card', 3000)"),
+            {invoice});
+    QVERIFY(!shift::shift_tables_exist(env.db));
+    shift::ensure_shift_tables(env.db);
+    shift::ensure_shift_tables(env.db);
+    QVERIFY(shift::shift_tables_exist(env.db));
+    const store::Dialect& dialect = store::Dialect::of(env.db);
+    for (const QString index : {"idx_invoice_payments_till", "idx_invoice_changes_till"})
+        QVERIFY2(dialect.has_index(env.db, index), qPrintable(index));
+    QCOMPARE(shift::read_open_shift(env.db, 0).sales.card, 3000.0);
 }
 
 QTEST_MAIN(DayCloseTest)
