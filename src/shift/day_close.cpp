@@ -4,6 +4,7 @@
 
 #include "shift/shift_bounds.h"
 #include "shift/shift_tables.h"
+#include "store/dialect.h"
 #include "store/local_time.h"
 #include "store/sql.h"
 #include "store/stored_user.h"
@@ -282,7 +283,13 @@ std::variant<QString, WrittenClose> close_shift(const QSqlDatabase& db,
     written.figures = read_open_shift(db, input.till);
     if (written.figures.empty()) return kNothingToClose;
     written.close = preview_close(written.figures, input, *user, clock);
-    written.close.id = insert_close(db, written.close, written.figures, *user);
+    try {
+        written.close.id = insert_close(db, written.close, written.figures, *user);
+    } catch (const store::SqlError& failure) {
+        if (store::Dialect::of(db).classify(failure) == store::ErrorKind::UniqueViolation)
+            return kClosedElsewhere;
+        throw;
+    }
     transaction.commit();
     return written;
 }

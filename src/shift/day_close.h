@@ -17,6 +17,9 @@ namespace shift {
 inline const QString kNothingToClose = QStringLiteral("از آخرین بستن صندوق فروشی ثبت نشده است");
 inline const QString kOtherTillAdminsOnly = QStringLiteral(
     "فقط مدیر سیستم می‌تواند صندوق دیگری را ببندد");
+inline const QString kClosedElsewhere = QStringLiteral(
+    "این صندوق هم‌زمان در جای دیگری بسته شد؛ ارقام را دوباره "
+    "ببینید");
 inline const QString kNegativeAmount =
     QStringLiteral("مبلغ نمی‌تواند منفی باشد");
 inline const QString kTakenOutTooMuch = QStringLiteral("مبلغ برداشت بیشتر از موجودی شمارش شده است");
@@ -87,7 +90,9 @@ DayClose preview_close(const ShiftFigures& figures, const CloseInput& input,
                        const store::CurrentUser& user, const store::Clock& clock);
 
 // Reads the open shift again and writes its close in one transaction, numbered after the
-// highest close of the till. Any user closes the session's till, administrators any till.
+// highest close of the till. Any user closes the session's till, administrators any till. A
+// close of the same till written meanwhile by another copy takes the number first; this one is
+// then refused with kClosedElsewhere.
 // Returns the refusal, or the close with the figures it was made from. Throws SqlError, with
 // nothing written.
 struct WrittenClose {

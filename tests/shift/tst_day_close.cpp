@@ -15,6 +15,10 @@
 #include <QTest>
 
 using shift_test::sell;
+
+namespace {
+bool env_engine_is_server() { return test_support::test_engine() == store::Engine::Postgres; }
+}  // namespace
 using test_support::TestEnvironment;
 
 namespace {
@@ -90,6 +94,7 @@ class DayCloseTest : public QObject {
     void closes_in_one_second_are_numbered_apart();
     void numbers_continue_per_till_from_the_highest();
     void another_till_is_closed_by_administrators_only();
+    void a_close_made_meanwhile_elsewhere_is_told();
     void typed_amounts_are_checked();
     void closes_and_changes_are_never_rewritten();
     void an_older_file_counts_its_sales_as_cash_and_keeps_its_tables();
@@ -279,6 +284,26 @@ void DayCloseTest::another_till_is_closed_by_administrators_only() {
     input.counted_cash = 800;
     QVERIFY(std::holds_alternative<shift::WrittenClose>(
         shift::close_shift(env.db, env.session.current_user, 0, env.clock, input)));
+}
+
+void DayCloseTest::a_close_made_meanwhile_elsewhere_is_told() {
+    if (env_engine_is_server()) QSKIP("the stand-in for the other copy is an SQLite trigger");
+    TestEnvironment env;
+    env.log_in_admin();
+    sell(env, 1000, 0, env.admin_id());
+    // Another copy's close of the same till lands between the reading and the writing.
+    env.sql(QStringLiteral(
+        "CREATE TRIGGER other_copy BEFORE INSERT ON day_closes WHEN NEW.note = '' BEGIN "
+        "INSERT INTO day_closes (till, number, closed_at, username, opening_float, cash_sales, "
+        "card_sales, cash_refunds, card_refunds, expected_cash, counted_cash, taken_out, "
+        "difference, note, last_payment_id, last_invoice_id, last_change_id) VALUES (NEW.till, "
+        "NEW.number, NEW.closed_at, 'other', 0, 0, 0, 0, 0, 0, 0, 0, 0, 'elsewhere', 0, 0, 0); "
+        "END"));
+    shift::CloseInput input;
+    input.counted_cash = 1000;
+    const auto outcome = shift::close_shift(env.db, env.session.current_user, 0, env.clock, input);
+    QCOMPARE(std::get<QString>(outcome), shift::kClosedElsewhere);
+    QCOMPARE(env.count(QStringLiteral("day_closes")), 0);
 }
 
 void DayCloseTest::typed_amounts_are_checked() {
