@@ -417,7 +417,7 @@ QVariant InvoiceListModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(kCellAlignment);
     if (role == Qt::ForegroundRole || role == Qt::ToolTipRole) {
         const ListedInvoice* invoice = invoice_at(index.row());
-        const QString reason = invoice ? refund_reason(invoice->id) : QString();
+        const QString reason = invoice ? refund_reason(index.row(), invoice->id) : QString();
         if (reason.isEmpty()) return {};
         if (role == Qt::ToolTipRole) return reason;
         return QBrush(kRefundedText);
@@ -425,17 +425,25 @@ QVariant InvoiceListModel::data(const QModelIndex& index, int role) const {
     return {};
 }
 
-QString InvoiceListModel::refund_reason(qint64 invoice_id) const {
+QString InvoiceListModel::refund_reason(int row, qint64 invoice_id) const {
     const auto known = m_refund_reasons.constFind(invoice_id);
     if (known != m_refund_reasons.constEnd()) return *known;
-    QString reason;
-    try {
-        reason = shift::refund_reasons(m_records.database(), {invoice_id}).value(invoice_id);
-    } catch (const store::SqlError&) {
-        // The row is drawn as any other; its details still show the refund.
+    // Read for the rows of the page in one statement: the view asks for them together.
+    QList<qint64> ids{invoice_id};
+    const auto held = m_pages.constFind(row / m_page_rows);
+    if (held != m_pages.cend()) {
+        for (const ListedInvoice& listed : *held) {
+            if (listed.id != invoice_id && !m_refund_reasons.contains(listed.id)) ids << listed.id;
+        }
     }
-    m_refund_reasons.insert(invoice_id, reason);
-    return reason;
+    QHash<qint64, QString> reasons;
+    try {
+        reasons = shift::refund_reasons(m_records.database(), ids);
+    } catch (const store::SqlError&) {
+        // The rows are drawn as any other; their details still show the refund.
+    }
+    for (const qint64 id : ids) m_refund_reasons.insert(id, reasons.value(id));
+    return reasons.value(invoice_id);
 }
 
 void InvoiceListModel::forget_refunds() {

@@ -107,8 +107,9 @@ class InvoiceListModel : public QAbstractTableModel {
     void hold_page(int page, QList<ListedInvoice> rows) const;
     // A cell's text, made when the view asks for it: only the rows in sight are ever formatted.
     QString cell_text(const ListedInvoice& invoice, int column) const;
-    // The reason the invoice was refunded, or an empty text; read when its row is first drawn.
-    QString refund_reason(qint64 invoice_id) const;
+    // The reason the invoice of the row was refunded, or an empty text; read with its page's
+    // when the row is first drawn.
+    QString refund_reason(int row, qint64 invoice_id) const;
 
     InvoiceRecords m_records;
     int m_page_rows;
