@@ -18,7 +18,8 @@ inline const QString kNothingToClose = QStringLiteral("از آخرین بستن 
 inline const QString kOtherTillAdminsOnly = QStringLiteral(
     "فقط مدیر سیستم می‌تواند صندوق دیگری را ببندد");
 inline const QString kClosedElsewhere = QStringLiteral(
-    "این صندوق هم‌زمان در جای دیگری بسته شد؛ ارقام را دوباره "
+    "این صندوق هم‌زمان در جای دیگری بسته شد؛ ارقام را "
+    "دوباره "
     "ببینید");
 inline const QString kNegativeAmount =
     QStringLiteral("مبلغ نمی‌تواند منفی باشد");
