@@ -154,12 +154,13 @@ QWidget* InvoiceDetailsDialog::create_history_box() {
     m_history = new QTreeWidget;
     m_history->setObjectName(QStringLiteral("details_history_tree"));
     // Placed from the left: the date stands at the right end, where a reader starts.
-    sales::set_line_columns(m_history, {{QStringLiteral("دلیل"), 200},
-                                        {QStringLiteral("مبلغ بعد"), 100},
-                                        {QStringLiteral("مبلغ قبل"), 100},
-                                        {QStringLiteral("کاربر"), 100},
-                                        {QStringLiteral("نوع"), 70},
-                                        {QStringLiteral("تاریخ"), 140}});
+    sales::set_line_columns(m_history, {{QStringLiteral("دلیل"), 140},
+                                        {QStringLiteral("صندوق"), 150},
+                                        {QStringLiteral("مبلغ بعد"), 90},
+                                        {QStringLiteral("مبلغ قبل"), 90},
+                                        {QStringLiteral("کاربر"), 90},
+                                        {QStringLiteral("نوع"), 60},
+                                        {QStringLiteral("تاریخ"), 125}});
     m_history->setMaximumHeight(100);
     m_history->setMinimumHeight(60);
     layout->addWidget(m_history);
@@ -171,11 +172,12 @@ void InvoiceDetailsDialog::fill_history() {
     m_history->clear();
     for (const shift::RecordedChange& change : m_changes) {
         auto* item = new QTreeWidgetItem(m_history);
-        item->setText(5, ui::isolate_auto(shift::jalali_moment(change.changed_at)));
-        item->setText(4, shift::change_kind_text(change.kind));
-        item->setText(3, ui::isolate_auto(change.username));
-        item->setText(2, ui::isolate_auto(store::group_whole(change.total_before)));
-        item->setText(1, ui::isolate_auto(store::group_whole(change.total_after)));
+        item->setText(6, ui::isolate_auto(shift::jalali_moment(change.changed_at)));
+        item->setText(5, shift::change_kind_text(change.kind));
+        item->setText(4, ui::isolate_auto(change.username));
+        item->setText(3, ui::isolate_auto(store::group_whole(change.total_before)));
+        item->setText(2, ui::isolate_auto(store::group_whole(change.total_after)));
+        item->setText(1, shift::drawer_text(change.drawer));
         item->setText(0, change.reason);
     }
     m_history_box->setVisible(!m_changes.isEmpty());

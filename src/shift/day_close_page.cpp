@@ -272,9 +272,9 @@ void DayClosePage::show_figures() {
     }
     m_changes->clear();
     for (const RecordedChange& change : m_figures.changes) {
-        new QTreeWidgetItem(
-            m_changes, {change_kind_text(change.kind), ui::isolate_auto(change.invoice_number),
-                        ui::isolate_auto(signed_amount(change.drawer.total())), change.reason});
+        new QTreeWidgetItem(m_changes,
+                            {change_kind_text(change.kind), ui::isolate_auto(change.invoice_number),
+                             drawer_text(change.drawer), change.reason});
     }
     update_expected();
 }

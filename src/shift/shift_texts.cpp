@@ -4,11 +4,13 @@
 
 #include "shift/day_close.h"
 #include "shift/sale_changes.h"
+#include "store/bidi_text.h"
 #include "store/date_text.h"
 #include "store/jalali.h"
 #include "store/local_time.h"
 #include "store/number_text.h"
 
+#include <QStringList>
 #include <cmath>
 
 namespace shift {
@@ -30,6 +32,16 @@ QString signed_amount(double amount) {
     const QString whole = store::group_whole(std::abs(amount));
     if (std::abs(amount) < 1) return QStringLiteral("0");
     return (amount < 0 ? QStringLiteral("-") : QStringLiteral("+")) + whole;
+}
+
+QString drawer_text(const MethodAmounts& drawer) {
+    QStringList parts;
+    // Each signed amount is isolated, so that its sign stays at its left inside the Persian text.
+    if (std::abs(drawer.cash) >= 1)
+        parts << QStringLiteral("نقدی ") + store::left_to_right(signed_amount(drawer.cash));
+    if (std::abs(drawer.card) >= 1)
+        parts << QStringLiteral("کارت ") + store::left_to_right(signed_amount(drawer.card));
+    return parts.isEmpty() ? QStringLiteral("-") : parts.join(QStringLiteral("، "));
 }
 
 QString difference_colour(double difference) {

@@ -488,7 +488,10 @@ class TestInvoicesPage : public QObject {
         auto* history = details->findChild<QTreeWidget*>("details_history_tree");
         QVERIFY(history->isVisibleTo(details));
         QCOMPARE(history->topLevelItemCount(), 1);
-        QCOMPARE(history->topLevelItem(0)->text(4), QStringLiteral("بازگشت"));
+        QCOMPARE(history->topLevelItem(0)->text(5), QStringLiteral("بازگشت"));
+        // An invoice without payment rows was paid in cash: the refund pays its total back so.
+        QCOMPARE(history->topLevelItem(0)->text(1),
+                 QStringLiteral("نقدی ") + ui::left_to_right(QStringLiteral("-80,000")));
         QCOMPARE(history->topLevelItem(0)->text(0), QStringLiteral("مشتری پشیمان شد"));
         QVERIFY(!refund->isVisibleTo(details));
         QVERIFY(test_support::wait_until_drawn_steady(details));
