@@ -7,7 +7,7 @@
 #include "records/invoice_records.h"
 #include "records/invoice_workbook.h"
 #include "sales/after_save.h"
-#include "sales/table_columns.h"
+#include "sales/line_table.h"
 #include "shift/refund_dialog.h"
 #include "shift/shift_texts.h"
 #include "store/number_text.h"
@@ -15,6 +15,7 @@
 #include "ui/bidi_text.h"
 #include "ui/excel_file.h"
 #include "ui/screen_layout.h"
+#include "ui/table_columns.h"
 #include "ui/window_placement.h"
 
 #include <QGroupBox>
@@ -117,10 +118,10 @@ QWidget* InvoiceDetailsDialog::create_items_box() {
     layout->setContentsMargins(10, 10, 10, 10);
     auto* tree = new QTreeWidget;
     tree->setObjectName(QStringLiteral("details_items_tree"));
-    sales::set_line_columns(tree, {{QStringLiteral("محصول"), 300},
-                                   {QStringLiteral("تعداد"), 80},
-                                   {QStringLiteral("قیمت واحد"), 120},
-                                   {QStringLiteral("قیمت کل"), 120}});
+    ui::set_table_columns(tree, {{QStringLiteral("محصول"), 300},
+                                 {QStringLiteral("تعداد"), 80},
+                                 {QStringLiteral("قیمت واحد"), 120},
+                                 {QStringLiteral("قیمت کل"), 120}});
     sales::fill_line_rows(tree, m_items);
     layout->addWidget(tree);
     return box;
@@ -154,13 +155,13 @@ QWidget* InvoiceDetailsDialog::create_history_box() {
     m_history = new QTreeWidget;
     m_history->setObjectName(QStringLiteral("details_history_tree"));
     // Placed from the left: the date stands at the right end, where a reader starts.
-    sales::set_line_columns(m_history, {{QStringLiteral("دلیل"), 140},
-                                        {QStringLiteral("صندوق"), 150},
-                                        {QStringLiteral("مبلغ بعد"), 90},
-                                        {QStringLiteral("مبلغ قبل"), 90},
-                                        {QStringLiteral("کاربر"), 90},
-                                        {QStringLiteral("نوع"), 60},
-                                        {QStringLiteral("تاریخ"), 125}});
+    ui::set_table_columns(m_history, {{QStringLiteral("دلیل"), 140},
+                                      {QStringLiteral("صندوق"), 150},
+                                      {QStringLiteral("مبلغ بعد"), 90},
+                                      {QStringLiteral("مبلغ قبل"), 90},
+                                      {QStringLiteral("کاربر"), 90},
+                                      {QStringLiteral("نوع"), 60},
+                                      {QStringLiteral("تاریخ"), 125}});
     m_history->setMaximumHeight(100);
     m_history->setMinimumHeight(60);
     layout->addWidget(m_history);
@@ -169,17 +170,15 @@ QWidget* InvoiceDetailsDialog::create_history_box() {
 }
 
 void InvoiceDetailsDialog::fill_history() {
-    m_history->clear();
+    QList<QStringList> rows;
     for (const shift::RecordedChange& change : m_changes) {
-        auto* item = new QTreeWidgetItem(m_history);
-        item->setText(6, ui::isolate_auto(shift::jalali_moment(change.changed_at)));
-        item->setText(5, shift::change_kind_text(change.kind));
-        item->setText(4, ui::isolate_auto(change.username));
-        item->setText(3, ui::isolate_auto(store::group_whole(change.total_before)));
-        item->setText(2, ui::isolate_auto(store::group_whole(change.total_after)));
-        item->setText(1, shift::drawer_text(change.drawer));
-        item->setText(0, change.reason);
+        rows.append({change.reason, shift::drawer_text(change.drawer),
+                     ui::isolate_auto(store::group_whole(change.total_after)),
+                     ui::isolate_auto(store::group_whole(change.total_before)),
+                     ui::isolate_auto(change.username), shift::change_kind_text(change.kind),
+                     ui::isolate_auto(shift::jalali_moment(change.changed_at))});
     }
+    ui::fill_rows(m_history, rows);
     m_history_box->setVisible(!m_changes.isEmpty());
 }
 

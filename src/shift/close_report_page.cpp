@@ -11,16 +11,17 @@
 #include "ui/excel_file.h"
 #include "ui/keyboard.h"
 #include "ui/screen_layout.h"
+#include "ui/table_columns.h"
 #include "workbook/workbook_error.h"
 #include "workbook/workbook_writer.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace shift {
@@ -31,6 +32,14 @@ const QStringList kHeadings{QStringLiteral("شماره"),         QStringLiteral
                             QStringLiteral("فروش نقدی"),     QStringLiteral("فروش کارتی"),
                             QStringLiteral("بازگشت"),        QStringLiteral("نقد مورد انتظار"),
                             QStringLiteral("نقد شمارش شده"), QStringLiteral("اختلاف")};
+
+// The table lists the columns from the left: the headings' reading order turned round, so the
+// close's number stands at the right end, where a reader starts.
+template <typename T>
+QList<T> from_the_left(QList<T> reading_order) {
+    std::reverse(reading_order.begin(), reading_order.end());
+    return reading_order;
+}
 
 QString difference_text(double difference) {
     const QString word = difference_word(difference);
@@ -73,9 +82,9 @@ CloseReportPage::CloseReportPage(ui::Context& context, QWidget* parent)
 
     m_table = new QTreeWidget;
     m_table->setObjectName(QStringLiteral("closes_table"));
-    m_table->setRootIsDecorated(false);
-    m_table->setHeaderLabels(kHeadings);
-    m_table->header()->setStretchLastSection(true);
+    QList<ui::TableColumn> columns;
+    for (const QString& heading : kHeadings) columns.append({heading, 95});
+    ui::set_table_columns(m_table, from_the_left(columns));
     layout->addWidget(m_table, 1);
     m_summary = new QLabel;
     m_summary->setObjectName(QStringLiteral("summary_label"));
@@ -102,26 +111,30 @@ void CloseReportPage::generate_report() {
                                 QStringLiteral("خطا در تولید گزارش: ") + failure.text());
         return;
     }
-    m_table->clear();
+    QList<QStringList> rows;
     double differences = 0.0;
     for (const DayClose& close : m_closes) {
-        auto* item = new QTreeWidgetItem(
-            m_table,
-            {QString::number(close.number), QString::number(close.till),
-             ui::isolate_auto(jalali_moment(close.closed_at)), ui::isolate_auto(close.username),
-             ui::isolate_auto(store::group_whole(close.sales.cash)),
-             ui::isolate_auto(store::group_whole(close.sales.card)),
-             ui::isolate_auto(store::group_whole(close.refunds.total())),
-             ui::isolate_auto(store::group_whole(close.expected_cash)),
-             ui::isolate_auto(store::group_whole(close.counted_cash)),
-             difference_text(close.difference)});
-        const QString colour = difference_colour(close.difference);
-        if (!colour.isEmpty()) item->setForeground(kHeadings.size() - 1, QColor(colour));
-        if (!close.note.isEmpty()) {
-            for (int column = 0; column < kHeadings.size(); ++column)
-                item->setToolTip(column, close.note);
-        }
+        rows.append(from_the_left(QStringList{
+            QString::number(close.number), QString::number(close.till),
+            ui::isolate_auto(jalali_moment(close.closed_at)), ui::isolate_auto(close.username),
+            ui::isolate_auto(store::group_whole(close.sales.cash)),
+            ui::isolate_auto(store::group_whole(close.sales.card)),
+            ui::isolate_auto(store::group_whole(close.refunds.total())),
+            ui::isolate_auto(store::group_whole(close.expected_cash)),
+            ui::isolate_auto(store::group_whole(close.counted_cash)),
+            difference_text(close.difference)}));
         differences += close.difference;
+    }
+    ui::fill_rows(m_table, rows);
+    // The difference (the leftmost column) in its colour, the note as every cell's tooltip.
+    for (int row = 0; row < m_closes.size(); ++row) {
+        const DayClose& close = m_closes.at(row);
+        QTreeWidgetItem* item = m_table->topLevelItem(row);
+        const QString colour = difference_colour(close.difference);
+        if (!colour.isEmpty()) item->setForeground(0, QColor(colour));
+        if (close.note.isEmpty()) continue;
+        for (int column = 0; column < kHeadings.size(); ++column)
+            item->setToolTip(column, close.note);
     }
     m_summary->setText(QStringLiteral("تعداد بستن‌ها: %1  |  جمع اختلاف: %2")
                            .arg(m_closes.size())

@@ -14,13 +14,13 @@
 #include "ui/excel_file.h"
 #include "ui/keyboard.h"
 #include "ui/screen_layout.h"
+#include "ui/table_columns.h"
 #include "workbook/workbook_error.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -52,13 +52,13 @@ std::optional<double> typed_amount(const QString& text, bool& ok) {
     return static_cast<double>(*value);
 }
 
-QTreeWidget* list_tree(const QString& name, const QStringList& headings) {
+// A read-only table of the screen, its first column at the left as in the program's tables.
+QTreeWidget* list_tree(const QString& name, const QList<ui::TableColumn>& columns) {
     auto* tree = new QTreeWidget;
     tree->setObjectName(name);
-    tree->setRootIsDecorated(false);
-    tree->setHeaderLabels(headings);
-    tree->header()->setStretchLastSection(true);
+    ui::set_table_columns(tree, columns);
     tree->setSelectionMode(QAbstractItemView::NoSelection);
+    tree->setFocusPolicy(Qt::NoFocus);
     return tree;
 }
 
@@ -193,13 +193,13 @@ QWidget* DayClosePage::create_lists() {
     auto* lists = new QWidget;
     auto* layout = new QVBoxLayout(lists);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_cashiers =
-        list_tree(QStringLiteral("cashier_sales_tree"),
-                  {QStringLiteral("کاربر"), QStringLiteral("تعداد"), QStringLiteral("مبلغ")});
-    m_changes = list_tree(QStringLiteral("shift_changes_tree"),
-                          {QStringLiteral("نوع"), QStringLiteral("فاکتور"), QStringLiteral("مبلغ"),
-                           QStringLiteral("دلیل")});
-    for (QTreeWidget* tree : {m_cashiers, m_changes}) tree->setFocusPolicy(Qt::NoFocus);
+    m_cashiers = list_tree(QStringLiteral("cashier_sales_tree"), {{QStringLiteral("مبلغ"), 140},
+                                                                  {QStringLiteral("تعداد"), 70},
+                                                                  {QStringLiteral("کاربر"), 140}});
+    m_changes = list_tree(QStringLiteral("shift_changes_tree"), {{QStringLiteral("دلیل"), 120},
+                                                                 {QStringLiteral("صندوق"), 130},
+                                                                 {QStringLiteral("فاکتور"), 110},
+                                                                 {QStringLiteral("نوع"), 60}});
     layout->addWidget(boxed(QStringLiteral("فروش به تفکیک کاربر"), m_cashiers), 1);
     layout->addWidget(boxed(QStringLiteral("ویرایش و بازگشت این نوبت"), m_changes), 1);
     return lists;
@@ -264,18 +264,19 @@ void DayClosePage::show_figures() {
                   "ناهمخوان، با مبلغ کل نقدی حساب شده است.")
                   .arg(m_figures.counted_as_cash));
     m_notice->setVisible(m_figures.counted_as_cash > 0);
-    m_cashiers->clear();
+    QList<QStringList> cashiers;
     for (const CashierSales& cashier : m_figures.cashiers) {
-        new QTreeWidgetItem(
-            m_cashiers, {ui::isolate_auto(cashier.username), QString::number(cashier.invoice_count),
-                         ui::isolate_auto(store::group_whole(cashier.amount))});
+        cashiers.append({ui::isolate_auto(store::group_whole(cashier.amount)),
+                         QString::number(cashier.invoice_count),
+                         ui::isolate_auto(cashier.username)});
     }
-    m_changes->clear();
+    ui::fill_rows(m_cashiers, cashiers);
+    QList<QStringList> changes;
     for (const RecordedChange& change : m_figures.changes) {
-        new QTreeWidgetItem(m_changes,
-                            {change_kind_text(change.kind), ui::isolate_auto(change.invoice_number),
-                             drawer_text(change.drawer), change.reason});
+        changes.append({change.reason, drawer_text(change.drawer),
+                        ui::isolate_auto(change.invoice_number), change_kind_text(change.kind)});
     }
+    ui::fill_rows(m_changes, changes);
     update_expected();
 }
 

@@ -275,8 +275,10 @@ class DayClosePageTest : public QObject {
         test_support::show_active(report);
         auto* table = report->findChild<QTreeWidget*>("closes_table");
         QCOMPARE(table->topLevelItemCount(), 1);
-        QCOMPARE(plain(table->topLevelItem(0)->text(9)), QStringLiteral("کسری 1,000"));
-        QCOMPARE(table->topLevelItem(0)->foreground(9).color(), QColor(shift::kShortageColour));
+        // Read from the right: number, till, ..., and the difference at the left end.
+        QCOMPARE(table->topLevelItem(0)->text(9), QStringLiteral("1"));
+        QCOMPARE(plain(table->topLevelItem(0)->text(0)), QStringLiteral("کسری 1,000"));
+        QCOMPARE(table->topLevelItem(0)->foreground(0).color(), QColor(shift::kShortageColour));
         test_support::save_screenshot(&s.env.main_window(), QStringLiteral("close_report_page"));
         // Another range, typed: the closes of yesterday are none.
         auto* from = report->findChild<QLineEdit*>("from_date_edit");
