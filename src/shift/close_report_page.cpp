@@ -83,7 +83,11 @@ CloseReportPage::CloseReportPage(ui::Context& context, QWidget* parent)
     m_table = new QTreeWidget;
     m_table->setObjectName(QStringLiteral("closes_table"));
     QList<ui::TableColumn> columns;
-    for (const QString& heading : kHeadings) columns.append({heading, 95});
+    for (const QString& heading : kHeadings) columns.append({heading, 100});
+    columns[0].width = columns[1].width = 60;
+    // The date and time of the close are shown whole.
+    columns[2].width = 130;
+    columns[2].fit_contents = true;
     ui::set_table_columns(m_table, from_the_left(columns));
     layout->addWidget(m_table, 1);
     m_summary = new QLabel;

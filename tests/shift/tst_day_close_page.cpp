@@ -279,6 +279,7 @@ class DayClosePageTest : public QObject {
         QCOMPARE(table->topLevelItem(0)->text(9), QStringLiteral("1"));
         QCOMPARE(plain(table->topLevelItem(0)->text(0)), QStringLiteral("کسری 1,000"));
         QCOMPARE(table->topLevelItem(0)->foreground(0).color(), QColor(shift::kShortageColour));
+        QVERIFY(test_support::wait_until_drawn_steady(report));
         test_support::save_screenshot(&s.env.main_window(), QStringLiteral("close_report_page"));
         // Another range, typed: the closes of yesterday are none.
         auto* from = report->findChild<QLineEdit*>("from_date_edit");
