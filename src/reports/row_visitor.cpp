@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The visit_rows aggregate, registered on a SQLite connection for the length of one read.
+// The visit_rows aggregate, registered on a SQLite connection for the length of one read, and
+// the choice of the engine's walk.
 #include "reports/row_visitor.h"
 
+#include "store/dialect.h"
 #include "store/sql.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <QSqlDriver>
 #include <QVariant>
+#include <QtEndian>
+#include <bit>
+#include <cstring>
 
 namespace reports {
 namespace {
@@ -26,6 +32,48 @@ void visit_step(sqlite3_context* context, int, sqlite3_value** values) {
 
 void visit_final(sqlite3_context* context) { sqlite3_result_null(context); }
 
+// A server's binary values: the walks read bigint, integer and double precision columns, in the
+// network's byte order.
+constexpr Oid kBigint = 20;
+constexpr Oid kInteger = 23;
+constexpr Oid kDouble = 701;
+
+template <typename T>
+T read_big_endian(const char* bytes) {
+    T value;
+    std::memcpy(&value, bytes, sizeof value);
+    return qFromBigEndian(value);
+}
+
+bool server_is_null(const void* result, int row, int column) {
+    return PQgetisnull(static_cast<const PGresult*>(result), row, column) != 0;
+}
+
+qint64 server_integer(const void* result, int row, int column) {
+    const auto* values = static_cast<const PGresult*>(result);
+    if (PQgetisnull(values, row, column)) return 0;
+    const char* bytes = PQgetvalue(values, row, column);
+    switch (PQftype(values, column)) {
+        case kBigint:
+            return read_big_endian<qint64>(bytes);
+        case kInteger:
+            return read_big_endian<qint32>(bytes);
+        case kDouble:
+            return static_cast<qint64>(std::bit_cast<double>(read_big_endian<quint64>(bytes)));
+        default:
+            return 0;
+    }
+}
+
+double server_real(const void* result, int row, int column) {
+    const auto* values = static_cast<const PGresult*>(result);
+    if (PQgetisnull(values, row, column)) return 0;
+    if (PQftype(values, column) == kDouble) {
+        return std::bit_cast<double>(read_big_endian<quint64>(PQgetvalue(values, row, column)));
+    }
+    return static_cast<double>(server_integer(result, row, column));
+}
+
 sqlite3* sqlite_handle(const QSqlDatabase& db) {
     const QVariant handle = db.isOpen() ? db.driver()->handle() : QVariant();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
@@ -35,14 +83,17 @@ sqlite3* sqlite_handle(const QSqlDatabase& db) {
 }  // namespace
 
 bool VisitedRow::is_null(int column) const {
+    if (m_result) return server_is_null(m_result, m_row, column);
     return sqlite3_value_type(value_at(m_values, column)) == SQLITE_NULL;
 }
 
 qint64 VisitedRow::integer(int column) const {
+    if (m_result) return server_integer(m_result, m_row, column);
     return sqlite3_value_int64(value_at(m_values, column));
 }
 
 double VisitedRow::real(int column) const {
+    if (m_result) return server_real(m_result, m_row, column);
     return sqlite3_value_double(value_at(m_values, column));
 }
 
@@ -63,7 +114,7 @@ RowVisit::~RowVisit() {
 bool RowVisit::visit(void* const* values) noexcept {
     if (m_failure) return false;
     try {
-        m_visitor(VisitedRow(values));
+        m_visitor(VisitedRow::of_file_row(values));
         return true;
     } catch (...) {
         m_failure = std::current_exception();
@@ -75,8 +126,10 @@ void RowVisit::rethrow() const {
     if (m_failure) std::rethrow_exception(m_failure);
 }
 
-void visit_rows(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
-                const RowVisitor& visitor) {
+namespace {
+
+void visit_file_rows(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
+                     const RowVisitor& visitor) {
     RowVisit visit(db, visitor);
     try {
         // The statement is finished before the function is taken away again.
@@ -88,6 +141,17 @@ void visit_rows(const QSqlDatabase& db, const QString& sql, const QVariantList& 
         throw;
     }
     visit.rethrow();
+}
+
+}  // namespace
+
+void visit_rows(const QSqlDatabase& db, const RowWalk& walk, const QVariantList& values,
+                const RowVisitor& visitor) {
+    if (store::Dialect::of(db).engine() == store::Engine::Postgres) {
+        visit_server_rows(db, walk.server_sql, values, visitor);
+    } else {
+        visit_file_rows(db, walk.file_sql, values, visitor);
+    }
 }
 
 }  // namespace reports

@@ -11,16 +11,26 @@
 
 namespace reports {
 
-// The values of one visited row, by their place in the call of visit_rows(...).
+// The values of one visited row, by their place in the statement's list of values: a row the
+// SQLite engine hands to visit_rows(...), or a row of a server's binary result.
 class VisitedRow {
   public:
-    explicit VisitedRow(void* const* values) : m_values(values) {}
+    static VisitedRow of_file_row(void* const* values) { return VisitedRow(values, nullptr, 0); }
+    static VisitedRow of_server_row(const void* result, int row) {
+        return VisitedRow(nullptr, result, row);
+    }
+
     bool is_null(int column) const;
     qint64 integer(int column) const;
     double real(int column) const;
 
   private:
-    void* const* m_values;
+    VisitedRow(void* const* values, const void* result, int row)
+        : m_values(values), m_result(result), m_row(row) {}
+
+    void* const* m_values;  // SQLite's sqlite3_value pointers
+    const void* m_result;   // libpq's PGresult
+    int m_row;
 };
 
 using RowVisitor = std::function<void(const VisitedRow&)>;
@@ -48,9 +58,23 @@ class RowVisit {
     std::exception_ptr m_failure;
 };
 
-// Runs `sql` (whose select list aggregates with visit_rows) with `values` bound, handing each
-// row to `visitor`. Throws store::SqlError, or the visitor's own failure.
-void visit_rows(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
+// One walk of rows written for each engine. On a file the statement's select list aggregates
+// with visit_rows(...) and the engine's own loop hands each row over; on a server it is a plain
+// SELECT of the same values, read in batches from a cursor. Both give the same rows in the same
+// order, so sums taken by the visitor agree to the last digit.
+struct RowWalk {
+    QString file_sql;
+    QString server_sql;
+};
+
+// Runs the walk for the engine of `db` with `values` bound, handing each row to `visitor`. On a
+// server it must run inside a transaction (its cursor lives there). Throws store::SqlError, or
+// the visitor's own failure.
+void visit_rows(const QSqlDatabase& db, const RowWalk& walk, const QVariantList& values,
                 const RowVisitor& visitor);
+
+// The server's half of visit_rows (row_visitor_server.cpp).
+void visit_server_rows(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
+                       const RowVisitor& visitor);
 
 }  // namespace reports

@@ -27,6 +27,8 @@ struct UserSalesReport {
 };
 
 extern const QString kUserSalesReportSql;
+// The same walk on a server: a plain SELECT of those values, in the order the file gives them.
+extern const QString kUserSalesReportServerSql;
 
 // One row per user with a counted invoice in the range (one with at least one line and a
 // creator in users), ordered by sales, largest first. Throws store::SqlError.

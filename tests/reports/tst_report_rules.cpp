@@ -469,18 +469,43 @@ class TestReportRules : public QObject {
     // With ten years of sales every statement must walk the date index, never the whole tables.
     void statements_run_on_indexes_data() {
         QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("server_sql");
         QTest::addColumn<int>("values");
-        QTest::newRow("period report") << reports::kPeriodReportSql << 2;
-        QTest::newRow("per-user report") << reports::kUserSalesReportSql << 2;
-        QTest::newRow("daily chart") << reports::kDailySalesSql << 8;
-        QTest::newRow("top products") << reports::kTopProductsSql << 1;
+        QTest::newRow("period report")
+            << reports::kPeriodReportSql << reports::kPeriodReportServerSql << 2;
+        QTest::newRow("per-user report")
+            << reports::kUserSalesReportSql << reports::kUserSalesReportServerSql << 2;
+        QTest::newRow("daily chart") << reports::kDailySalesSql << reports::kDailySalesSql << 2;
+        QTest::newRow("top products")
+            << reports::kTopProductsSql << reports::kTopProductsServerSql << 1;
     }
     void statements_run_on_indexes() {
         QFETCH(QString, sql);
+        QFETCH(QString, server_sql);
         QFETCH(int, values);
         test_support::TestEnvironment env;
+        const QString bound = QStringLiteral("2025-10-22 20:30:00");
+        if (env.engine() == store::Engine::Postgres) {
+            // The tables are empty: the server is told to plan as for tables too large to scan.
+            // Its EXPLAIN cannot be prepared, so the bounds are written in.
+            store::run_unprepared(env.db, QStringLiteral("SET enable_seqscan = off"));
+            QString explained = server_sql;
+            explained.replace(QLatin1Char('?'), QLatin1Char('\'') + bound + QLatin1Char('\''));
+            QSqlQuery plan(env.db);
+            QVERIFY(plan.exec(QStringLiteral("EXPLAIN (COSTS OFF) ") + explained));
+            QStringList steps;
+            while (plan.next()) steps << plan.value(0).toString();
+            const QString text = steps.join(QLatin1Char('\n'));
+            QVERIFY2(text.contains(QStringLiteral("idx_invoices_created_date")), qPrintable(text));
+            QVERIFY2(!text.contains(QStringLiteral("Seq Scan")), qPrintable(text));
+            if (server_sql.contains(QStringLiteral("invoice_items"))) {
+                QVERIFY2(text.contains(QStringLiteral("idx_invoice_items_invoice_id")),
+                         qPrintable(text));
+            }
+            return;
+        }
         QVariantList bounds;
-        for (int i = 0; i < values; ++i) bounds << QStringLiteral("2025-10-22 20:30:00");
+        for (int i = 0; i < values; ++i) bounds << bound;
         // The reports' walks of the lines hand them to visit_rows.
         const reports::RowVisit visit(env.db, [](const reports::VisitedRow&) {});
         QSqlQuery plan = env.sql(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, bounds);
@@ -494,6 +519,10 @@ class TestReportRules : public QObject {
             QVERIFY2(
                 !step.startsWith(QStringLiteral("SCAN ")) || step == u"SCAN c" || step == u"SCAN t",
                 qPrintable(text));
+            // The walks' order is the index's own: nothing is sorted for it.
+            if (!sql.contains(QStringLiteral("GROUP BY"))) {
+                QVERIFY2(!step.contains(QStringLiteral("TEMP B-TREE")), qPrintable(text));
+            }
         }
         if (sql.contains(QStringLiteral("invoice_items"))) {
             QVERIFY2(text.contains(QStringLiteral("idx_invoice_items_invoice_id")),
