@@ -4,11 +4,11 @@
 #include "reports/row_visitor.h"
 
 #include "store/dialect.h"
+#include "store/engine_handles.h"
 #include "store/sql.h"
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
-#include <QSqlDriver>
 #include <QVariant>
 #include <QtEndian>
 #include <bit>
@@ -74,12 +74,6 @@ double server_real(const void* result, int row, int column) {
     return static_cast<double>(server_integer(result, row, column));
 }
 
-sqlite3* sqlite_handle(const QSqlDatabase& db) {
-    const QVariant handle = db.isOpen() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
-    return *static_cast<sqlite3* const*>(handle.data());
-}
-
 }  // namespace
 
 bool VisitedRow::is_null(int column) const {
@@ -98,7 +92,7 @@ double VisitedRow::real(int column) const {
 }
 
 RowVisit::RowVisit(const QSqlDatabase& db, RowVisitor visitor) : m_visitor(std::move(visitor)) {
-    sqlite3* connection = sqlite_handle(db);
+    sqlite3* connection = store::sqlite_handle(db);
     if (!connection) throw store::SqlError(QStringLiteral("not an open SQLite connection"));
     const int result = sqlite3_create_function_v2(connection, kFunctionName, -1, SQLITE_UTF8, this,
                                                   nullptr, visit_step, visit_final, nullptr);

@@ -3,10 +3,10 @@
 // libpq on the driver's own connection, each row handed to the visitor.
 #include "reports/row_visitor.h"
 
+#include "store/engine_handles.h"
 #include "store/sql.h"
 
 #include <libpq-fe.h>
-#include <QSqlDriver>
 #include <QVariant>
 #include <algorithm>
 #include <memory>
@@ -31,12 +31,6 @@ struct ClearResult {
     void operator()(PGresult* result) const { PQclear(result); }
 };
 using Result = std::unique_ptr<PGresult, ClearResult>;
-
-PGconn* server_handle(const QSqlDatabase& db) {
-    const QVariant handle = db.isOpen() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "pg_conn*") != 0) return nullptr;
-    return *static_cast<PGconn* const*>(handle.data());
-}
 
 [[noreturn]] void fail(PGconn* connection, const PGresult* result) {
     const char* code = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
@@ -88,7 +82,7 @@ void check_column_types(const PGresult* batch) {
 
 void visit_server_rows(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
                        const RowVisitor& visitor) {
-    PGconn* connection = server_handle(db);
+    PGconn* connection = store::server_handle(db);
     if (!connection) throw store::SqlError(QStringLiteral("not an open PostgreSQL connection"));
     std::vector<QByteArray> texts;
     texts.reserve(static_cast<size_t>(values.size()));

@@ -2,11 +2,11 @@
 // The worker's own connection: a copy of the screen's connection (same file, same options).
 #include "store/background_query.h"
 
+#include "store/engine_handles.h"
 #include "store/sql.h"
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QUuid>
 #include <QVariant>
@@ -28,13 +28,6 @@ constexpr int kStepsBetweenChecks = 1000;
 // A server ignores a cancel request that finds it between statements: it is sent again this
 // often until the run ends.
 constexpr std::chrono::milliseconds kServerCancelInterval(50);
-
-template <typename Handle>
-Handle* driver_handle(const QSqlDatabase& db, const char* type_name) {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), type_name) != 0) return nullptr;
-    return *static_cast<Handle* const*>(handle.data());
-}
 
 }  // namespace
 
@@ -61,8 +54,9 @@ void RunCancel::keep_cancelling_on_server() {
         m_sending = true;
         lock.unlock();
         char error[256];
-        PQcancel(request, error, sizeof error);
+        const bool taken = PQcancel(request, error, sizeof error) == 1;
         lock.lock();
+        if (taken) ++m_server_requests;
         m_sending = false;
         m_changed.notify_all();
         m_changed.wait_for(lock, kServerCancelInterval, [this] { return !m_server_cancel; });
@@ -75,15 +69,18 @@ bool RunCancel::attached() const {
     return m_attached;
 }
 
+int RunCancel::server_requests() const {
+    const std::lock_guard lock(m_mutex);
+    return m_server_requests;
+}
+
 bool RunCancel::attach(const QSqlDatabase& db) {
     const std::lock_guard lock(m_mutex);
     if (m_cancelled) return false;
-    // Qt's drivers hand out the engine's own handle: SQLite's sqlite3* (the system library's,
-    // which we link too) or libpq's PGconn*.
-    if (sqlite3* connection = driver_handle<sqlite3>(db, "sqlite3*")) {
+    if (sqlite3* connection = sqlite_handle(db)) {
         m_connection = connection;
         sqlite3_progress_handler(connection, kStepsBetweenChecks, stop_when_cancelled, this);
-    } else if (PGconn* connection = driver_handle<PGconn>(db, "pg_conn*")) {
+    } else if (PGconn* connection = server_handle(db)) {
         m_server_cancel = PQgetCancel(connection);
     }
     m_attached = true;

@@ -44,6 +44,8 @@ class RunCancel : public std::enable_shared_from_this<RunCancel> {
     bool cancelled() const { return m_cancelled; }
     // Whether the worker has tied its connection to the run, so a cancel now stops its statement.
     bool attached() const;
+    // How many cancel requests a server has taken for this run (none on a file).
+    int server_requests() const;
 
     // For the worker: ties the run to its open connection, or says it was cancelled already.
     bool attach(const QSqlDatabase& db);
@@ -58,6 +60,7 @@ class RunCancel : public std::enable_shared_from_this<RunCancel> {
     void* m_server_cancel = nullptr;  // libpq's cancel object while the work runs on a server
     bool m_sending = false;           // a cancel request is on its way with m_server_cancel
     bool m_sender_running = false;
+    int m_server_requests = 0;
     bool m_attached = false;
     std::atomic<bool> m_cancelled = false;
 };

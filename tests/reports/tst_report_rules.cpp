@@ -9,13 +9,16 @@
 #include "reports/sales_records.h"
 #include "reports/user_sales_report.h"
 #include "store/background_query.h"
+#include "store/number_text.h"
 #include "store/sql.h"
 #include "store/transaction.h"
 #include "support/test_environment.h"
 
 #include <QRandomGenerator>
 #include <QTest>
+#include <atomic>
 #include <limits>
+#include <thread>
 
 using store::LocalDateTime;
 using test_support::add_sale;
@@ -530,6 +533,58 @@ class TestReportRules : public QObject {
         }
     }
 
+    // Sums of amounts whose total depends on the order they are added in are taken in the
+    // order of the invoices' dates, then of their ids, then of the lines' ids, on either engine,
+    // however the rows lie in the tables: here the invoices and lines are stored in another
+    // order than their ids.
+    void sums_follow_date_and_id_order() {
+        test_support::TestEnvironment env;
+        const qint64 admin = env.admin_id();
+        const qint64 tea = env.add_product(QStringLiteral("چای"), 1000, admin);
+        // By id: the lines' amounts and each invoice's total.
+        const QList<QList<double>> lines{{1e15, 0.3}, {0.1, 0.2}, {-1e15, 0.3}};
+        const QList<double> totals{0.1, 0.2, 1e15 + 0.3};
+        store::Transaction together(env.db);
+        for (const qint64 invoice : {3, 1, 2}) {
+            env.sql(
+                QStringLiteral("INSERT INTO invoices (id, invoice_number, customer_name, "
+                               "customer_phone, total_amount, created_by, created_date) "
+                               "VALUES (?, ?, '', '', ?, ?, ?)"),
+                {invoice, QStringLiteral("T-%1").arg(invoice), totals[invoice - 1], admin, kToday});
+            for (int l = int(lines[invoice - 1].size()) - 1; l >= 0; --l) {
+                const qint64 id = invoice == 1 ? 1 + l : invoice == 2 ? 3 + l : 5 + l;
+                env.sql(
+                    QStringLiteral("INSERT INTO invoice_items (id, invoice_id, product_id, "
+                                   "quantity, unit_price, total_price) VALUES (?, ?, ?, 1, ?, ?)"),
+                    {id, invoice, tea, lines[invoice - 1][l], lines[invoice - 1][l]});
+            }
+        }
+        together.commit();
+        const auto in_order = [](const QList<double>& amounts) {
+            double sum = 0;
+            for (const double amount : amounts) sum += amount;
+            return sum;
+        };
+        QList<double> line_amounts;
+        for (const QList<double>& invoice : lines) line_amounts << invoice;
+        QList<double> reversed_lines(line_amounts.rbegin(), line_amounts.rend());
+        // The fixture's sums do depend on the order.
+        QVERIFY(in_order(line_amounts) != in_order(reversed_lines));
+        QVERIFY(in_order(totals) != in_order({totals[2], totals[0], totals[1]}));
+
+        const auto range = reports::period_range(reports::Period::Daily, env.clock.now());
+        const auto period = reports::read_period_report(env.db, range);
+        QCOMPARE(period.rows.size(), 1);
+        QCOMPARE(reports::period_cells(period.rows[0])[3],
+                 store::group_decimal(in_order(line_amounts)) + QStringLiteral(" تومان"));
+        const auto users = reports::read_user_sales_report(env.db, range);
+        QCOMPARE(users.rows.size(), 1);
+        QCOMPARE(reports::user_sales_cells(users.rows[0])[3],
+                 store::group_decimal(in_order(totals)) + QStringLiteral(" تومان"));
+        const QList<reports::DayBucket> days = reports::read_daily_sales(env.db, env.clock.now());
+        QCOMPARE(days.last().amount, in_order(totals));
+    }
+
     // A read nobody waits for any more is interrupted inside the engine, not run to its end (the
     // count below would take minutes).
     void background_read_is_stopped() {
@@ -562,6 +617,38 @@ class TestReportRules : public QObject {
             [&](const store::Outcome<qint64>& done) { outcome = done; });
         QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 5000);
         QCOMPARE(outcome->value, std::optional<qint64>(1));
+    }
+
+    // A cancel that comes after the worker has taken its connection but before its statement
+    // has started (a server drops a request that finds nothing running) still stops that
+    // statement.
+    void cancel_before_the_statement_is_not_lost() {
+        test_support::TestEnvironment env;
+        QObject owner;
+        std::optional<store::Outcome<qint64>> outcome;
+        std::atomic<bool> started = false;
+        std::atomic<bool> go_on = false;
+        const auto endless = [&](const QSqlDatabase& db) {
+            started = true;
+            while (!go_on) std::this_thread::yield();
+            return store::query_value(
+                       db, QStringLiteral(
+                               "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
+                               "SELECT x + 1 FROM n WHERE x < 500000000) SELECT count(*) FROM n"))
+                .toLongLong();
+        };
+        const auto cancel = store::run_in_background<qint64>(
+            &owner, env.db, endless, [&](const store::Outcome<qint64>& done) { outcome = done; });
+        QTRY_VERIFY_WITH_TIMEOUT(started && cancel->attached(), 10000);
+        cancel->cancel();
+        // A server has taken the request while the connection had nothing running.
+        if (env.engine() == store::Engine::Postgres) {
+            QTRY_VERIFY_WITH_TIMEOUT(cancel->server_requests() > 0, 5000);
+        }
+        go_on = true;
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 5000);
+        QVERIFY(!outcome->value);
+        QCOMPARE(outcome->error, store::kInterrupted);
     }
 
     void file_name() {
