@@ -26,14 +26,14 @@ CROSS JOIN invoice_items ii ON ii.invoice_id = i.id
 WHERE i.created_date BETWEEN ? AND ?
 )");
 
-// The server's twin: the same rows in the same order (the date index's order, ties by id, then
-// each invoice's lines by id), which is also the order the sums are taken in.
+// The server's twin: the same rows, led by the values of their order (see RowWalk), which is
+// also the order the sums are taken in.
 const QString kPeriodReportServerSql = QStringLiteral(R"(
-SELECT i.id, i.created_by, ii.product_id, ii.quantity, ii.total_price
+SELECT i.created_date, i.id, ii.id, i.id, i.created_by, ii.product_id, ii.quantity, ii.total_price
 FROM invoices i
 JOIN invoice_items ii ON ii.invoice_id = i.id
 WHERE i.created_date BETWEEN ? AND ?
-ORDER BY i.created_date, i.id, ii.id
+ORDER BY i.created_date
 )");
 
 namespace {

@@ -29,7 +29,7 @@ struct PeriodReport {
 // The walk of the range's lines the report sums (through visit_rows, see row_visitor.h); its
 // two values are the bounds of a StoredRange.
 extern const QString kPeriodReportSql;
-// The same walk on a server: a plain SELECT of those values, in the order the file gives them.
+// The same walk on a server, led by the values of its order (see RowWalk in row_visitor.h).
 extern const QString kPeriodReportServerSql;
 
 // The groups of one creator and one product name among the lines whose invoice lies in the

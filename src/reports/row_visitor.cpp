@@ -77,17 +77,17 @@ double server_real(const void* result, int row, int column) {
 }  // namespace
 
 bool VisitedRow::is_null(int column) const {
-    if (m_result) return server_is_null(m_result, m_row, column);
+    if (m_result) return server_is_null(m_result, m_row, m_first_column + column);
     return sqlite3_value_type(value_at(m_values, column)) == SQLITE_NULL;
 }
 
 qint64 VisitedRow::integer(int column) const {
-    if (m_result) return server_integer(m_result, m_row, column);
+    if (m_result) return server_integer(m_result, m_row, m_first_column + column);
     return sqlite3_value_int64(value_at(m_values, column));
 }
 
 double VisitedRow::real(int column) const {
-    if (m_result) return server_real(m_result, m_row, column);
+    if (m_result) return server_real(m_result, m_row, m_first_column + column);
     return sqlite3_value_double(value_at(m_values, column));
 }
 

@@ -15,9 +15,10 @@ namespace reports {
 // SQLite engine hands to visit_rows(...), or a row of a server's binary result.
 class VisitedRow {
   public:
-    static VisitedRow of_file_row(void* const* values) { return VisitedRow(values, nullptr, 0); }
-    static VisitedRow of_server_row(const void* result, int row) {
-        return VisitedRow(nullptr, result, row);
+    static VisitedRow of_file_row(void* const* values) { return VisitedRow(values, nullptr, 0, 0); }
+    // The row's values from `first_column` on.
+    static VisitedRow of_server_row(const void* result, int row, int first_column) {
+        return VisitedRow(nullptr, result, row, first_column);
     }
 
     bool is_null(int column) const;
@@ -25,12 +26,13 @@ class VisitedRow {
     double real(int column) const;
 
   private:
-    VisitedRow(void* const* values, const void* result, int row)
-        : m_values(values), m_result(result), m_row(row) {}
+    VisitedRow(void* const* values, const void* result, int row, int first_column)
+        : m_values(values), m_result(result), m_row(row), m_first_column(first_column) {}
 
     void* const* m_values;  // SQLite's sqlite3_value pointers
     const void* m_result;   // libpq's PGresult
     int m_row;
+    int m_first_column;
 };
 
 using RowVisitor = std::function<void(const VisitedRow&)>;
@@ -59,9 +61,13 @@ class RowVisit {
 };
 
 // One walk of rows written for each engine. On a file the statement's select list aggregates
-// with visit_rows(...) and the engine's own loop hands each row over; on a server it is a plain
-// SELECT of the same values, read in batches from a cursor. Both give the same rows in the same
-// order, so sums taken by the visitor agree to the last digit.
+// with visit_rows(...) and the engine's own loop hands each row over, in the order of the date
+// index (ties by invoice id) and then of each invoice's lines by id. On a server it is a plain
+// SELECT read in batches from a cursor, whose first three values are that order (the invoice's
+// created_date, its id, the line's id) and which is ordered by the date alone: the walk puts
+// the rows of one date in id order itself (the server's sort of every line would cost more than
+// the rest of the walk) and hands the visitor the values after those three. Both give the same
+// rows in the same order, so sums taken by the visitor agree to the last digit.
 struct RowWalk {
     QString file_sql;
     QString server_sql;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The server's walk of rows: a cursor over the statement, fetched in binary batches through
-// libpq on the driver's own connection, each row handed to the visitor.
+// libpq on the driver's own connection, the rows of each date put in id order and handed to the
+// visitor.
 #include "reports/row_visitor.h"
 
 #include "store/engine_handles.h"
@@ -8,7 +9,9 @@
 
 #include <libpq-fe.h>
 #include <QVariant>
+#include <QtEndian>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -21,8 +24,10 @@ const QByteArray kFetchBatch = QByteArrayLiteral("FETCH 20000 FROM report_rows")
 const QByteArray kDeclare = QByteArrayLiteral("DECLARE report_rows NO SCROLL CURSOR FOR ");
 const QByteArray kClose = QByteArrayLiteral("CLOSE report_rows");
 
-// Column types the visitor reads: bigint, integer, double precision.
-constexpr Oid kReadableTypes[] = {20, 23, 701};
+// Column types the visitor reads: bigint, integer, double precision; and the date's text.
+constexpr Oid kBigintType = 20;
+constexpr Oid kReadableTypes[] = {kBigintType, 23, 701};
+constexpr Oid kTextType = 25;
 
 constexpr int kTextFormat = 0;
 constexpr int kBinaryFormat = 1;
@@ -66,8 +71,25 @@ Result run(PGconn* connection, const QByteArray& statement, const std::vector<QB
     return result;
 }
 
+qint64 big_endian_integer(const PGresult* batch, int row, int column) {
+    qint64 value;
+    std::memcpy(&value, PQgetvalue(batch, row, column), sizeof value);
+    return qFromBigEndian(value);
+}
+
+// The walk's first three values: the date it is ordered by, then the two ids that order the
+// rows of one date.
+enum OrderColumn { kDate, kInvoiceId, kLineId, kOrderColumns };
+
 void check_column_types(const PGresult* batch) {
-    for (int column = 0; column < PQnfields(batch); ++column) {
+    const bool order_readable =
+        PQnfields(batch) > kOrderColumns && PQftype(batch, kDate) == kTextType &&
+        PQftype(batch, kInvoiceId) == kBigintType && PQftype(batch, kLineId) == kBigintType;
+    if (!order_readable) {
+        throw store::SqlError(
+            QStringLiteral("the walk does not begin with a date and two bigint ids"));
+    }
+    for (int column = kOrderColumns; column < PQnfields(batch); ++column) {
         const Oid type = PQftype(batch, column);
         if (std::find(std::begin(kReadableTypes), std::end(kReadableTypes), type) ==
             std::end(kReadableTypes)) {
@@ -77,6 +99,51 @@ void check_column_types(const PGresult* batch) {
         }
     }
 }
+
+// Gathers the rows of one date (the server gives the dates in order) and hands them to the
+// visitor by invoice id, then line id, once the next date comes. A date's rows may begin in one
+// batch and end in the next: each row keeps its batch.
+class SameDateRows {
+  public:
+    explicit SameDateRows(const RowVisitor& visitor) : m_visitor(visitor) {}
+
+    void add(const std::shared_ptr<PGresult>& batch, int row) {
+        const char* date = PQgetvalue(batch.get(), row, kDate);
+        const int length = PQgetlength(batch.get(), row, kDate);
+        if (!m_rows.empty() && (length != m_date.size() ||
+                                std::memcmp(date, m_date.constData(), size_t(length)) != 0)) {
+            hand_over();
+        }
+        if (m_rows.empty()) m_date = QByteArray(date, length);
+        m_rows.push_back({batch, row, big_endian_integer(batch.get(), row, kInvoiceId),
+                          big_endian_integer(batch.get(), row, kLineId)});
+    }
+
+    void hand_over() {
+        const auto by_ids = [](const Row& a, const Row& b) {
+            return a.invoice != b.invoice ? a.invoice < b.invoice : a.line < b.line;
+        };
+        if (!std::is_sorted(m_rows.begin(), m_rows.end(), by_ids)) {
+            std::sort(m_rows.begin(), m_rows.end(), by_ids);
+        }
+        for (const Row& row : m_rows) {
+            m_visitor(VisitedRow::of_server_row(row.batch.get(), row.row, kOrderColumns));
+        }
+        m_rows.clear();
+    }
+
+  private:
+    struct Row {
+        std::shared_ptr<PGresult> batch;
+        int row;
+        qint64 invoice;
+        qint64 line;
+    };
+
+    const RowVisitor& m_visitor;
+    QByteArray m_date;
+    std::vector<Row> m_rows;
+};
 
 }  // namespace
 
@@ -90,17 +157,21 @@ void visit_server_rows(const QSqlDatabase& db, const QString& sql, const QVarian
         texts.push_back(value.isNull() ? QByteArray() : value.toString().toUtf8());
     }
     run(connection, kDeclare + numbered_placeholders(sql), texts, kTextFormat, PGRES_COMMAND_OK);
+    SameDateRows same_date(visitor);
     bool checked = false;
     for (;;) {
-        const Result batch = run(connection, kFetchBatch, {}, kBinaryFormat, PGRES_TUPLES_OK);
+        std::shared_ptr<PGresult> batch(
+            run(connection, kFetchBatch, {}, kBinaryFormat, PGRES_TUPLES_OK).release(),
+            ClearResult());
         if (!checked) {
             check_column_types(batch.get());
             checked = true;
         }
         const int rows = PQntuples(batch.get());
         if (rows == 0) break;
-        for (int row = 0; row < rows; ++row) visitor(VisitedRow::of_server_row(batch.get(), row));
+        for (int row = 0; row < rows; ++row) same_date.add(batch, row);
     }
+    same_date.hand_over();
     run(connection, kClose, {}, kTextFormat, PGRES_COMMAND_OK);
 }
 

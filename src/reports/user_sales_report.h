@@ -27,7 +27,7 @@ struct UserSalesReport {
 };
 
 extern const QString kUserSalesReportSql;
-// The same walk on a server: a plain SELECT of those values, in the order the file gives them.
+// The same walk on a server, led by the values of its order (see RowWalk in row_visitor.h).
 extern const QString kUserSalesReportServerSql;
 
 // One row per user with a counted invoice in the range (one with at least one line and a
