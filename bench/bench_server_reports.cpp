@@ -207,19 +207,31 @@ std::vector<QByteArray> bounds(const reports::StoredRange& range) {
     return {range.start.toUtf8(), range.end.toUtf8()};
 }
 
-// The walk's own statement as bare SQL: its rows read in binary batches from a cursor, as the
-// program reads them, with nothing done for each row.
+QByteArray numbered(const QString& sql) {
+    QString text = sql;
+    text.replace(text.indexOf(QLatin1Char('?')), 1, QStringLiteral("$1"));
+    text.replace(text.indexOf(QLatin1Char('?')), 1, QStringLiteral("$2"));
+    return text.toUtf8();
+}
+
+// The walk's own statement as bare SQL: a cursor over it, every row fetched in binary batches of
+// the program's size one after the other, nothing done for any row.
 void bare_walk(PGconn* connection, const QString& sql, const reports::StoredRange& range) {
-    QString numbered = sql;
-    numbered.replace(numbered.indexOf(QLatin1Char('?')), 1, QStringLiteral("$1"));
-    numbered.replace(numbered.indexOf(QLatin1Char('?')), 1, QStringLiteral("$2"));
     run(connection, "BEGIN");
-    run(connection, "DECLARE bare NO SCROLL CURSOR FOR " + numbered.toUtf8(), bounds(range));
+    run(connection, "DECLARE bare NO SCROLL CURSOR FOR " + numbered(sql), bounds(range));
     for (;;) {
         const Result batch = run(connection, "FETCH 20000 FROM bare", {}, 1);
         if (PQntuples(batch.get()) == 0) break;
         benchmark::DoNotOptimize(PQgetvalue(batch.get(), 0, 0));
     }
+    run(connection, "COMMIT");
+}
+
+// The same cursor run through on the server alone, nothing sent: the server's part of the walk.
+void server_part(PGconn* connection, const QString& sql, const reports::StoredRange& range) {
+    run(connection, "BEGIN");
+    run(connection, "DECLARE bare NO SCROLL CURSOR FOR " + numbered(sql), bounds(range));
+    run(connection, "MOVE ALL FROM bare");
     run(connection, "COMMIT");
 }
 
@@ -232,6 +244,8 @@ void report_against_floors(benchmark::State& state, const QString& server_sql,
     const double scan = bench_support::seconds_of(
         [&] { benchmark::DoNotOptimize(run(connection, kPlainScan, bounds(range))); });
     state.counters["plain_scan_ms"] = scan * 1e3;
+    state.counters["server_part_ms"] =
+        bench_support::seconds_of([&] { server_part(connection, server_sql, range); }) * 1e3;
 }
 
 void BM_server_period_report_ten_years(benchmark::State& state) {
@@ -256,6 +270,19 @@ void BM_server_list_first_page(benchmark::State& state) {
                 records::read_list_page(g_server->db, std::nullopt, std::nullopt, rows));
         },
         [&] { benchmark::DoNotOptimize(run(connection, kFirstPage, {QByteArray::number(rows)})); });
+    // Where the difference lies: Qt's driver prepares, executes and deallocates each statement
+    // it is given with bound values, three round trips where the bare SQL takes one.
+    QString inline_sql = QString::fromUtf8(kFirstPage);
+    inline_sql.replace(QStringLiteral("$1"), QString::number(rows));
+    const double one_trip = bench_support::seconds_of([&] {
+        for (int i = 0; i < 100; ++i) {
+            QSqlQuery query(g_server->db);
+            query.setForwardOnly(true);
+            query.exec(inline_sql);
+            while (query.next()) benchmark::DoNotOptimize(query.value(0));
+        }
+    });
+    state.counters["qt_unbound_ms"] = one_trip / 100 * 1e3;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The server's walk of rows: a cursor over the statement, fetched in binary batches through
-// libpq on the driver's own connection, the rows of each date put in id order and handed to the
-// visitor.
+// libpq on the driver's own connection, the next batch asked for before the last one is summed
+// (so the server produces it meanwhile), the rows of each date put in id order and handed to
+// the visitor.
 #include "reports/row_visitor.h"
 
 #include "store/engine_handles.h"
@@ -18,18 +19,11 @@
 namespace reports {
 namespace {
 
-// Rows fetched at a time: few enough to keep a batch small, many enough that the round trips
-// cost nothing beside the rows.
-const QByteArray kFetchBatch = QByteArrayLiteral("FETCH 20000 FROM report_rows");
-const QByteArray kDeclare = QByteArrayLiteral("DECLARE report_rows NO SCROLL CURSOR FOR ");
-const QByteArray kClose = QByteArrayLiteral("CLOSE report_rows");
-
 // Column types the visitor reads: bigint, integer, double precision; and the date's text.
 constexpr Oid kBigintType = 20;
 constexpr Oid kReadableTypes[] = {kBigintType, 23, 701};
 constexpr Oid kTextType = 25;
 
-constexpr int kTextFormat = 0;
 constexpr int kBinaryFormat = 1;
 
 struct ClearResult {
@@ -60,15 +54,17 @@ QByteArray numbered_placeholders(const QString& sql) {
     return numbered.toUtf8();
 }
 
-Result run(PGconn* connection, const QByteArray& statement, const std::vector<QByteArray>& values,
-           int result_format, ExecStatusType expected) {
-    std::vector<const char*> texts;
-    texts.reserve(values.size());
-    for (const QByteArray& value : values) texts.push_back(value.isNull() ? nullptr : value.data());
-    Result result(PQexecParams(connection, statement.constData(), static_cast<int>(texts.size()),
-                               nullptr, texts.data(), nullptr, nullptr, result_format));
-    if (!result || PQresultStatus(result.get()) != expected) fail(connection, result.get());
-    return result;
+// Rows fetched at a time: few enough to keep a batch small, many enough that the round trips
+// cost nothing beside the rows.
+const QByteArray kDeclare = QByteArrayLiteral("DECLARE report_rows NO SCROLL CURSOR FOR ");
+const QByteArray kFetchBatch = QByteArrayLiteral("FETCH 20000 FROM report_rows");
+const QByteArray kClose = QByteArrayLiteral("CLOSE report_rows");
+
+constexpr int kTextFormat = 0;
+
+// Takes what is left of the statement's results, so the connection can be used again.
+void drain(PGconn* connection) {
+    while (PGresult* rest = PQgetResult(connection)) PQclear(rest);
 }
 
 qint64 big_endian_integer(const PGresult* batch, int row, int column) {
@@ -102,7 +98,7 @@ void check_column_types(const PGresult* batch) {
 
 // Gathers the rows of one date (the server gives the dates in order) and hands them to the
 // visitor by invoice id, then line id, once the next date comes. A date's rows may begin in one
-// batch and end in the next: each row keeps its batch.
+// batch and end in a later one: the batches are held until their rows are handed over.
 class SameDateRows {
   public:
     explicit SameDateRows(const RowVisitor& visitor) : m_visitor(visitor) {}
@@ -115,7 +111,8 @@ class SameDateRows {
             hand_over();
         }
         if (m_rows.empty()) m_date = QByteArray(date, length);
-        m_rows.push_back({batch, row, big_endian_integer(batch.get(), row, kInvoiceId),
+        if (m_held.empty() || m_held.back() != batch) m_held.push_back(batch);
+        m_rows.push_back({batch.get(), row, big_endian_integer(batch.get(), row, kInvoiceId),
                           big_endian_integer(batch.get(), row, kLineId)});
     }
 
@@ -127,14 +124,15 @@ class SameDateRows {
             std::sort(m_rows.begin(), m_rows.end(), by_ids);
         }
         for (const Row& row : m_rows) {
-            m_visitor(VisitedRow::of_server_row(row.batch.get(), row.row, kOrderColumns));
+            m_visitor(VisitedRow::of_server_row(row.batch, row.row, kOrderColumns));
         }
         m_rows.clear();
+        m_held.clear();
     }
 
   private:
     struct Row {
-        std::shared_ptr<PGresult> batch;
+        const PGresult* batch;
         int row;
         qint64 invoice;
         qint64 line;
@@ -143,6 +141,7 @@ class SameDateRows {
     const RowVisitor& m_visitor;
     QByteArray m_date;
     std::vector<Row> m_rows;
+    std::vector<std::shared_ptr<PGresult>> m_held;  // the batches m_rows point into
 };
 
 }  // namespace
@@ -156,23 +155,47 @@ void visit_server_rows(const QSqlDatabase& db, const QString& sql, const QVarian
     for (const QVariant& value : values) {
         texts.push_back(value.isNull() ? QByteArray() : value.toString().toUtf8());
     }
-    run(connection, kDeclare + numbered_placeholders(sql), texts, kTextFormat, PGRES_COMMAND_OK);
+    std::vector<const char*> pointers;
+    for (const QByteArray& text : texts) pointers.push_back(text.isNull() ? nullptr : text.data());
+    const QByteArray declare = kDeclare + numbered_placeholders(sql);
+    const Result declared(PQexecParams(connection, declare.constData(),
+                                       static_cast<int>(pointers.size()), nullptr, pointers.data(),
+                                       nullptr, nullptr, kTextFormat));
+    if (PQresultStatus(declared.get()) != PGRES_COMMAND_OK) fail(connection, declared.get());
+
+    const auto ask_for_batch = [connection] {
+        if (!PQsendQueryParams(connection, kFetchBatch.constData(), 0, nullptr, nullptr, nullptr,
+                               nullptr, kBinaryFormat))
+            fail(connection, nullptr);
+    };
+    const auto take_batch = [connection] {
+        std::shared_ptr<PGresult> batch(PQgetResult(connection), ClearResult());
+        drain(connection);
+        if (PQresultStatus(batch.get()) != PGRES_TUPLES_OK) fail(connection, batch.get());
+        return batch;
+    };
     SameDateRows same_date(visitor);
-    bool checked = false;
-    for (;;) {
-        std::shared_ptr<PGresult> batch(
-            run(connection, kFetchBatch, {}, kBinaryFormat, PGRES_TUPLES_OK).release(),
-            ClearResult());
-        if (!checked) {
-            check_column_types(batch.get());
-            checked = true;
+    ask_for_batch();
+    try {
+        bool checked = false;
+        for (;;) {
+            const std::shared_ptr<PGresult> batch = take_batch();
+            const int rows = PQntuples(batch.get());
+            if (rows == 0) break;
+            ask_for_batch();
+            if (!checked) {
+                check_column_types(batch.get());
+                checked = true;
+            }
+            for (int row = 0; row < rows; ++row) same_date.add(batch, row);
         }
-        const int rows = PQntuples(batch.get());
-        if (rows == 0) break;
-        for (int row = 0; row < rows; ++row) same_date.add(batch, row);
+        same_date.hand_over();
+    } catch (...) {
+        drain(connection);
+        throw;
     }
-    same_date.hand_over();
-    run(connection, kClose, {}, kTextFormat, PGRES_COMMAND_OK);
+    const Result closed(PQexec(connection, kClose.constData()));
+    if (PQresultStatus(closed.get()) != PGRES_COMMAND_OK) fail(connection, closed.get());
 }
 
 }  // namespace reports
