@@ -7,12 +7,8 @@
 #include "store/engine_handles.h"
 #include "store/sql.h"
 
-#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <QVariant>
-#include <QtEndian>
-#include <bit>
-#include <cstring>
 
 namespace reports {
 namespace {
@@ -32,62 +28,20 @@ void visit_step(sqlite3_context* context, int, sqlite3_value** values) {
 
 void visit_final(sqlite3_context* context) { sqlite3_result_null(context); }
 
-// A server's binary values: the walks read bigint, integer and double precision columns, in the
-// network's byte order.
-constexpr Oid kBigint = 20;
-constexpr Oid kInteger = 23;
-constexpr Oid kDouble = 701;
-
-template <typename T>
-T read_big_endian(const char* bytes) {
-    T value;
-    std::memcpy(&value, bytes, sizeof value);
-    return qFromBigEndian(value);
-}
-
-bool server_is_null(const void* result, int row, int column) {
-    return PQgetisnull(static_cast<const PGresult*>(result), row, column) != 0;
-}
-
-qint64 server_integer(const void* result, int row, int column) {
-    const auto* values = static_cast<const PGresult*>(result);
-    if (PQgetisnull(values, row, column)) return 0;
-    const char* bytes = PQgetvalue(values, row, column);
-    switch (PQftype(values, column)) {
-        case kBigint:
-            return read_big_endian<qint64>(bytes);
-        case kInteger:
-            return read_big_endian<qint32>(bytes);
-        case kDouble:
-            return static_cast<qint64>(std::bit_cast<double>(read_big_endian<quint64>(bytes)));
-        default:
-            return 0;
-    }
-}
-
-double server_real(const void* result, int row, int column) {
-    const auto* values = static_cast<const PGresult*>(result);
-    if (PQgetisnull(values, row, column)) return 0;
-    if (PQftype(values, column) == kDouble) {
-        return std::bit_cast<double>(read_big_endian<quint64>(PQgetvalue(values, row, column)));
-    }
-    return static_cast<double>(server_integer(result, row, column));
-}
-
 }  // namespace
 
 bool VisitedRow::is_null(int column) const {
-    if (m_result) return server_is_null(m_result, m_row, m_first_column + column);
+    if (m_result) return detail::server_is_null(m_result, m_row, m_first_column + column);
     return sqlite3_value_type(value_at(m_values, column)) == SQLITE_NULL;
 }
 
 qint64 VisitedRow::integer(int column) const {
-    if (m_result) return server_integer(m_result, m_row, m_first_column + column);
+    if (m_result) return detail::server_integer(m_result, m_row, m_first_column + column);
     return sqlite3_value_int64(value_at(m_values, column));
 }
 
 double VisitedRow::real(int column) const {
-    if (m_result) return server_real(m_result, m_row, m_first_column + column);
+    if (m_result) return detail::server_real(m_result, m_row, m_first_column + column);
     return sqlite3_value_double(value_at(m_values, column));
 }
 

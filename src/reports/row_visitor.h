@@ -79,6 +79,13 @@ struct RowWalk {
 void visit_rows(const QSqlDatabase& db, const RowWalk& walk, const QVariantList& values,
                 const RowVisitor& visitor);
 
+namespace detail {
+// A value of a row of a server's binary result, for VisitedRow (row_visitor_server.cpp).
+bool server_is_null(const void* result, int row, int column);
+qint64 server_integer(const void* result, int row, int column);
+double server_real(const void* result, int row, int column);
+}  // namespace detail
+
 // The server's half of visit_rows (row_visitor_server.cpp).
 void visit_server_rows(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
                        const RowVisitor& visitor);

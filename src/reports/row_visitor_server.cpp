@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <QtEndian>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -19,10 +20,20 @@
 namespace reports {
 namespace {
 
-// Column types the visitor reads: bigint, integer, double precision; and the date's text.
-constexpr Oid kBigintType = 20;
-constexpr Oid kReadableTypes[] = {kBigintType, 23, 701};
-constexpr Oid kTextType = 25;
+// A server's binary values: the walks read bigint, integer and double precision columns, in the
+// network's byte order, and the date as text.
+constexpr Oid kBigint = 20;
+constexpr Oid kInteger = 23;
+constexpr Oid kDouble = 701;
+constexpr Oid kReadableTypes[] = {kBigint, kInteger, kDouble};
+constexpr Oid kText = 25;
+
+template <typename T>
+T read_big_endian(const char* bytes) {
+    T value;
+    std::memcpy(&value, bytes, sizeof value);
+    return qFromBigEndian(value);
+}
 
 constexpr int kBinaryFormat = 1;
 
@@ -67,20 +78,14 @@ void drain(PGconn* connection) {
     while (PGresult* rest = PQgetResult(connection)) PQclear(rest);
 }
 
-qint64 big_endian_integer(const PGresult* batch, int row, int column) {
-    qint64 value;
-    std::memcpy(&value, PQgetvalue(batch, row, column), sizeof value);
-    return qFromBigEndian(value);
-}
-
 // The walk's first three values: the date it is ordered by, then the two ids that order the
 // rows of one date.
 enum OrderColumn { kDate, kInvoiceId, kLineId, kOrderColumns };
 
 void check_column_types(const PGresult* batch) {
     const bool order_readable =
-        PQnfields(batch) > kOrderColumns && PQftype(batch, kDate) == kTextType &&
-        PQftype(batch, kInvoiceId) == kBigintType && PQftype(batch, kLineId) == kBigintType;
+        PQnfields(batch) > kOrderColumns && PQftype(batch, kDate) == kText &&
+        PQftype(batch, kInvoiceId) == kBigint && PQftype(batch, kLineId) == kBigint;
     if (!order_readable) {
         throw store::SqlError(
             QStringLiteral("the walk does not begin with a date and two bigint ids"));
@@ -112,8 +117,9 @@ class SameDateRows {
         }
         if (m_rows.empty()) m_date = QByteArray(date, length);
         if (m_held.empty() || m_held.back() != batch) m_held.push_back(batch);
-        m_rows.push_back({batch.get(), row, big_endian_integer(batch.get(), row, kInvoiceId),
-                          big_endian_integer(batch.get(), row, kLineId)});
+        m_rows.push_back({batch.get(), row,
+                          read_big_endian<qint64>(PQgetvalue(batch.get(), row, kInvoiceId)),
+                          read_big_endian<qint64>(PQgetvalue(batch.get(), row, kLineId))});
     }
 
     void hand_over() {
@@ -145,6 +151,39 @@ class SameDateRows {
 };
 
 }  // namespace
+
+namespace detail {
+
+bool server_is_null(const void* result, int row, int column) {
+    return PQgetisnull(static_cast<const PGresult*>(result), row, column) != 0;
+}
+
+qint64 server_integer(const void* result, int row, int column) {
+    const auto* values = static_cast<const PGresult*>(result);
+    if (PQgetisnull(values, row, column)) return 0;
+    const char* bytes = PQgetvalue(values, row, column);
+    switch (PQftype(values, column)) {
+        case kBigint:
+            return read_big_endian<qint64>(bytes);
+        case kInteger:
+            return read_big_endian<qint32>(bytes);
+        case kDouble:
+            return static_cast<qint64>(std::bit_cast<double>(read_big_endian<quint64>(bytes)));
+        default:
+            return 0;
+    }
+}
+
+double server_real(const void* result, int row, int column) {
+    const auto* values = static_cast<const PGresult*>(result);
+    if (PQgetisnull(values, row, column)) return 0;
+    if (PQftype(values, column) == kDouble) {
+        return std::bit_cast<double>(read_big_endian<quint64>(PQgetvalue(values, row, column)));
+    }
+    return static_cast<double>(server_integer(result, row, column));
+}
+
+}  // namespace detail
 
 void visit_server_rows(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
                        const RowVisitor& visitor) {
