@@ -585,6 +585,45 @@ class TestReportRules : public QObject {
         QCOMPARE(days.last().amount, in_order(totals));
     }
 
+    // A day whose lines are more than the server hands over at a time (a batch of 20,000):
+    // every line is summed once, in id order, also where the day runs from one batch into the
+    // next.
+    void long_day_is_summed_whole() {
+        test_support::TestEnvironment env;
+        const qint64 admin = env.admin_id();
+        const qint64 tea = env.add_product(QStringLiteral("چای"), 1000, admin);
+        constexpr int kInvoices = 45000;
+        const QString numbers =
+            QStringLiteral(
+                "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1) ")
+                .arg(kInvoices);
+        store::run_unprepared(
+            env.db, numbers + QStringLiteral("INSERT INTO invoices (id, invoice_number, "
+                                             "total_amount, created_by, created_date) SELECT x, "
+                                             "'L-' || x, (x % 7) * 0.1, %1, '%2' FROM n")
+                                  .arg(admin)
+                                  .arg(kToday));
+        store::run_unprepared(
+            env.db, numbers + QStringLiteral("INSERT INTO invoice_items (id, invoice_id, "
+                                             "product_id, quantity, unit_price, total_price) "
+                                             "SELECT x, x, %1, 1, (x % 7) * 0.1, (x % 7) * 0.1 "
+                                             "FROM n")
+                                  .arg(tea));
+        double sum = 0;
+        for (int x = 1; x <= kInvoices; ++x) sum += (x % 7) * 0.1;
+        const auto range = reports::period_range(reports::Period::Daily, env.clock.now());
+        const auto period = reports::read_period_report(env.db, range);
+        QCOMPARE(period.rows.size(), 1);
+        QCOMPARE(period.rows[0].quantity, qint64(kInvoices));
+        QCOMPARE(period.rows[0].invoice_count, qint64(kInvoices));
+        QCOMPARE(period.rows[0].total_sales.toDouble(), sum);
+        const auto users = reports::read_user_sales_report(env.db, range);
+        QCOMPARE(users.rows.size(), 1);
+        QCOMPARE(users.rows[0].invoice_count, qint64(kInvoices));
+        QCOMPARE(users.rows[0].total_items, qint64(kInvoices));
+        QCOMPARE(users.rows[0].total_sales, sum);
+    }
+
     // A read nobody waits for any more is interrupted inside the engine, not run to its end (the
     // count below would take minutes).
     void background_read_is_stopped() {
