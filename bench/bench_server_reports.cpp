@@ -283,6 +283,17 @@ void BM_server_list_first_page(benchmark::State& state) {
         }
     });
     state.counters["qt_unbound_ms"] = one_trip / 100 * 1e3;
+    // And the same statement prepared once and run again: one round trip a page.
+    QString bound_sql = QString::fromUtf8(kFirstPage);
+    bound_sql.replace(QStringLiteral("$1"), QStringLiteral("?"));
+    store::PreparedQuery prepared(g_server->db, bound_sql);
+    const double prepared_once = bench_support::seconds_of([&] {
+        for (int i = 0; i < 100; ++i) {
+            QSqlQuery& query = prepared.run({rows});
+            while (query.next()) benchmark::DoNotOptimize(query.value(0));
+        }
+    });
+    state.counters["qt_prepared_once_ms"] = prepared_once / 100 * 1e3;
 }
 
 }  // namespace
