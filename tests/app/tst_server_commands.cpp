@@ -88,7 +88,7 @@ class ServerCommandsTest : public QObject {
         const Result moved =
             run_cafe({"--migrate-to", url_of(*server.database), "--database", path});
         QVERIFY2(moved.exit_code == 0, qPrintable(moved.err));
-        for (const QString& line : {"users\t2\t2", "products\t2\t2", "invoices\t3\t3",
+        for (const char* line : {"users\t2\t2", "products\t2\t2", "invoices\t3\t3",
                                     "invoice_items\t4\t4", "cafe_settings\t1\t1"})
             QVERIFY2(moved.out.contains(line), qPrintable(moved.out));
         QCOMPARE(count(server.db, "invoices"), 3);
@@ -172,7 +172,7 @@ class ServerCommandsTest : public QObject {
         const Result restored =
             run_cafe({"--restore", dumps[0].path, "--server", url_of(*target.database)});
         QVERIFY2(restored.exit_code == 0, qPrintable(restored.err));
-        for (const QString& table :
+        for (const char* table :
              {"users", "products", "invoices", "invoice_items", "cafe_settings"})
             QCOMPARE(test_support::rows_of(target.db, table),
                      test_support::rows_of(source.db, table));

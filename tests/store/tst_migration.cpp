@@ -322,7 +322,7 @@ class MigrationTest : public QObject {
         QCOMPARE(counts[2].on_server, 100'000);
         QCOMPARE(counts[3].on_server, 300'000);
         for (const store::TableCount& table : counts) QCOMPARE(table.on_server, table.in_file);
-        for (const QString& sum : {"SELECT sum(total_amount) FROM invoices",
+        for (const char* sum : {"SELECT sum(total_amount) FROM invoices",
                                    "SELECT sum(total_price) FROM invoice_items",
                                    "SELECT sum(quantity) FROM invoice_items",
                                    "SELECT count(customer_phone) FROM invoices"}) {
