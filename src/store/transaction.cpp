@@ -2,6 +2,7 @@
 // The scoped transaction guard.
 #include "store/transaction.h"
 
+#include "store/server_connection.h"
 #include "store/sql.h"
 
 #include <QSqlError>
@@ -9,24 +10,30 @@
 namespace store {
 
 Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db)) {
-    if (!m_db.transaction()) {
-        const QSqlError error = m_db.lastError();
-        throw SqlError(error.databaseText(), error.nativeErrorCode());
-    }
+    // Every save begins here: a till whose server went away since the last one is connected
+    // again, and the save then goes on as usual.
+    reconnect_if_lost(m_db);
+    if (!m_db.transaction()) throw failure_of(m_db.driver(), m_db.lastError());
+    transaction_begins(m_db);
 }
 
 Transaction::~Transaction() {
-    if (m_open) m_db.rollback();
+    if (m_open) end(false);
 }
 
 void Transaction::commit() {
     if (!m_db.commit()) {
-        const QSqlError error = m_db.lastError();
-        m_db.rollback();
-        m_open = false;
-        throw SqlError(error.databaseText(), error.nativeErrorCode());
+        const SqlError failure = failure_of(m_db.driver(), m_db.lastError());
+        end(false);
+        throw failure;
     }
+    end(true);
+}
+
+void Transaction::end(bool committed) {
+    if (!committed) m_db.rollback();
     m_open = false;
+    transaction_ends(m_db);
 }
 
 }  // namespace store
