@@ -4,6 +4,7 @@
 
 #include "app/backup_schedule.h"
 #include "store/backup.h"
+#include "store/bidi_text.h"
 #include "store/database.h"
 #include "store/database_lock.h"
 
@@ -27,6 +28,36 @@ const QStringList kConsoleOptions = {QStringLiteral("--backup-now"),
                                      QStringLiteral("-?")};
 
 std::string utf8(const QString& text) { return text.toStdString(); }
+
+QString till_refusal(const QString& text) {
+    return QStringLiteral("شماره صندوق باید عددی از %1 تا %2 باشد: %3")
+        .arg(store::kLowestTill)
+        .arg(store::kHighestTill)
+        .arg(store::left_to_right(text));
+}
+
+QString till_missing() {
+    return QStringLiteral(
+               "روی سرور هر صندوق شماره‌ای از %1 تا %2 لازم دارد: %3 یا "
+               "%4 "
+               "در "
+               "%5")
+        .arg(store::kLowestTill)
+        .arg(store::kHighestTill)
+        .arg(store::left_to_right(QStringLiteral("--till N")),
+             store::left_to_right(QStringLiteral("till=N")),
+             store::left_to_right(settings_file_path()));
+}
+
+QString till_without_server() {
+    return QStringLiteral(
+               "%1 فقط برای صندوقی است که روی سرور کار می‌کند "
+               "(%2)؛ "
+               "فایل "
+               "داده شماره صندوق ندارد.")
+        .arg(store::left_to_right(QStringLiteral("--till")),
+             store::left_to_right(QStringLiteral("--server URL")));
+}
 
 // The per-user database of a menu launch, its folder created when missing.
 std::optional<QString> user_data_database() {
@@ -101,6 +132,24 @@ int restore(const CommandLine& command_line, const store::Clock& clock) {
 
 }  // namespace
 
+ServerChoice choose_server(const std::optional<QString>& server_option,
+                           const std::optional<QString>& till_option, bool file_given,
+                           const SettingsFile& settings) {
+    const QString url = server_option ? *server_option : file_given ? QString() : settings.server;
+    if (url.isEmpty()) {
+        if (till_option) return {std::nullopt, till_without_server()};
+        return {};
+    }
+    const store::ParsedServerUrl parsed = store::parse_server_url(url);
+    if (!parsed.address) return {std::nullopt, parsed.refusal};
+    // Key by key: the till code is this machine's, whichever server it sells on.
+    const QString till_text = till_option ? *till_option : settings.till;
+    if (till_text.isEmpty()) return {std::nullopt, till_missing()};
+    const std::optional<int> till = store::parse_till(till_text);
+    if (!till) return {std::nullopt, till_refusal(till_text)};
+    return {store::ServerTill{*parsed.address, *till}, QString()};
+}
+
 bool is_console_run(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
@@ -114,7 +163,8 @@ void set_application_identity() {
     QCoreApplication::setApplicationVersion(QStringLiteral(CAFE_VERSION));
 }
 
-std::optional<CommandLine> parse_command_line(const QCoreApplication& application) {
+std::optional<CommandLine> parse_command_line(const QCoreApplication& application,
+                                              QString* refusal) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Point of sale and sales accounting for a cafe or restaurant."));
@@ -144,20 +194,47 @@ std::optional<CommandLine> parse_command_line(const QCoreApplication& applicatio
                        "the current file as <database>.replaced-<date>, and exit. Refused while "
                        "the program has the database open."),
         QStringLiteral("FILE"));
-    parser.addOptions({database, user_data, backup_dir, backup_now, list_backups, restore});
+    const QCommandLineOption server(
+        QStringLiteral("server"),
+        QStringLiteral("Sell on the PostgreSQL server at URL (postgresql://user@host[:port]/"
+                       "database, or postgresql:///database?host=/socket/folder) instead of a "
+                       "database file; the password comes from ~/.pgpass or PGPASSFILE, or is "
+                       "asked for. Default: the key server in %1.")
+            .arg(settings_file_path()),
+        QStringLiteral("URL"));
+    const QCommandLineOption till(
+        QStringLiteral("till"),
+        QStringLiteral("This till's code on the server, 1-99 (default: the key till in the "
+                       "settings file). Only with a server."),
+        QStringLiteral("N"));
+    parser.addOptions(
+        {database, user_data, backup_dir, backup_now, list_backups, restore, server, till});
     parser.process(application);
+    const auto refuse = [](const QString& text) {
+        std::cerr << utf8(text) << std::endl;
+        return std::nullopt;
+    };
 
     CommandLine result;
     const int actions = int(parser.isSet(backup_now)) + int(parser.isSet(list_backups)) +
                         int(parser.isSet(restore));
-    if (actions > 1) {
-        std::cerr << "Choose one of --backup-now, --list-backups and --restore." << std::endl;
-        return std::nullopt;
+    if (actions > 1)
+        return refuse(QStringLiteral("Choose one of --backup-now, --list-backups and --restore."));
+    if (parser.isSet(database) && parser.isSet(user_data))
+        return refuse(QStringLiteral("Choose either --database or --user-data."));
+    const bool file_given = parser.isSet(database) || parser.isSet(user_data);
+    if (file_given && parser.isSet(server))
+        return refuse(QStringLiteral("Choose either --server or --database / --user-data."));
+    const auto option = [&](const QCommandLineOption& named) {
+        return parser.isSet(named) ? std::optional<QString>(parser.value(named)) : std::nullopt;
+    };
+    const ServerChoice chosen =
+        choose_server(option(server), option(till), file_given, read_settings_file());
+    if (!chosen.refusal.isEmpty()) {
+        if (refusal) *refusal = chosen.refusal;
+        return refuse(chosen.refusal);
     }
-    if (parser.isSet(database) && parser.isSet(user_data)) {
-        std::cerr << "Choose either --database or --user-data." << std::endl;
-        return std::nullopt;
-    }
+    result.server = chosen.server;
     if (parser.isSet(backup_now)) result.action = CommandLine::Action::BackupNow;
     if (parser.isSet(list_backups)) result.action = CommandLine::Action::ListBackups;
     if (parser.isSet(restore)) {

@@ -71,7 +71,7 @@ bool Startup::open_file(const std::optional<QString>& admin_password, store::Ses
 }
 
 bool Startup::open_server(const std::optional<QString>& admin_password, store::Session& session) {
-    const ServerTill& server = *m_source.server;
+    const store::ServerTill& server = *m_source.server;
     try {
         const std::optional<QSqlDatabase> db =
             store::open_server_database(m_connection_name, server.address, server.till, [&] {

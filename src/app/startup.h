@@ -19,16 +19,10 @@
 
 namespace app {
 
-// A till on the server: where the server is, and the till's code.
-struct ServerTill {
-    store::ServerAddress address;
-    int till = 0;
-};
-
 // Where the program's data lives: the SQLite file, or the server when one is given.
 struct DataSource {
     QString database_path;
-    std::optional<ServerTill> server;
+    std::optional<store::ServerTill> server;
 };
 
 class Startup {

@@ -24,7 +24,8 @@ constexpr int kProgramLockKey = 0x63616665;
 const QString kTakeTillLock = QStringLiteral("SELECT pg_try_advisory_lock(?, ?)");
 
 const QString kPasswordRefused = QStringLiteral(
-                                     "رمز عبور در نشانی سرور پذیرفته نیست (در فهرست برنامه‌های "
+                                     "رمز عبور در نشانی سرور پذیرفته نیست (در فهرست "
+                                     "برنامه‌های "
                                      "در حال اجرا "
                                      "دیده می‌شود)؛ آن را در فایل ") +
                                  left_to_right(QStringLiteral("~/.pgpass")) +

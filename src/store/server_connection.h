@@ -31,6 +31,13 @@ struct ServerAddress {
     bool operator==(const ServerAddress&) const = default;
 };
 
+// A till on the server: where the server is, and the till's code.
+struct ServerTill {
+    ServerAddress address;
+    int till = 0;
+    bool operator==(const ServerTill&) const = default;
+};
+
 // What parse_server_url found: the address, or why the URL is refused (a text for the user).
 struct ParsedServerUrl {
     std::optional<ServerAddress> address;
