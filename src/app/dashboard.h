@@ -3,8 +3,8 @@
 // afresh from the database each time the main screen is built.
 #pragma once
 
-#include "reports/dashboard_figures.h"
 #include "store/background_query.h"
+#include "reports/dashboard_figures.h"
 #include "ui/context.h"
 
 class QWidget;
