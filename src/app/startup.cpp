@@ -80,6 +80,7 @@ bool Startup::open_server(const std::optional<QString>& admin_password, store::S
             });
         if (!db) return false;
         m_db = *db;
+        session.till = server.till;
     } catch (const store::SqlError& refusal) {
         // The server not reached, its login refused, or the till code in use: what the user
         // can put right, said as it is.

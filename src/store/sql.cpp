@@ -24,8 +24,9 @@ SqlError failure_of(const QSqlDriver* driver, const QSqlError& error) {
     const Dialect& dialect = Dialect::for_driver(
         type == QSqlDriver::PostgreSQL ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"));
     if (dialect.classify(failure) != ErrorKind::ConnectionLost) return failure;
-    // libpq's own text runs over several indented lines.
-    return SqlError(connection_lost_text(failure.text().simplified()), failure.native_code(),
+    // libpq's own text runs over several lines, of which the first says what happened.
+    const QString first_line = failure.text().trimmed().section(QLatin1Char('\n'), 0, 0);
+    return SqlError(connection_lost_text(first_line.trimmed()), failure.native_code(),
                     connection_open);
 }
 
