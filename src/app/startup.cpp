@@ -21,8 +21,8 @@ const QString kBuildingIndexes =
 const QString kServerPasswordTitle = QStringLiteral("رمز عبور سرور");
 
 QString server_password_label(const store::ServerAddress& address) {
-    const QString user = address.user.isEmpty() ? qEnvironmentVariable("USER") : address.user;
-    return QStringLiteral("رمز عبور کاربر %1 روی سرور:").arg(ui::left_to_right(user));
+    return QStringLiteral("رمز عبور کاربر %1 روی سرور:")
+        .arg(ui::left_to_right(address.login_user()));
 }
 
 }  // namespace

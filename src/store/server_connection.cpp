@@ -124,6 +124,10 @@ QString ServerAddress::connect_options() const {
     return parts.join(QLatin1Char(';'));
 }
 
+QString ServerAddress::login_user() const {
+    return user.isEmpty() ? qEnvironmentVariable("USER") : user;
+}
+
 ParsedServerUrl parse_server_url(const QString& text) {
     const QUrl url(text.trimmed(), QUrl::StrictMode);
     const QString scheme = url.scheme();

@@ -28,6 +28,8 @@ struct ServerAddress {
 
     // The options in the form of QSqlDatabase::setConnectOptions.
     QString connect_options() const;
+    // The role the till logs in as: `user`, or libpq's default, the system account's name.
+    QString login_user() const;
     bool operator==(const ServerAddress&) const = default;
 };
 
