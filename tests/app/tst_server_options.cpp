@@ -108,6 +108,7 @@ class TestServerOptions : public QObject {
     // names.
     void settings_file_is_read_from_the_configuration_folder() {
         QTemporaryDir home;
+        const QByteArray pinned = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
         const QString path = app::settings_file_path();
         QCOMPARE(path, home.filePath(QStringLiteral("cafe-accounting/cafe-accounting.conf")));
@@ -122,7 +123,7 @@ class TestServerOptions : public QObject {
             "till = 3\n");
         file.close();
         const app::SettingsFile read = app::read_settings_file();
-        qunsetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", pinned);
         QCOMPARE(read.server,
                  QStringLiteral("postgresql:///cafe?host=/run/postgresql&options=-c%20a=1,2"));
         QCOMPARE(read.till, QStringLiteral("3"));
