@@ -64,8 +64,10 @@ class TestServerTill : public QObject {
     Q_OBJECT
 
     struct Server {
-        explicit Server(const test_support::PostgresServer& running)
-            : database(running), watcher(database.connect(QStringLiteral("watcher"))) {
+        explicit Server(const test_support::PostgresServer& running,
+                        const QString& create_options = QStringLiteral("TEMPLATE cafe_template"))
+            : database(running, create_options),
+              watcher(database.connect(QStringLiteral("watcher"))) {
             address.host = running.socket_folder;
             address.user = running.user;
             address.database = database.name();
@@ -121,6 +123,26 @@ class TestServerTill : public QObject {
         QVERIFY(s->holds_till(till.backend(), 3));
         till.log_in_admin();
         QVERIFY(till.system.session().current_user);
+    }
+
+    // A database whose names would order unlike the file's is refused before anything is
+    // written to it.
+    void database_of_another_collation_is_refused() {
+        REQUIRE_POSTGRES_SERVER();
+        Server s(*test_support::postgres_server(),
+                 QStringLiteral("TEMPLATE template0 LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8'"));
+        Till till(s.address, 1);
+        QVERIFY_THROWS_EXCEPTION(store::SqlError, till.start());
+        const QStringList errors = till.dialogs.texts(Kind::Error);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(
+            errors[0].contains(QStringLiteral("LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0")),
+            qPrintable(errors[0]));
+        QVERIFY2(errors[0].contains(s.address.database), qPrintable(errors[0]));
+        QCOMPARE(s.value(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = "
+                                        "current_schema()"))
+                     .toInt(),
+                 0);
     }
 
     void second_till_with_the_same_code_is_refused() {
