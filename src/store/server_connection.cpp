@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QUrl>
 #include <QUrlQuery>
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -55,6 +56,29 @@ std::mutex& registry_mutex() {
 QHash<QString, TillConnection>& registry() {
     static QHash<QString, TillConnection> connections;
     return connections;
+}
+
+// What a till sets unless its URL says otherwise: a server that does not answer is given up
+// after 10 s instead of the system's minutes of TCP retries, and a connection whose server
+// vanished from the network is found dead within about a minute rather than hours.
+const QList<QPair<QString, QString>>& default_options() {
+    static const QList<QPair<QString, QString>> options{
+        {QStringLiteral("connect_timeout"), QStringLiteral("10")},
+        {QStringLiteral("keepalives_idle"), QStringLiteral("30")},
+        {QStringLiteral("keepalives_interval"), QStringLiteral("10")},
+        {QStringLiteral("keepalives_count"), QStringLiteral("3")},
+        {QStringLiteral("tcp_user_timeout"), QStringLiteral("30000")},
+    };
+    return options;
+}
+
+ServerAddress with_defaults(ServerAddress address) {
+    for (const auto& option : default_options()) {
+        const bool given = std::any_of(address.options.cbegin(), address.options.cend(),
+                                       [&](const auto& set) { return set.first == option.first; });
+        if (!given) address.options.append(option);
+    }
+    return address;
 }
 
 // A value as libpq's connection strings quote it.
@@ -195,8 +219,9 @@ ServerUnreachable::ServerUnreachable(const QString& error)
 TillInUse::TillInUse(int till) : SqlError(till_in_use_text(till)) {}
 
 std::optional<QSqlDatabase> open_server_database(const QString& connection_name,
-                                                 const ServerAddress& address, int till,
+                                                 const ServerAddress& given, int till,
                                                  const PasswordPrompt& ask_password) {
+    const ServerAddress address = with_defaults(given);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection_name);
     if (!db.isValid()) {
         remove_connection(db);

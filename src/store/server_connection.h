@@ -79,10 +79,11 @@ class TillInUse : public SqlError {
 // PGPASSFILE or ~/.pgpass; nothing means the user cancelled.
 using PasswordPrompt = std::function<std::optional<QString>()>;
 
-// Opens the named QPSQL connection to the server, runs what each connection sets when it opens,
-// and takes the till code's lock for as long as the connection lives. The password is libpq's
-// own (PGPASSFILE, or ~/.pgpass when others cannot read it); only when the server asks for one
-// and none was found is `ask_password` asked, once. Returns nothing when the prompt was
+// Opens the named QPSQL connection to the server (giving up on one that does not answer within
+// 10 s, unless the URL's connect_timeout says otherwise), runs what each connection sets when it
+// opens, and takes the till code's lock for as long as the connection lives. The password is
+// libpq's own (PGPASSFILE, or ~/.pgpass when others cannot read it); only when the server asks for
+// one and none was found is `ask_password` asked, once. Returns nothing when the prompt was
 // cancelled (the connection removed again). Throws ServerUnreachable, or TillInUse, with the
 // connection removed again; SqlError for a failure after the login.
 std::optional<QSqlDatabase> open_server_database(const QString& connection_name,

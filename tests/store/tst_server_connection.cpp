@@ -253,6 +253,36 @@ class TestServerConnection : public QObject {
         QCOMPARE(db->password(), QString());  // nothing of it kept by the program
     }
 
+    // libpq's own view of the open connection: the till's defaults, and the URL's own values
+    // where it gives them.
+    void connection_gives_up_on_a_silent_server() {
+        REQUIRE_POSTGRES_SERVER();
+        auto f = fixture();
+        store::ServerAddress address = f->address();
+        const auto setting = [](const QSqlDatabase& db, const char* keyword) {
+            const QVariant handle = db.driver()->handle();
+            PQconninfoOption* options = PQconninfo(*static_cast<PGconn* const*>(handle.data()));
+            QString value;
+            for (PQconninfoOption* option = options; option && option->keyword; ++option) {
+                if (qstrcmp(option->keyword, keyword) == 0 && option->val)
+                    value = QString::fromUtf8(option->val);
+            }
+            PQconninfoFree(options);
+            return value;
+        };
+        {
+            const auto db = store::open_server_database(QStringLiteral("till"), address, 1, {});
+            QVERIFY(db);
+            QCOMPARE(setting(*db, "connect_timeout"), QStringLiteral("10"));
+            QCOMPARE(setting(*db, "keepalives_idle"), QStringLiteral("30"));
+        }
+        drop(QStringLiteral("till"));
+        address.options = {{QStringLiteral("connect_timeout"), QStringLiteral("3")}};
+        const auto db = store::open_server_database(QStringLiteral("till"), address, 1, {});
+        QVERIFY(db);
+        QCOMPARE(setting(*db, "connect_timeout"), QStringLiteral("3"));
+    }
+
     void unreachable_server_is_said() {
         QTemporaryDir folder;  // no server listens here
         store::ServerAddress address;
