@@ -107,7 +107,8 @@ bool Startup::prepare_schema(const std::optional<QString>& admin_password) {
 }
 
 void Startup::start_backups() {
-    // The server's backups are its own; the file's are made here.
+    // The file's backups. A till on a server makes none of the file kind; a dump of the server's
+    // database, when the program makes one, belongs here too, started by till 1 alone.
     if (!on_server()) m_backups.at_start(m_db, m_source.database_path);
 }
 
