@@ -141,8 +141,14 @@ void AccountingSystem::login() {
                                      QStringLiteral("لطفا نام کاربری و رمز عبور را وارد کنید"));
             return;
         }
-        std::optional<store::CurrentUser> account =
-            administration::find_account(m_context->db, username, password);
+        std::optional<store::CurrentUser> account;
+        try {
+            account = administration::find_account(m_context->db, username, password);
+        } catch (const store::SqlError& failure) {
+            // A server that went away: said, and the next press connects again.
+            m_services.dialogs.error(ui::kErrorTitle, failure.text());
+            return;
+        }
         if (!account) {
             m_services.dialogs.error(ui::kErrorTitle,
                                      QStringLiteral("نام کاربری یا رمز عبور اشتباه است"));

@@ -145,6 +145,25 @@ class TestServerTill : public QObject {
                  0);
     }
 
+    // The login screen waits through a break too: the press that finds the server gone says so,
+    // the next one logs in.
+    void login_after_the_connection_was_lost() {
+        REQUIRE_POSTGRES_SERVER();
+        auto s = server();
+        Till till(s->address, 6);
+        QVERIFY(till.start());
+        QVERIFY(s->end_session(till.backend()));
+        till.log_in_admin();
+        QVERIFY(!till.system.session().current_user);
+        const QStringList errors = till.dialogs.texts(Kind::Error);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].startsWith(QStringLiteral("ارتباط با سرور قطع شد: ")),
+                 qPrintable(errors[0]));
+        till.log_in_admin();
+        QVERIFY(till.system.session().current_user);
+        QVERIFY(s->holds_till(till.backend(), 6));
+    }
+
     void second_till_with_the_same_code_is_refused() {
         REQUIRE_POSTGRES_SERVER();
         auto s = server();
