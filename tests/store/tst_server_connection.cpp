@@ -10,6 +10,7 @@
 #include <libpq-fe.h>
 #include <sys/stat.h>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QTemporaryDir>
 #include <QTest>
@@ -281,6 +282,69 @@ class TestServerConnection : public QObject {
         const auto db = store::open_server_database(QStringLiteral("till"), address, 1, {});
         QVERIFY(db);
         QCOMPARE(setting(*db, "connect_timeout"), QStringLiteral("3"));
+    }
+
+    // A role the server asks a password of (a line of its own at the top of the server's
+    // pg_hba.conf, which trusts everyone else): the prompt is asked once, its answer logs in,
+    // a cancel ends the start, a wrong one is the server's refusal.
+    void prompt_is_asked_when_the_server_wants_a_password() {
+        REQUIRE_POSTGRES_SERVER();
+        auto f = fixture();
+        const QString role = QStringLiteral("cashier_") + f->database->name().mid(5, 12);
+        store::run_unprepared(
+            f->watcher, QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'counter-pass'").arg(role));
+        const QString hba_path =
+            store::query_value(f->watcher, QStringLiteral("SELECT current_setting('hba_file')"))
+                .toString();
+        QFile hba(hba_path);
+        QVERIFY2(hba.open(QIODevice::ReadOnly), qPrintable(hba_path));
+        const QByteArray trusted = hba.readAll();
+        hba.close();
+        const auto write_hba = [&](const QByteArray& text) {
+            QFile file(hba_path);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+            file.write(text);
+            file.close();
+            store::query_value(f->watcher, QStringLiteral("SELECT pg_reload_conf()"));
+            return true;
+        };
+        const auto restore = qScopeGuard([&] {
+            write_hba(trusted);
+            store::run_unprepared(f->watcher, QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
+        });
+        QVERIFY(write_hba("local all " + role.toUtf8() + " scram-sha-256\n" + trusted));
+        store::ServerAddress address = f->address();
+        address.user = role;
+        const auto open = [&](std::optional<QString> answer, int& asked) {
+            asked = 0;
+            return store::open_server_database(QStringLiteral("till"), address, 11, [&] {
+                ++asked;
+                return answer;
+            });
+        };
+        int asked = 0;
+        // The server reads its new rules a moment after the reload.
+        QTRY_VERIFY([&] {
+            try {
+                return !open(std::nullopt, asked) && asked == 1;
+            } catch (const store::SqlError&) {
+                return false;
+            }
+        }());
+        QVERIFY(!QSqlDatabase::contains(QStringLiteral("till")));
+        try {
+            open(QStringLiteral("wrong"), asked);
+            QFAIL("a wrong password logged in");
+        } catch (const store::ServerUnreachable& refusal) {
+            QVERIFY2(refusal.text().contains(QStringLiteral("اتصال به سرور برقرار نشد: ")),
+                     qPrintable(refusal.text()));
+            QVERIFY(!refusal.text().contains(QLatin1String("wrong")));
+        }
+        const auto db = open(QStringLiteral("counter-pass"), asked);
+        QVERIFY(db);
+        QCOMPARE(asked, 1);
+        QCOMPARE(store::query_value(*db, QStringLiteral("SELECT current_user")).toString(), role);
+        drop(QStringLiteral("till"));
     }
 
     void unreachable_server_is_said() {
