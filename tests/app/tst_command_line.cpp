@@ -167,6 +167,24 @@ class TestCommandLine : public QObject {
         QTest::newRow("two databases")
             << QStringList{"--backup-now", "--user-data", "--database", "a.db"} << 2
             << QStringLiteral("Choose either");
+        QTest::newRow("a till code without a server")
+            << QStringList{"--list-backups", "--till", "3"} << 2 << QStringLiteral("--till");
+        QTest::newRow("a server and a database file")
+            << QStringList{"--list-backups",
+                           "--server",
+                           "postgresql:///cafe?host=/tmp",
+                           "--till",
+                           "1",
+                           "--database",
+                           "a.db"}
+            << 2 << QStringLiteral("Choose either --server");
+        QTest::newRow("a server without a till code")
+            << QStringList{"--list-backups", "--server", "postgresql:///cafe?host=/tmp"} << 2
+            << QStringLiteral("--till N");
+        QTest::newRow("a password in the server's URL")
+            << QStringList{"--list-backups", "--server", "postgresql://till:s3cret@db/cafe",
+                           "--till", "1"}
+            << 2 << QStringLiteral("رمز عبور در نشانی سرور پذیرفته نیست");
     }
     void refusals() {
         QFETCH(QStringList, arguments);
@@ -395,8 +413,9 @@ class TestCommandLine : public QObject {
         QCOMPARE(version.out.trimmed(), QStringLiteral("cafe-accounting " CAFE_VERSION));
         const Result help = run_cafe({"--help"});
         QCOMPARE(help.exit_code, 0);
-        for (const char* option : {"--database", "--user-data", "--backup-dir", "--backup-now",
-                                   "--list-backups", "--restore", "--version", "--help"})
+        for (const char* option :
+             {"--database", "--user-data", "--server", "--till", "--backup-dir", "--backup-now",
+              "--list-backups", "--restore", "--version", "--help"})
             QVERIFY2(help.out.contains(QLatin1String(option)), option);
     }
 
