@@ -38,7 +38,8 @@ QString till_refusal(const QString& text) {
 
 QString till_missing() {
     return QStringLiteral(
-               "روی سرور هر صندوق شماره‌ای از %1 تا %2 لازم دارد: %3 یا "
+               "روی سرور هر صندوق شماره‌ای از %1 تا %2 لازم دارد: %3 "
+               "یا "
                "%4 "
                "در "
                "%5")
@@ -177,7 +178,8 @@ std::optional<CommandLine> parse_command_line(const QCoreApplication& applicatio
         QStringLiteral("PATH"));
     const QCommandLineOption user_data(
         QStringLiteral("user-data"),
-        QStringLiteral("Use the database in the per-user data folder (%1), created when missing.")
+        QStringLiteral("Use the database in the per-user data folder (%1), created when missing, "
+                       "unless a server is named.")
             .arg(QStringLiteral("~/.local/share/%1").arg(kApplicationName)));
     const QCommandLineOption backup_dir(
         QStringLiteral("backup-dir"),
@@ -222,9 +224,11 @@ std::optional<CommandLine> parse_command_line(const QCoreApplication& applicatio
         return refuse(QStringLiteral("Choose one of --backup-now, --list-backups and --restore."));
     if (parser.isSet(database) && parser.isSet(user_data))
         return refuse(QStringLiteral("Choose either --database or --user-data."));
-    const bool file_given = parser.isSet(database) || parser.isSet(user_data);
+    // --user-data only says where the file is when there is no server: the menu entry passes it,
+    // and a till configured in the settings file must reach its server from the menu too.
+    const bool file_given = parser.isSet(database);
     if (file_given && parser.isSet(server))
-        return refuse(QStringLiteral("Choose either --server or --database / --user-data."));
+        return refuse(QStringLiteral("Choose either --server or --database."));
     const auto option = [&](const QCommandLineOption& named) {
         return parser.isSet(named) ? std::optional<QString>(parser.value(named)) : std::nullopt;
     };

@@ -32,7 +32,8 @@ struct ServerChoice {
 
 // The server and till code from --server and --till (nothing when the option is not given),
 // or from the settings file's keys `server` and `till`: the command line wins, key by key. A
-// run given its file (--database, --user-data) uses no server from the settings file. On a
+// run given its file (--database) uses no server from the settings file; --user-data, which
+// the menu entry passes, does not count as one. On a
 // server a till code is required; --till without a server is refused (a file has no till
 // code), while the settings file's `till` is then ignored.
 ServerChoice choose_server(const std::optional<QString>& server_option,

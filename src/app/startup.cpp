@@ -40,9 +40,10 @@ Startup::Startup(ui::Dialogs& dialogs, const store::Clock& clock, std::ostream& 
 Startup::~Startup() {
     m_backups.at_termination();
     release();
+    // Closed for good: nothing opens it again from here on.
+    store::forget_server_database(m_connection_name);
     if (m_db.isValid()) m_db.close();
     m_db = QSqlDatabase();
-    store::forget_server_database(m_connection_name);
     QSqlDatabase::removeDatabase(m_connection_name);
 }
 

@@ -177,7 +177,7 @@ class TestCommandLine : public QObject {
                            "1",
                            "--database",
                            "a.db"}
-            << 2 << QStringLiteral("Choose either --server");
+            << 2 << QStringLiteral("Choose either --server or --database");
         QTest::newRow("a server without a till code")
             << QStringList{"--list-backups", "--server", "postgresql:///cafe?host=/tmp"} << 2
             << QStringLiteral("--till N");
@@ -203,6 +203,40 @@ class TestCommandLine : public QObject {
                  qPrintable(message));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList());
+    }
+
+    // The settings file the user writes names the till's server: read by a menu launch
+    // (--user-data) as by a bare start, passed over by --database.
+    void settings_file_names_the_server_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("uses_the_server");
+        QTest::newRow("bare") << QStringList{"--list-backups"} << true;
+        QTest::newRow("menu launch") << QStringList{"--list-backups", "--user-data"} << true;
+        QTest::newRow("a file named")
+            << QStringList{"--list-backups", "--database", "a.db"} << false;
+    }
+    void settings_file_names_the_server() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, uses_the_server);
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("config/cafe-accounting"))));
+        QFile settings(dir.filePath(QStringLiteral("config/cafe-accounting/cafe-accounting.conf")));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        // No till code: a run that reads the server refuses to start without one.
+        settings.write("server = postgresql:///cafe?host=/nowhere\n");
+        settings.close();
+        QProcessEnvironment environment = console_environment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                           dir.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+        QProcess program;
+        program.setWorkingDirectory(dir.path());
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(CAFE_EXECUTABLE), arguments);
+        QVERIFY(program.waitForFinished(30000));
+        const QString errors = QString::fromUtf8(program.readAllStandardError());
+        QCOMPARE(errors.contains(QStringLiteral("till=N")), uses_the_server);
+        QCOMPARE(program.exitCode() == 2, uses_the_server);
     }
 
     // The file-size limit stands for a full disk: writes past it fail as they do on a full disk.
