@@ -24,13 +24,15 @@ namespace {
 constexpr int kProgramLockKey = 0x63616665;
 const QString kTakeTillLock = QStringLiteral("SELECT pg_try_advisory_lock(?, ?)");
 
-const QString kPasswordRefused = QStringLiteral(
-                                     "رمز عبور در نشانی سرور پذیرفته نیست (در فهرست "
-                                     "برنامه‌های "
-                                     "در حال اجرا "
-                                     "دیده می‌شود)؛ آن را در فایل ") +
-                                 left_to_right(QStringLiteral("~/.pgpass")) +
-                                 QStringLiteral(" بنویسید.");
+// "... in the process list ...; write it in the file ~/.pgpass."
+QString password_refused() {
+    return QStringLiteral(
+               "رمز عبور در نشانی سرور پذیرفته نیست (در فهرست "
+               "برنامه‌های "
+               "در حال اجرا دیده می‌شود)؛ آن را در فایل %1 "
+               "بنویسید.")
+        .arg(left_to_right(QStringLiteral("~/.pgpass")));
+}
 
 // The URL is named only when it could be read, and then without a password.
 QString not_a_server_url(const QUrl& url) {
@@ -158,7 +160,7 @@ ParsedServerUrl parse_server_url(const QString& text) {
     if (!url.isValid() ||
         (scheme != QLatin1String("postgresql") && scheme != QLatin1String("postgres")))
         return {std::nullopt, not_a_server_url(url)};
-    if (!url.password().isEmpty()) return {std::nullopt, kPasswordRefused};
+    if (!url.password().isEmpty()) return {std::nullopt, password_refused()};
 
     ServerAddress address;
     address.host = url.host(QUrl::FullyDecoded);
@@ -167,10 +169,13 @@ ParsedServerUrl parse_server_url(const QString& text) {
     address.database = url.path(QUrl::FullyDecoded).mid(1);
     static const QRegularExpression keyword(QStringLiteral("^[a-z_]+$"));
     for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
-        if (key == QLatin1String("password")) return {std::nullopt, kPasswordRefused};
+        if (key.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0)
+            return {std::nullopt, password_refused()};
+        // Only the keyword is named: a value may be anything, a secret too.
         if (!keyword.match(key).hasMatch() || value.contains(QLatin1Char(';')))
-            return {std::nullopt, QStringLiteral("گزینه «%1» در نشانی سرور پذیرفته نیست.")
-                                      .arg(left_to_right(key + QLatin1Char('=') + value))};
+            return {
+                std::nullopt,
+                QStringLiteral("گزینه «%1» در نشانی سرور پذیرفته نیست.").arg(left_to_right(key))};
         if (key == QLatin1String("host")) {
             address.host = value;
         } else if (key == QLatin1String("port")) {

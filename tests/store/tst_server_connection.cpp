@@ -183,9 +183,13 @@ class TestServerConnection : public QObject {
                                      << "نام پایگاه داده";
         QTest::newRow("port not a number") << "postgresql:///cafe?host=/tmp&port=x"
                                            << "postgresql://user@host/database";
+        QTest::newRow("password in the query, in capitals")
+            << "postgresql://cashier@db.local/cafe?PASSWORD=s3cret" << password;
         QTest::newRow("option that would end the connection string")
-            << "postgresql://db.local/cafe?application_name=a;sslmode=disable"
-            << "application_name=a;sslmode=disable";
+            << "postgresql://db.local/cafe?application_name=a;s3cret=1"
+            << "«\u2066application_name\u2069»";
+        QTest::newRow("option not a libpq keyword") << "postgresql://db.local/cafe?Sslkey=s3cret"
+                                                    << "«\u2066Sslkey\u2069»";
     }
 
     void refused_urls() {
