@@ -3,6 +3,8 @@
 #include "app/command_line.h"
 
 #include "app/backup_schedule.h"
+#include "app/migration_run.h"
+#include "app/server_backup_run.h"
 #include "store/backup.h"
 #include "store/bidi_text.h"
 #include "store/database.h"
@@ -17,15 +19,12 @@
 namespace app {
 namespace {
 
-const QStringList kConsoleOptions = {QStringLiteral("--backup-now"),
-                                     QStringLiteral("--list-backups"),
-                                     QStringLiteral("--restore"),
-                                     QStringLiteral("--help"),
-                                     QStringLiteral("--help-all"),
-                                     QStringLiteral("--version"),
-                                     QStringLiteral("-h"),
-                                     QStringLiteral("-v"),
-                                     QStringLiteral("-?")};
+const QStringList kConsoleOptions = {
+    QStringLiteral("--backup-now"), QStringLiteral("--list-backups"),
+    QStringLiteral("--restore"),    QStringLiteral("--help"),
+    QStringLiteral("--help-all"),   QStringLiteral("--version"),
+    QStringLiteral("-h"),           QStringLiteral("-v"),
+    QStringLiteral("-?"),           QStringLiteral("--migrate-to")};
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
@@ -38,7 +37,8 @@ QString till_refusal(const QString& text) {
 
 QString till_missing() {
     return QStringLiteral(
-               "روی سرور هر صندوق شماره‌ای از %1 تا %2 لازم دارد: %3 "
+               "روی سرور هر صندوق شماره‌ای از %1 تا %2 لازم دارد: "
+               "%3 "
                "یا "
                "%4 "
                "در "
@@ -135,20 +135,22 @@ int restore(const CommandLine& command_line, const store::Clock& clock) {
 
 ServerChoice choose_server(const std::optional<QString>& server_option,
                            const std::optional<QString>& till_option, bool file_given,
-                           const SettingsFile& settings) {
+                           const SettingsFile& settings, bool till_needed) {
     const QString url = server_option ? *server_option : file_given ? QString() : settings.server;
     if (url.isEmpty()) {
-        if (till_option) return {std::nullopt, till_without_server()};
+        if (till_option) return {{}, std::nullopt, till_without_server()};
         return {};
     }
-    const store::ParsedServerUrl parsed = store::parse_server_url(url);
-    if (!parsed.address) return {std::nullopt, parsed.refusal};
+    auto parsed = store::parse_server_url(url);
+    if (const QString* refused = std::get_if<QString>(&parsed)) return {{}, std::nullopt, *refused};
+    if (!till_needed) return {url, std::nullopt, QString()};
     // Key by key: the till code is this machine's, whichever server it sells on.
     const QString till_text = till_option ? *till_option : settings.till;
-    if (till_text.isEmpty()) return {std::nullopt, till_missing()};
+    if (till_text.isEmpty()) return {{}, std::nullopt, till_missing()};
     const std::optional<int> till = store::parse_till(till_text);
-    if (!till) return {std::nullopt, till_refusal(till_text)};
-    return {store::ServerTill{*parsed.address, *till}, QString()};
+    if (!till) return {{}, std::nullopt, till_refusal(till_text)};
+    return {url, store::ServerTill{std::get<store::ServerLocation>(std::move(parsed)), *till},
+            QString()};
 }
 
 bool is_console_run(int argc, char* argv[]) {
@@ -198,10 +200,11 @@ std::optional<CommandLine> parse_command_line(const QCoreApplication& applicatio
         QStringLiteral("FILE"));
     const QCommandLineOption server(
         QStringLiteral("server"),
-        QStringLiteral("Sell on the PostgreSQL server at URL (postgresql://user@host[:port]/"
+        QStringLiteral("Sell on the PostgreSQL database at URL (postgresql://user@host[:port]/"
                        "database, or postgresql:///database?host=/socket/folder) instead of a "
-                       "database file; the password comes from ~/.pgpass or PGPASSFILE, or is "
-                       "asked for. Default: the key server in %1.")
+                       "database file; --backup-now, --list-backups and --restore then work on "
+                       "its pg_dump backups. The password comes from PGPASSFILE or ~/.pgpass "
+                       "(or is asked for), never from the URL. Default: the key server in %1.")
             .arg(settings_file_path()),
         QStringLiteral("URL"));
     const QCommandLineOption till(
@@ -209,8 +212,13 @@ std::optional<CommandLine> parse_command_line(const QCoreApplication& applicatio
         QStringLiteral("This till's code on the server, 1-99 (default: the key till in the "
                        "settings file). Only with a server."),
         QStringLiteral("N"));
-    parser.addOptions(
-        {database, user_data, backup_dir, backup_now, list_backups, restore, server, till});
+    const QCommandLineOption migrate_to(
+        QStringLiteral("migrate-to"),
+        QStringLiteral("Copy the database file into the empty PostgreSQL database at URL, compare "
+                       "both sides, rename the file to <file>.migrated-YYYYMMDD, and exit."),
+        QStringLiteral("URL"));
+    parser.addOptions({database, user_data, backup_dir, backup_now, list_backups, restore, server,
+                       till, migrate_to});
     parser.process(application);
     const auto refuse = [](const QString& text) {
         std::cerr << utf8(text) << std::endl;
@@ -219,9 +227,12 @@ std::optional<CommandLine> parse_command_line(const QCoreApplication& applicatio
 
     CommandLine result;
     const int actions = int(parser.isSet(backup_now)) + int(parser.isSet(list_backups)) +
-                        int(parser.isSet(restore));
+                        int(parser.isSet(restore)) + int(parser.isSet(migrate_to));
     if (actions > 1)
-        return refuse(QStringLiteral("Choose one of --backup-now, --list-backups and --restore."));
+        return refuse(QStringLiteral(
+            "Choose one of --backup-now, --list-backups, --restore and --migrate-to."));
+    if (parser.isSet(migrate_to) && parser.isSet(server))
+        return refuse(QStringLiteral("--migrate-to names the server itself; leave out --server."));
     if (parser.isSet(database) && parser.isSet(user_data))
         return refuse(QStringLiteral("Choose either --database or --user-data."));
     // --user-data only says where the file is when there is no server: the menu entry passes it,
@@ -232,18 +243,28 @@ std::optional<CommandLine> parse_command_line(const QCoreApplication& applicatio
     const auto option = [&](const QCommandLineOption& named) {
         return parser.isSet(named) ? std::optional<QString>(parser.value(named)) : std::nullopt;
     };
+    // A move to the server names its target itself and reads the file; only a run sells, and
+    // so needs a till code.
+    const bool runs = actions == 0;
     const ServerChoice chosen =
-        choose_server(option(server), option(till), file_given, read_settings_file());
+        parser.isSet(migrate_to)
+            ? ServerChoice{}
+            : choose_server(option(server), option(till), file_given, read_settings_file(), runs);
     if (!chosen.refusal.isEmpty()) {
         if (refusal) *refusal = chosen.refusal;
         return refuse(chosen.refusal);
     }
     result.server = chosen.server;
+    result.server_url = chosen.url;
     if (parser.isSet(backup_now)) result.action = CommandLine::Action::BackupNow;
     if (parser.isSet(list_backups)) result.action = CommandLine::Action::ListBackups;
     if (parser.isSet(restore)) {
         result.action = CommandLine::Action::Restore;
         result.restore_file = parser.value(restore);
+    }
+    if (parser.isSet(migrate_to)) {
+        result.action = CommandLine::Action::MigrateTo;
+        result.migrate_url = parser.value(migrate_to);
     }
     if (parser.isSet(user_data)) {
         const auto path = user_data_database();
@@ -261,6 +282,22 @@ std::optional<CommandLine> parse_command_line(const QCoreApplication& applicatio
 
 int run_console_action(const CommandLine& command_line) {
     const store::SystemClock clock;
+    if (!command_line.server_url.isEmpty()) {
+        switch (command_line.action) {
+            case CommandLine::Action::BackupNow:
+                return dump_server_now(command_line.server_url, command_line.backup_folder, clock,
+                                       std::cout, std::cerr);
+            case CommandLine::Action::ListBackups:
+                return list_server_dumps(command_line.server_url, command_line.backup_folder,
+                                         std::cout, std::cerr);
+            case CommandLine::Action::Restore:
+                return restore_server_dump(command_line.server_url, command_line.restore_file,
+                                           std::cout, std::cerr);
+            case CommandLine::Action::MigrateTo:
+            case CommandLine::Action::Run:
+                break;
+        }
+    }
     switch (command_line.action) {
         case CommandLine::Action::BackupNow:
             return backup_now(command_line, clock);
@@ -268,6 +305,9 @@ int run_console_action(const CommandLine& command_line) {
             return list(command_line);
         case CommandLine::Action::Restore:
             return restore(command_line, clock);
+        case CommandLine::Action::MigrateTo:
+            return migrate_to_server(command_line.database_path, command_line.migrate_url, clock,
+                                     std::cout, std::cerr);
         case CommandLine::Action::Run:
             break;
     }

@@ -20,9 +20,9 @@ const QString kBuildingIndexes =
 
 const QString kServerPasswordTitle = QStringLiteral("رمز عبور سرور");
 
-QString server_password_label(const store::ServerAddress& address) {
+QString server_password_label(const store::ServerLocation& location) {
     return QStringLiteral("رمز عبور کاربر %1 روی سرور:")
-        .arg(ui::left_to_right(address.login_user()));
+        .arg(ui::left_to_right(store::login_user(location)));
 }
 
 }  // namespace
@@ -75,9 +75,9 @@ bool Startup::open_server(const std::optional<QString>& admin_password, store::S
     const store::ServerTill& server = *m_source.server;
     try {
         const std::optional<QSqlDatabase> db =
-            store::open_server_database(m_connection_name, server.address, server.till, [&] {
+            store::open_till_connection(m_connection_name, server.location, server.till, [&] {
                 return m_dialogs.masked_prompt(kServerPasswordTitle,
-                                               server_password_label(server.address));
+                                               server_password_label(server.location));
             });
         if (!db) return false;
         m_db = *db;
@@ -108,9 +108,13 @@ bool Startup::prepare_schema(const std::optional<QString>& admin_password) {
 }
 
 void Startup::start_backups() {
-    // The file's backups. A till on a server makes none of the file kind; a dump of the server's
-    // database, when the program makes one, belongs here too, started by till 1 alone.
-    if (!on_server()) m_backups.at_start(m_db, m_source.database_path);
+    if (on_server()) {
+        // Till 1 alone dumps the server's database, with the password asked for at start-up.
+        m_backups.at_start_on_server(m_source.server->location, m_db.password(),
+                                     m_source.server->till);
+        return;
+    }
+    m_backups.at_start(m_db, m_source.database_path);
 }
 
 void Startup::close_run(bool stopped_on_request) {
@@ -148,9 +152,8 @@ void Startup::report_failure(const std::exception& failure) {
     QString where;
     if (on_server()) {
         shown = ui::isolate_auto(error);
-        const store::ServerAddress& address = m_source.server->address;
         where = QStringLiteral("پایگاه داده روی سرور: ") +
-                ui::left_to_right(address.database + QLatin1Char('@') + address.host);
+                ui::left_to_right(m_source.server->location.shown());
     } else {
         where = QStringLiteral("فایل: ") +
                 ui::left_to_right(QFileInfo(m_source.database_path).absoluteFilePath());

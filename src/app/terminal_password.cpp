@@ -44,8 +44,8 @@ std::optional<QString> read_password_from_terminal(const QString& prompt) {
     return password;
 }
 
-store::PasswordPrompt terminal_password_prompt(const store::ServerAddress& address) {
-    return [user = address.login_user()] {
+store::PasswordPrompt terminal_password_prompt(const store::ServerLocation& location) {
+    return [user = store::login_user(location)] {
         return read_password_from_terminal(
             QStringLiteral("Password of %1 on the server: ").arg(user));
     };

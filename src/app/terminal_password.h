@@ -14,6 +14,6 @@ namespace app {
 std::optional<QString> read_password_from_terminal(const QString& prompt);
 
 // The prompt for store::open_server_database in a console run, naming the server's user.
-store::PasswordPrompt terminal_password_prompt(const store::ServerAddress& address);
+store::PasswordPrompt terminal_password_prompt(const store::ServerLocation& location);
 
 }  // namespace app

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reading the server's URL, logging in to the server, the till code's advisory lock and the
-// reconnect of a till whose server went away.
+// Logging a till in to the server, the till code's advisory lock and the reconnect of a till
+// whose server went away.
 #include "store/server_connection.h"
 
 #include "store/bidi_text.h"
@@ -10,8 +10,6 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
-#include <QUrl>
-#include <QUrlQuery>
 #include <algorithm>
 #include <mutex>
 #include <vector>
@@ -23,25 +21,6 @@ namespace {
 // other program's advisory locks on the same server meet the program's.
 constexpr int kProgramLockKey = 0x63616665;
 const QString kTakeTillLock = QStringLiteral("SELECT pg_try_advisory_lock(?, ?)");
-
-// "... in the process list ...; write it in the file ~/.pgpass."
-QString password_refused() {
-    return QStringLiteral(
-               "رمز عبور در نشانی سرور پذیرفته نیست (در فهرست "
-               "برنامه‌های "
-               "در حال اجرا دیده می‌شود)؛ آن را در فایل %1 "
-               "بنویسید.")
-        .arg(left_to_right(QStringLiteral("~/.pgpass")));
-}
-
-// The URL is named only when it could be read, and then without a password.
-QString not_a_server_url(const QUrl& url) {
-    QString text = QStringLiteral("نشانی سرور باید به شکل %1 باشد")
-                       .arg(left_to_right(QStringLiteral("postgresql://user@host/database")));
-    if (url.isValid())
-        text += QStringLiteral(": ") + left_to_right(url.toDisplayString(QUrl::RemovePassword));
-    return text;
-}
 
 // The connections of tills that reconnect by themselves: their till codes, and how many
 // transactions are open on each.
@@ -63,37 +42,30 @@ QHash<QString, TillConnection>& registry() {
 // What a till sets unless its URL says otherwise: a server that does not answer is given up
 // after 10 s instead of the system's minutes of TCP retries, and a connection whose server
 // vanished from the network is found dead within about a minute rather than hours.
-const QList<QPair<QString, QString>>& default_options() {
-    static const QList<QPair<QString, QString>> options{
-        {QStringLiteral("connect_timeout"), QStringLiteral("10")},
-        {QStringLiteral("keepalives_idle"), QStringLiteral("30")},
-        {QStringLiteral("keepalives_interval"), QStringLiteral("10")},
-        {QStringLiteral("keepalives_count"), QStringLiteral("3")},
-        {QStringLiteral("tcp_user_timeout"), QStringLiteral("30000")},
+const QStringList& default_options() {
+    static const QStringList options{
+        QStringLiteral("connect_timeout=10"),     QStringLiteral("keepalives_idle=30"),
+        QStringLiteral("keepalives_interval=10"), QStringLiteral("keepalives_count=3"),
+        QStringLiteral("tcp_user_timeout=30000"),
     };
     return options;
 }
 
-ServerAddress with_defaults(ServerAddress address) {
-    for (const auto& option : default_options()) {
-        const bool given = std::any_of(address.options.cbegin(), address.options.cend(),
-                                       [&](const auto& set) { return set.first == option.first; });
-        if (!given) address.options.append(option);
-    }
-    return address;
-}
+QString keyword_of(const QString& option) { return option.section(QLatin1Char('='), 0, 0); }
 
-// A value as libpq's connection strings quote it.
-QString quoted(const QString& value) {
-    QString escaped = value;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    escaped.replace(QLatin1Char('\''), QLatin1String("\\'"));
-    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+ServerLocation with_defaults(ServerLocation location) {
+    for (const QString& option : default_options()) {
+        const bool given =
+            std::any_of(location.options.cbegin(), location.options.cend(),
+                        [&](const QString& set) { return keyword_of(set) == keyword_of(option); });
+        if (!given) location.options << option;
+    }
+    return location;
 }
 
 // Whether the server wants a password that libpq did not find: asked of libpq itself, with the
 // same keywords the driver is given.
-bool server_wants_password(const ServerAddress& address) {
+bool server_wants_password(const ServerLocation& address) {
     std::vector<QByteArray> keys;
     std::vector<QByteArray> values;
     const auto add = [&](const char* key, const QString& value) {
@@ -105,9 +77,9 @@ bool server_wants_password(const ServerAddress& address) {
     add("port", address.port < 0 ? QString() : QString::number(address.port));
     add("dbname", address.database);
     add("user", address.user);
-    for (const auto& [key, value] : address.options) {
-        keys.push_back(key.toUtf8());
-        values.push_back(value.toUtf8());
+    for (const QString& option : address.options) {
+        keys.push_back(keyword_of(option).toUtf8());
+        values.push_back(option.section(QLatin1Char('='), 1).toUtf8());
     }
     std::vector<const char*> key_pointers;
     std::vector<const char*> value_pointers;
@@ -144,56 +116,8 @@ void take_till_lock(const QSqlDatabase& db, int till) {
 
 }  // namespace
 
-QString ServerAddress::connect_options() const {
-    QStringList parts;
-    for (const auto& [key, value] : options) parts << key + QLatin1Char('=') + quoted(value);
-    return parts.join(QLatin1Char(';'));
-}
-
-QString ServerAddress::login_user() const {
-    return user.isEmpty() ? qEnvironmentVariable("USER") : user;
-}
-
-ParsedServerUrl parse_server_url(const QString& text) {
-    const QUrl url(text.trimmed(), QUrl::StrictMode);
-    const QString scheme = url.scheme();
-    if (!url.isValid() ||
-        (scheme != QLatin1String("postgresql") && scheme != QLatin1String("postgres")))
-        return {std::nullopt, not_a_server_url(url)};
-    if (!url.password().isEmpty()) return {std::nullopt, password_refused()};
-
-    ServerAddress address;
-    address.host = url.host(QUrl::FullyDecoded);
-    address.port = url.port(-1);
-    address.user = url.userName(QUrl::FullyDecoded);
-    address.database = url.path(QUrl::FullyDecoded).mid(1);
-    static const QRegularExpression keyword(QStringLiteral("^[a-z_]+$"));
-    for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
-        if (key.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0)
-            return {std::nullopt, password_refused()};
-        // Only the keyword is named: a value may be anything, a secret too.
-        if (!keyword.match(key).hasMatch() || value.contains(QLatin1Char(';')))
-            return {
-                std::nullopt,
-                QStringLiteral("گزینه «%1» در نشانی سرور پذیرفته نیست.").arg(left_to_right(key))};
-        if (key == QLatin1String("host")) {
-            address.host = value;
-        } else if (key == QLatin1String("port")) {
-            bool number = false;
-            address.port = value.toInt(&number);
-            if (!number || address.port <= 0) return {std::nullopt, not_a_server_url(url)};
-        } else if (key == QLatin1String("user")) {
-            address.user = value;
-        } else if (key == QLatin1String("dbname")) {
-            address.database = value;
-        } else {
-            address.options.append({key, value});
-        }
-    }
-    if (address.database.isEmpty() || address.database.contains(QLatin1Char('/')))
-        return {std::nullopt, QStringLiteral("نام پایگاه داده در نشانی سرور نیامده است: %1")
-                                  .arg(left_to_right(url.toDisplayString(QUrl::RemovePassword)))};
-    return {address, QString()};
+QString login_user(const ServerLocation& location) {
+    return location.user.isEmpty() ? qEnvironmentVariable("USER") : location.user;
 }
 
 std::optional<int> parse_till(const QString& text) {
@@ -205,10 +129,6 @@ std::optional<int> parse_till(const QString& text) {
     return till;
 }
 
-QString server_unreachable_text(const QString& error) {
-    return QStringLiteral("اتصال به سرور برقرار نشد: ") + isolate_auto(error);
-}
-
 QString till_in_use_text(int till) {
     return QStringLiteral("صندوق شماره %1 هم‌اکنون در حال کار است.")
         .arg(till);
@@ -218,47 +138,23 @@ QString connection_lost_text(const QString& error) {
     return QStringLiteral("ارتباط با سرور قطع شد: ") + isolate_auto(error);
 }
 
-ServerUnreachable::ServerUnreachable(const QString& error)
-    : SqlError(server_unreachable_text(error)) {}
-
 TillInUse::TillInUse(int till) : SqlError(till_in_use_text(till)) {}
 
-std::optional<QSqlDatabase> open_server_database(const QString& connection_name,
-                                                 const ServerAddress& given, int till,
+std::optional<QSqlDatabase> open_till_connection(const QString& connection_name,
+                                                 const ServerLocation& given, int till,
                                                  const PasswordPrompt& ask_password) {
-    const ServerAddress address = with_defaults(given);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection_name);
-    if (!db.isValid()) {
-        remove_connection(db);
-        throw ServerUnreachable(QStringLiteral(
-            "Qt's PostgreSQL driver is not installed (the package libqt6sql6-psql)"));
-    }
-    db.setHostName(address.host);
-    db.setPort(address.port);
-    db.setDatabaseName(address.database);
-    db.setUserName(address.user);
-    db.setConnectOptions(address.connect_options());
-    if (!db.open()) {
-        QString error = open_error(db);
-        if (!server_wants_password(address)) {
-            remove_connection(db);
-            throw ServerUnreachable(error);
-        }
+    const ServerLocation location = with_defaults(given);
+    QSqlDatabase db;
+    try {
+        db = open_server_database(connection_name, location);
+    } catch (const SqlError&) {
+        if (!server_wants_password(location)) throw;
         const std::optional<QString> password = ask_password ? ask_password() : std::nullopt;
-        if (!password) {
-            remove_connection(db);
-            return std::nullopt;
-        }
+        if (!password) return std::nullopt;
         // Kept by the driver, in this process only, for the reconnects.
-        db.setPassword(*password);
-        if (!db.open()) {
-            error = open_error(db);
-            remove_connection(db);
-            throw ServerUnreachable(error);
-        }
+        db = open_server_database(connection_name, location, *password);
     }
     try {
-        Dialect::of(db).prepare_connection(db);
         take_till_lock(db, till);
     } catch (const SqlError&) {
         remove_connection(db);

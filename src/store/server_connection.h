@@ -3,10 +3,9 @@
 // lock held for the life of the connection, and the reconnect after the server went away.
 #pragma once
 
+#include "store/server_database.h"
 #include "store/sql.h"
 
-#include <QList>
-#include <QPair>
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
@@ -17,57 +16,23 @@ namespace store {
 inline constexpr int kLowestTill = 1;
 inline constexpr int kHighestTill = 99;
 
-// Where the server is, as Qt's PostgreSQL driver takes it.
-struct ServerAddress {
-    QString host;   // a host name, or the folder of a Unix socket; empty: libpq's default
-    int port = -1;  // -1: libpq's default
-    QString database;
-    QString user;  // empty: libpq's default (the system account's name)
-    // libpq's other keywords (sslmode, connect_timeout, passfile, ...), in the URL's order.
-    QList<QPair<QString, QString>> options;
-
-    // The options in the form of QSqlDatabase::setConnectOptions.
-    QString connect_options() const;
-    // The role the till logs in as: `user`, or libpq's default, the system account's name.
-    QString login_user() const;
-    bool operator==(const ServerAddress&) const = default;
-};
-
 // A till on the server: where the server is, and the till's code.
 struct ServerTill {
-    ServerAddress address;
+    ServerLocation location;
     int till = 0;
-    bool operator==(const ServerTill&) const = default;
 };
-
-// What parse_server_url found: the address, or why the URL is refused (a text for the user).
-struct ParsedServerUrl {
-    std::optional<ServerAddress> address;
-    QString refusal;
-};
-
-// Reads "postgresql://[user@]host[:port]/database[?keyword=value&...]" (also "postgres://") and
-// the Unix-socket form "postgresql:///database?host=/folder". The keywords host, port, user and
-// dbname fill or replace those parts; any other keyword goes to libpq as it stands. A password
-// (user:password@ or ?password=) is refused: a URL shows in the process list and in shell
-// histories, and the password belongs in ~/.pgpass.
-ParsedServerUrl parse_server_url(const QString& url);
 
 // Whether `text` is a till code: a whole number from 1 to 99.
 std::optional<int> parse_till(const QString& text);
 
-// "اتصال به سرور برقرار نشد: {error}"
-QString server_unreachable_text(const QString& error);
 // "صندوق شماره {N} هم‌اکنون در حال کار است."
 QString till_in_use_text(int till);
 // "ارتباط با سرور قطع شد: {error}"
 QString connection_lost_text(const QString& error);
 
-// The server could not be reached, or refused the login; text() is server_unreachable_text.
-class ServerUnreachable : public SqlError {
-  public:
-    explicit ServerUnreachable(const QString& error);
-};
+// The role a till logs in as: the location's user, or libpq's default, the system account's
+// name.
+QString login_user(const ServerLocation& location);
 
 // Another running till holds the till code; text() is till_in_use_text.
 class TillInUse : public SqlError {
@@ -79,15 +44,15 @@ class TillInUse : public SqlError {
 // PGPASSFILE or ~/.pgpass; nothing means the user cancelled.
 using PasswordPrompt = std::function<std::optional<QString>()>;
 
-// Opens the named QPSQL connection to the server (giving up on one that does not answer within
-// 10 s, unless the URL's connect_timeout says otherwise), runs what each connection sets when it
-// opens, and takes the till code's lock for as long as the connection lives. The password is
-// libpq's own (PGPASSFILE, or ~/.pgpass when others cannot read it); only when the server asks for
-// one and none was found is `ask_password` asked, once. Returns nothing when the prompt was
-// cancelled (the connection removed again). Throws ServerUnreachable, or TillInUse, with the
-// connection removed again; SqlError for a failure after the login.
-std::optional<QSqlDatabase> open_server_database(const QString& connection_name,
-                                                 const ServerAddress& address, int till,
+// Opens the named QPSQL connection to the server (open_server_database; a server that does not
+// answer is given up after 10 s, unless the URL's connect_timeout says otherwise) and takes the
+// till code's lock for as long as the connection lives. The password is libpq's own
+// (PGPASSFILE, or ~/.pgpass when others cannot read it); only when the server asks for one and
+// none was found is `ask_password` asked, once. Returns nothing when the prompt was cancelled.
+// Throws SqlError with server_unreachable_text when the server cannot be reached or refuses the
+// login, TillInUse when another till holds the code; the connection is removed again then.
+std::optional<QSqlDatabase> open_till_connection(const QString& connection_name,
+                                                 const ServerLocation& location, int till,
                                                  const PasswordPrompt& ask_password);
 
 // Before a statement or a transaction on the connection: when it is a till's server

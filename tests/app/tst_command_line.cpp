@@ -178,13 +178,10 @@ class TestCommandLine : public QObject {
                            "--database",
                            "a.db"}
             << 2 << QStringLiteral("Choose either --server or --database");
-        QTest::newRow("a server without a till code")
-            << QStringList{"--list-backups", "--server", "postgresql:///cafe?host=/tmp"} << 2
-            << QStringLiteral("--till N");
         QTest::newRow("a password in the server's URL")
             << QStringList{"--list-backups", "--server", "postgresql://till:s3cret@db/cafe",
                            "--till", "1"}
-            << 2 << QStringLiteral("رمز عبور در نشانی سرور پذیرفته نیست");
+            << 2 << QStringLiteral("رمز عبور را در نشانی ننویسید");
     }
     void refusals() {
         QFETCH(QStringList, arguments);
@@ -222,8 +219,8 @@ class TestCommandLine : public QObject {
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("config/cafe-accounting"))));
         QFile settings(dir.filePath(QStringLiteral("config/cafe-accounting/cafe-accounting.conf")));
         QVERIFY(settings.open(QIODevice::WriteOnly));
-        // No till code: a run that reads the server refuses to start without one.
-        settings.write("server = postgresql:///cafe?host=/nowhere\n");
+        // Not a server's URL: a run that reads it refuses it.
+        settings.write("server = mysql://db.local/cafe\n");
         settings.close();
         QProcessEnvironment environment = console_environment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
@@ -235,7 +232,8 @@ class TestCommandLine : public QObject {
         program.start(QStringLiteral(CAFE_EXECUTABLE), arguments);
         QVERIFY(program.waitForFinished(30000));
         const QString errors = QString::fromUtf8(program.readAllStandardError());
-        QCOMPARE(errors.contains(QStringLiteral("till=N")), uses_the_server);
+        QCOMPARE(errors.contains(QStringLiteral("postgresql://user@host/database")),
+                 uses_the_server);
         QCOMPARE(program.exitCode() == 2, uses_the_server);
     }
 

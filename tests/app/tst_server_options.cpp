@@ -77,7 +77,7 @@ class TestServerOptions : public QObject {
         QTest::newRow("a password in the settings file's URL")
             << none << none << false << "postgresql://till:secret@db.local/cafe"
             << "1"
-            << "" << 0 << "رمز عبور در نشانی سرور پذیرفته نیست";
+            << "" << 0 << "رمز عبور را در نشانی ننویسید";
     }
 
     void command_line_wins_over_the_settings_file() {
@@ -100,8 +100,22 @@ class TestServerOptions : public QObject {
         QVERIFY2(chosen.refusal.isEmpty(), qPrintable(chosen.refusal));
         QCOMPARE(chosen.server.has_value(), !host.isEmpty());
         if (!chosen.server) return;
-        QCOMPARE(chosen.server->address.host, host);
+        QCOMPARE(chosen.server->location.host, host);
         QCOMPARE(chosen.server->till, till);
+    }
+
+    // The actions on a server's dumps sell nothing: they take the server without a till code,
+    // from the settings file as from --server.
+    void console_actions_need_no_till_code() {
+        const app::ServerChoice from_settings =
+            app::choose_server({}, {}, false, app::SettingsFile{kSettingsServer, ""}, false);
+        QVERIFY2(from_settings.refusal.isEmpty(), qPrintable(from_settings.refusal));
+        QCOMPARE(from_settings.url, kSettingsServer);
+        QVERIFY(!from_settings.server);
+        const app::ServerChoice refused =
+            app::choose_server(Text("mysql://db/cafe"), {}, false, app::SettingsFile{}, false);
+        QVERIFY(!refused.refusal.isEmpty());
+        QVERIFY(refused.url.isEmpty());
     }
 
     // The file as a user writes it by hand, found in the configuration folder the environment
@@ -119,13 +133,13 @@ class TestServerOptions : public QObject {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(
             "; the till at the counter\n"
-            "server = postgresql:///cafe?host=/run/postgresql&options=-c%20a=1,2\n"
+            "server = postgresql:///cafe?host=/run/postgresql&application_name=till,1\n"
             "till = 3\n");
         file.close();
         const app::SettingsFile read = app::read_settings_file();
         qputenv("XDG_CONFIG_HOME", pinned);
         QCOMPARE(read.server,
-                 QStringLiteral("postgresql:///cafe?host=/run/postgresql&options=-c%20a=1,2"));
+                 QStringLiteral("postgresql:///cafe?host=/run/postgresql&application_name=till,1"));
         QCOMPARE(read.till, QStringLiteral("3"));
         const app::ServerChoice chosen = app::choose_server({}, {}, false, read);
         QVERIFY2(chosen.server, qPrintable(chosen.refusal));

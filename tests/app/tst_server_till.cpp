@@ -29,7 +29,7 @@ constexpr int kProgramLockKey = 0x63616665;  // the program's advisory lock key,
 
 // One running till: the program with recording fakes, on the server.
 struct Till {
-    Till(const store::ServerAddress& address, int till)
+    Till(const store::ServerLocation& address, int till)
         : system(app::Services{dialogs, printers, clock, urls, diagnostics},
                  app::DataSource{QString(), store::ServerTill{address, till}},
                  QStringLiteral("/nonexistent")) {}
@@ -98,7 +98,7 @@ class TestServerTill : public QObject {
 
         test_support::ServerDatabase database;
         QSqlDatabase watcher;
-        store::ServerAddress address;
+        store::ServerLocation address;
     };
 
     std::unique_ptr<Server> server() {
