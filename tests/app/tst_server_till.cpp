@@ -16,7 +16,9 @@
 #include "support/test_environment.h"
 #include "support/widget_driving.h"
 
+#include <QDir>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 #include <sstream>
@@ -162,6 +164,24 @@ class TestServerTill : public QObject {
         till.log_in_admin();
         QVERIFY(till.system.session().current_user);
         QVERIFY(s->holds_till(till.backend(), 6));
+    }
+
+    // Till 1 alone dumps the server's database at its first start of the day.
+    void first_till_makes_the_day_dump() {
+        REQUIRE_POSTGRES_SERVER();
+        auto s = server();
+        QTemporaryDir folder;
+        for (int code : {2, 1}) {
+            Till till(s->address, code);
+            till.system.set_backup_folder(folder.path());
+            QVERIFY(till.start());
+            QTRY_VERIFY_WITH_TIMEOUT(!till.system.backup_running(), 60000);
+            const QStringList dumps = QDir(folder.path()).entryList({QStringLiteral("*.dump")});
+            QCOMPARE(dumps.size(), code == 1 ? 1 : 0);
+            QVERIFY2(till.dialogs.texts(Kind::Warning).isEmpty(),
+                     qPrintable(till.dialogs.texts(Kind::Warning).join('\n')));
+            till.system.close_run();
+        }
     }
 
     void second_till_with_the_same_code_is_refused() {
