@@ -37,7 +37,8 @@ QString till_refusal(const QString& text) {
 
 QString till_missing() {
     return QStringLiteral(
-               "روی سرور هر صندوق شماره‌ای از %1 تا %2 لازم دارد: "
+               "روی سرور هر صندوق شماره‌ای از %1 تا %2 لازم "
+               "دارد: "
                "%3 "
                "یا "
                "%4 "
