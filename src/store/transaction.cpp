@@ -2,12 +2,20 @@
 // The scoped transaction guard.
 #include "store/transaction.h"
 
+#include "store/dialect.h"
 #include "store/server_connection.h"
 #include "store/sql.h"
 
 #include <QSqlError>
 
 namespace store {
+
+namespace {
+
+const QString kServerSnapshot =
+    QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+
+}  // namespace
 
 Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db)) {
     // Every save begins here: a till whose server went away since the last one is connected
@@ -34,6 +42,10 @@ void Transaction::end(bool committed) {
     if (!committed) m_db.rollback();
     m_open = false;
     transaction_ends(m_db);
+}
+
+void read_one_snapshot(const QSqlDatabase& db) {
+    if (Dialect::of(db).engine() == Engine::Postgres) run_unprepared(db, kServerSnapshot);
 }
 
 }  // namespace store
