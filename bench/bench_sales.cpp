@@ -31,7 +31,7 @@ void BM_store_invoice(benchmark::State& state) {
     for (auto _ : state) {
         env.clock.advance_seconds(1);  // a new invoice number each time
         benchmark::DoNotOptimize(sales::store_invoice(
-            env.db, env.session.current_user, env.clock, QStringLiteral("INV-"),
+            env.db, env.session.current_user, env.clock, 0, QStringLiteral("INV-"),
             QStringLiteral("مشتری ناشناس"), QString(""), lines, 187507.5));
     }
 }

@@ -38,7 +38,8 @@ InvoiceEditDialog::InvoiceEditDialog(ui::Context& context, qint64 invoice_id,
       m_records(context.db, context.session),
       m_invoice_id(invoice_id),
       m_invoice_number(invoice_number),
-      m_lines(invoice.lines) {
+      m_lines(invoice.lines),
+      m_loaded(invoice.loaded) {
     setObjectName(QStringLiteral("invoice_edit_dialog"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("ویرایش فاکتور ") + invoice_number);
@@ -145,7 +146,7 @@ void InvoiceEditDialog::save_edited_invoice() {
     try {
         update_total();
         const std::variant<QString, SavedEdit> outcome = m_records.save_edited_invoice(
-            m_invoice_id, m_customer_name->text(), m_customer_phone->text(), m_lines);
+            m_invoice_id, m_loaded, m_customer_name->text(), m_customer_phone->text(), m_lines);
         if (const auto* refusal = std::get_if<QString>(&outcome)) {
             m_context.dialogs.error(ui::kErrorTitle, *refusal);
             return;

@@ -3,10 +3,13 @@
 #include "sales/invoice_store.h"
 
 #include "store/date_text.h"
+#include "store/dialect.h"
 #include "store/sql.h"
 #include "store/transaction.h"
 
+#include <QSet>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
 #include <cmath>
 #include <stdexcept>
@@ -26,6 +29,20 @@ const QString kInsertLine = QStringLiteral(R"(
     INSERT INTO invoice_items (invoice_id, product_id, quantity, unit_price, total_price)
     VALUES (?, ?, ?, ?, ?))");
 
+// Whether the acting user and the sale's products still exist, read in the sale's transaction.
+// On the file the transaction's write lock keeps every other connection from deleting them
+// before the commit; on a server the rows read are locked against deletion (KEY SHARE lets other
+// sales and price changes through). The product ids travel as one bound JSON array.
+const QString kCashierExistsFile = QStringLiteral("SELECT 1 FROM users WHERE id = ?");
+const QString kCashierExistsServer =
+    QStringLiteral("SELECT 1 FROM users WHERE id = ? FOR KEY SHARE");
+const QString kExistingProductsFile =
+    QStringLiteral("SELECT id FROM products WHERE id IN (SELECT value FROM json_each(?))");
+const QString kExistingProductsServer = QStringLiteral(R"(
+    SELECT id FROM products
+    WHERE id IN (SELECT CAST(value AS bigint) FROM json_array_elements_text(CAST(? AS json)))
+    FOR KEY SHARE)");
+
 QVariant creator_id(const std::optional<store::CurrentUser>& acting_user) {
     // Nobody reaches a sales screen without logging in; an invoice without a creator would be
     // invisible to the receipt and the reports, so refuse it rather than store it.
@@ -33,11 +50,37 @@ QVariant creator_id(const std::optional<store::CurrentUser>& acting_user) {
     return acting_user->id;
 }
 
+bool on_server(const QSqlDatabase& db) {
+    return store::Dialect::of(db).engine() == store::Engine::Postgres;
+}
+
+// Refuses the sale when its cashier or one of its products is gone.
+void check_sale_rows(const QSqlDatabase& db, const QVariant& cashier,
+                     const QList<InvoiceLine>& lines) {
+    const bool server = on_server(db);
+    if (store::query_value(db, server ? kCashierExistsServer : kCashierExistsFile, {cashier})
+            .isNull()) {
+        throw SaleRefused(kCashierGone);
+    }
+    if (lines.isEmpty()) return;
+    QStringList ids;
+    for (const InvoiceLine& line : lines) ids << QString::number(line.product_id);
+    QSqlQuery found =
+        store::run_query(db, server ? kExistingProductsServer : kExistingProductsFile,
+                         {QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']')});
+    QSet<qint64> existing;
+    while (found.next()) existing.insert(found.value(0).toLongLong());
+    for (const InvoiceLine& line : lines) {
+        if (!existing.contains(line.product_id))
+            throw SaleRefused(kProductGoneLead + line.product_name);
+    }
+}
+
 }  // namespace
 
 StoredInvoice store_invoice(const QSqlDatabase& db,
                             const std::optional<store::CurrentUser>& acting_user,
-                            const store::Clock& clock, const QString& prefix,
+                            const store::Clock& clock, int till, const QString& prefix,
                             const QString& customer_name,
                             const std::optional<QString>& customer_phone,
                             const QList<InvoiceLine>& lines, double total_amount) {
@@ -46,7 +89,7 @@ StoredInvoice store_invoice(const QSqlDatabase& db,
         throw std::invalid_argument(kAmountTooLarge.toStdString());
     }
     StoredInvoice stored;
-    stored.invoice_number = store::make_invoice_number(prefix, clock.now());
+    stored.invoice_number = store::make_invoice_number(prefix, clock.now(), till);
 
     // A null QString binds as NULL; a standard invoice without a phone stores an empty text.
     const QString phone = customer_phone && customer_phone->isNull()
@@ -54,6 +97,7 @@ StoredInvoice store_invoice(const QSqlDatabase& db,
                               : customer_phone.value_or(QString());
 
     store::Transaction transaction(db);
+    check_sale_rows(db, created_by, lines);
     QSqlQuery header =
         customer_phone
             ? store::run_query(

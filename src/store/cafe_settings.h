@@ -32,6 +32,7 @@ struct CurrentUser {
 struct Session {
     std::optional<CurrentUser> current_user;
     CafeSettings cafe_settings;
+    int till = 0;
 };
 
 }  // namespace store

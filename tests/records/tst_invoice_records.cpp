@@ -155,10 +155,11 @@ class TestInvoiceRecords : public QObject {
         QCOMPARE(f.records().edit_refusal(id).isEmpty(), allowed);
 
         // The save refuses by itself, whoever calls it.
-        const auto outcome = f.records().save_edited_invoice(id, "حسن", "", {});
+        const records::LoadedInvoice loaded = f.records().read_for_edit(id).loaded;
+        const auto outcome = f.records().save_edited_invoice(id, loaded, "حسن", "", {});
         QCOMPARE(std::get<QString>(outcome), QStringLiteral("فاکتور خالی است"));
         const auto saved = f.records().save_edited_invoice(
-            id, "حسن", "", {{{f.cake, "کیک", 1, 80000.0, 80000.0}, std::nullopt, false}});
+            id, loaded, "حسن", "", {{{f.cake, "کیک", 1, 80000.0, 80000.0}, std::nullopt, false}});
         if (allowed) {
             QCOMPARE(std::get<SavedEdit>(saved).total_amount, 80000.0);
             QVERIFY(stored_header(f.env, id).startsWith("حسن|"));
@@ -186,6 +187,7 @@ class TestInvoiceRecords : public QObject {
         const qint64 id = add_invoice(f.env, "INV-1", "علی", "0912", 25001.0, f.other,
                                       "2025-10-21 10:00:00", {{f.tea, 2, 12500.5, 25001.0}});
         QVERIFY(f.records().edit_refusal(id).isEmpty());
+        const records::LoadedInvoice loaded = f.records().read_for_edit(id).loaded;
         {
             const QSqlDatabase elsewhere =
                 store::open_database(QStringLiteral("elsewhere"), f.env.database_path());
@@ -200,7 +202,7 @@ class TestInvoiceRecords : public QObject {
         const QString before = stored_header(f.env, id);
         QCOMPARE(f.records().edit_refusal(id), refusal);
         const auto saved = f.records().save_edited_invoice(
-            id, "حسن", "", {{{f.cake, "کیک", 1, 80000.0, 80000.0}, std::nullopt, false}});
+            id, loaded, "حسن", "", {{{f.cake, "کیک", 1, 80000.0, 80000.0}, std::nullopt, false}});
         QCOMPARE(std::get<QString>(saved), refusal);
         QCOMPARE(stored_header(f.env, id), before);
         QCOMPARE(stored_lines(f.env, id).size(), 1);
@@ -220,8 +222,8 @@ class TestInvoiceRecords : public QObject {
         QCOMPARE(invoice.lines[0].item_id, ids_before[0]);
         QCOMPARE(invoice.lines[0].line.unit_price, 12500.5);
 
-        const auto outcome = f.records().save_edited_invoice(id, invoice.customer_name,
-                                                             invoice.customer_phone, invoice.lines);
+        const auto outcome = f.records().save_edited_invoice(
+            id, invoice.loaded, invoice.customer_name, invoice.customer_phone, invoice.lines);
         QCOMPARE(std::get<SavedEdit>(outcome).customer_name, QStringLiteral("مشتری عمومی"));
         QCOMPARE(stored_lines(f.env, id), lines_before);
         QCOMPARE(lines_before[0], QStringLiteral("%1|2|12500.5|25001|real|real").arg(f.tea));
@@ -240,7 +242,8 @@ class TestInvoiceRecords : public QObject {
         const qint64 id = add_invoice(f.env, "INV-1", "علی", "0912", 80000, f.env.admin_id(),
                                       "2025-10-21 10:00:00", {{f.cake, 1, 80000.0, 80000.0}});
         const auto invoice = f.records().read_for_edit(id);
-        const auto outcome = f.records().save_edited_invoice(id, "", "0912", invoice.lines);
+        const auto outcome =
+            f.records().save_edited_invoice(id, invoice.loaded, "", "0912", invoice.lines);
         QCOMPARE(std::get<SavedEdit>(outcome).customer_name, QStringLiteral("مشتری ناشناس"));
         QVERIFY(stored_header(f.env, id).startsWith("مشتری ناشناس|0912|text|80000|"));
     }
@@ -258,7 +261,7 @@ class TestInvoiceRecords : public QObject {
         auto invoice = f.records().read_for_edit(id);
         invoice.lines.append({{f.cake, "کیک", 1, 80000.0, 80000.0}, std::nullopt, false});
         try {
-            f.records().save_edited_invoice(id, "حسن", "", invoice.lines);
+            f.records().save_edited_invoice(id, invoice.loaded, "حسن", "", invoice.lines);
             QFAIL("the save went through");
         } catch (const store::SqlError& failure) {
             QCOMPARE(failure.text(), QStringLiteral("disk full"));
@@ -289,7 +292,8 @@ class TestInvoiceRecords : public QObject {
         QVERIFY(invoice.lines[0].product_missing);
         QCOMPARE(invoice.lines[0].line.product_id, gone);
 
-        const auto outcome = f.records().save_edited_invoice(id, "علی", "0912", invoice.lines);
+        const auto outcome =
+            f.records().save_edited_invoice(id, invoice.loaded, "علی", "0912", invoice.lines);
         QCOMPARE(std::get<SavedEdit>(outcome).total_amount, 130000.0);
         QCOMPARE(stored_lines(f.env, id),
                  (QStringList{QStringLiteral("%1|1|50000|50000|real|real").arg(gone),
@@ -303,25 +307,30 @@ class TestInvoiceRecords : public QObject {
         const QStringList lines = stored_lines(f.env, id);
         auto invoice = f.records().read_for_edit(id);
         invoice.lines.append(invoice.lines.first());
-        const auto outcome = f.records().save_edited_invoice(id, "حسن", "", invoice.lines);
+        const auto outcome =
+            f.records().save_edited_invoice(id, invoice.loaded, "حسن", "", invoice.lines);
         QCOMPARE(std::get<QString>(outcome), QStringLiteral("مبلغ خیلی بزرگ است"));
         QCOMPARE(stored_lines(f.env, id), lines);
         QVERIFY(stored_header(f.env, id).startsWith("علی|"));
     }
 
+    // Another till deleted the invoice after this one opened it, or before.
     void save_of_a_vanished_invoice_writes_no_lines() {
         Invoices f;
-        const auto outcome = [&] {
-            try {
-                f.records().save_edited_invoice(
-                    4242, "x", "", {{{f.cake, "کیک", 1, 80000.0, 80000.0}, std::nullopt, false}});
-                return QString();
-            } catch (const store::SqlError& failure) {
-                return failure.text();
-            }
-        }();
-        QCOMPARE(outcome, QStringLiteral("فاکتور پیدا نشد"));
+        const qint64 id = add_invoice(f.env, "INV-1", "علی", "0912", 80000, f.env.admin_id(),
+                                      "2025-10-21 10:00:00", {{f.cake, 1, 80000.0, 80000.0}});
+        const records::LoadedInvoice loaded = f.records().read_for_edit(id).loaded;
+        f.env.sql("DELETE FROM invoice_items WHERE invoice_id = ?", {id});
+        f.env.sql("DELETE FROM invoices WHERE id = ?", {id});
+        const QList<EditedLine> lines{{{f.cake, "کیک", 1, 80000.0, 80000.0}, std::nullopt, false}};
+        for (const qint64 gone : {id, qint64(4242)}) {
+            const records::LoadedInvoice opened =
+                gone == id ? loaded : f.records().read_for_edit(gone).loaded;
+            const auto outcome = f.records().save_edited_invoice(gone, opened, "x", "", lines);
+            QCOMPARE(std::get<QString>(outcome), records::kChangedElsewhere);
+        }
         QCOMPARE(f.env.count("invoice_items"), 0);
+        QCOMPARE(f.env.count("invoices"), 0);
     }
 };
 

@@ -470,8 +470,9 @@ class TestInvoicePage : public QObject {
     void failed_printing_keeps_the_invoice_and_the_main_screen() {
         Screen s;
         s.add(kTea, "1");
-        // Saving needs only the current user's id; reading the receipt back needs the users.
+        // Saving needs only the users' ids; reading the receipt back needs their names.
         s.env.sql("ALTER TABLE users RENAME TO users_elsewhere");
+        s.env.sql("CREATE VIEW users AS SELECT id FROM users_elsewhere");
         s.env.dialogs.queue_answer(true);
         click(s.page, "ثبت فاکتور");
         const auto& shown = s.env.dialogs.shown();
@@ -480,7 +481,7 @@ class TestInvoicePage : public QObject {
         QCOMPARE(shown[1].kind, Kind::Question);
         QCOMPARE(shown[2].kind, Kind::Error);
         QCOMPARE(shown[2].title, QString("خطا"));
-        QCOMPARE(shown[2].text, QString("خطا در چاپ فاکتور: no such table: users"));
+        QCOMPARE(shown[2].text, QString("خطا در چاپ فاکتور: no such column: u.username"));
         QCOMPARE(s.env.count("invoices"), qint64(1));
         QCOMPARE(s.env.count("invoice_items"), qint64(1));
         QVERIFY(s.main_menu_shown);

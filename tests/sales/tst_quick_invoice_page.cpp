@@ -468,12 +468,15 @@ class TestQuickInvoicePage : public QObject {
         Screen s;
         s.press("قهوه", "➕", 2);
         s.customer->setText("مینا");
+        // Saving needs only the users' ids; reading the receipt back needs their names.
         s.env.sql("ALTER TABLE users RENAME TO users_elsewhere");
+        s.env.sql("CREATE VIEW users AS SELECT id FROM users_elsewhere");
         s.env.dialogs.queue_answer(true);
         click(s.page, "✅ ثبت فاکتور");
         QCOMPARE(s.env.dialogs.shown().size(), 3);
         QCOMPARE(s.env.dialogs.last().kind, Kind::Error);
-        QCOMPARE(s.env.dialogs.last().text, QString("خطا در چاپ فاکتور: no such table: users"));
+        QCOMPARE(s.env.dialogs.last().text,
+                 QString("خطا در چاپ فاکتور: no such column: u.username"));
         QCOMPARE(s.env.count("invoices"), qint64(1));
         QCOMPARE(s.env.value("SELECT quantity FROM invoice_items").toLongLong(), qint64(2));
         QCOMPARE(s.tree->topLevelItemCount(), 0);
