@@ -208,6 +208,74 @@ class TestInvoiceRecords : public QObject {
         QCOMPARE(stored_lines(f.env, id).size(), 1);
     }
 
+    // This till opens the editor; another till changes or deletes the invoice before it saves.
+    void edit_changed_elsewhere_is_refused_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("customer renamed") << "rename";
+        QTest::newRow("a line's quantity") << "quantity";
+        QTest::newRow("saved there unchanged") << "resave";
+        QTest::newRow("a line removed") << "remove line";
+        QTest::newRow("deleted") << "delete";
+    }
+    void edit_changed_elsewhere_is_refused() {
+        QFETCH(QString, change);
+        Invoices f;
+        const qint64 id = add_invoice(
+            f.env, "INV-1", "علی", "0912", 105001.0, f.env.admin_id(), "2025-10-21 10:00:00",
+            {{f.tea, 2, 12500.5, 25001.0}, {f.cake, 1, 80000.0, 80000.0}});
+        auto opened = f.records().read_for_edit(id);
+        opened.lines.append({{f.cake, "کیک", 1, 80000.0, 80000.0}, std::nullopt, false});
+        {
+            const QSqlDatabase other =
+                store::open_database(QStringLiteral("other_till"), f.env.database_path());
+            if (change == "rename") {
+                store::run_query(other, "UPDATE invoices SET customer_name = 'حسن' WHERE id = ?",
+                                 {id});
+            } else if (change == "quantity") {
+                store::run_query(other,
+                                 "UPDATE invoice_items SET quantity = 3 WHERE invoice_id = ? "
+                                 "AND product_id = ?",
+                                 {id, f.tea});
+            } else if (change == "resave") {
+                const InvoiceRecords there(other, f.env.session);
+                const auto read = there.read_for_edit(id);
+                QVERIFY(std::holds_alternative<SavedEdit>(there.save_edited_invoice(
+                    id, read.loaded, read.customer_name, read.customer_phone, read.lines)));
+            } else if (change == "remove line") {
+                store::run_query(
+                    other, "DELETE FROM invoice_items WHERE invoice_id = ? AND product_id = ?",
+                    {id, f.cake});
+            } else {
+                store::run_query(other, "DELETE FROM invoice_items WHERE invoice_id = ?", {id});
+                store::run_query(other, "DELETE FROM invoices WHERE id = ?", {id});
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other_till"));
+        const QString header = stored_header(f.env, id);
+        const QStringList lines = stored_lines(f.env, id);
+        const QList<qint64> ids = line_ids(f.env, id);
+
+        const auto outcome =
+            f.records().save_edited_invoice(id, opened.loaded, "مریم", "0935", opened.lines);
+        QCOMPARE(std::get<QString>(outcome),
+                 QStringLiteral("این فاکتور در صندوق دیگری تغییر کرده است؛ "
+                                "آن را دوباره باز کنید"));
+        // The other till's invoice stands as it left it.
+        QCOMPARE(stored_header(f.env, id), header);
+        QCOMPARE(stored_lines(f.env, id), lines);
+        QCOMPARE(line_ids(f.env, id), ids);
+        if (change == "delete") {
+            QCOMPARE(f.env.count("invoices"), qint64(0));
+            QCOMPARE(f.env.count("invoice_items"), qint64(0));
+            return;
+        }
+        // Opened again, the edit goes through on what the other till saved.
+        const auto reopened = f.records().read_for_edit(id);
+        QVERIFY(std::holds_alternative<SavedEdit>(
+            f.records().save_edited_invoice(id, reopened.loaded, "مریم", "0935", reopened.lines)));
+        QVERIFY(stored_header(f.env, id).startsWith("مریم|0935|"));
+    }
+
     void unchanged_save_rewrites_the_same_values_under_new_ids() {
         Invoices f;
         // A quick invoice: no phone stored.

@@ -5,6 +5,8 @@
 #include "sales/quick_invoice_page.h"
 #include "sales/sale_rules.h"
 #include "sales_fixture.h"
+#include "store/database.h"
+#include "store/sql.h"
 #include "support/keyboard.h"
 #include "support/picture_checks.h"
 #include "support/test_environment.h"
@@ -462,6 +464,36 @@ class TestQuickInvoicePage : public QObject {
         QCOMPARE(s.search->text(), QString("ک"));
         QCOMPARE(s.all_cards().size(), 1);
         QVERIFY(!s.main_menu_shown);
+    }
+
+    // Another till deletes a product, or this cashier's account, after the cards were read.
+    void sale_refused_for_what_another_till_deleted_keeps_the_lines_data() {
+        QTest::addColumn<QString>("deleted");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("product") << "DELETE FROM products WHERE name = 'کیک'"
+                                 << "این محصول دیگر وجود ندارد: کیک";
+        QTest::newRow("cashier") << "DELETE FROM users WHERE username = 'admin'"
+                                 << "این کاربر دیگر وجود ندارد";
+    }
+    void sale_refused_for_what_another_till_deleted_keeps_the_lines() {
+        QFETCH(QString, deleted);
+        QFETCH(QString, message);
+        Screen s;
+        s.press("چای", "➕");
+        s.press("کیک", "➕", 2);
+        {
+            const QSqlDatabase other =
+                store::open_database(QStringLiteral("other_till"), s.env.database_path());
+            store::run_query(other, deleted);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other_till"));
+        click(s.page, "✅ ثبت فاکتور");
+        QCOMPARE(s.env.dialogs.texts(Kind::Error), QStringList{message});
+        QCOMPARE(s.env.dialogs.shown().size(), 1);
+        QCOMPARE(s.env.count("invoices"), qint64(0));
+        QCOMPARE(s.env.count("invoice_items"), qint64(0));
+        QCOMPARE(s.tree->topLevelItemCount(), 2);
+        QCOMPARE(s.page->quick_invoice_items().size(), 2);
     }
 
     void failed_printing_still_clears() {
