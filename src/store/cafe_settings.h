@@ -28,7 +28,8 @@ struct CurrentUser {
     bool admin() const { return is_admin != 0; }
 };
 
-// What the program knows about the run: who is logged in and the cafe's details.
+// What the program knows about the run: who is logged in, the cafe's details, and the till's
+// code on a server (0 on a file, where there is one till and no code).
 struct Session {
     std::optional<CurrentUser> current_user;
     CafeSettings cafe_settings;

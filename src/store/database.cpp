@@ -3,6 +3,7 @@
 // (dialect_sqlite.cpp).
 #include "store/database.h"
 
+#include "store/background_query.h"
 #include "store/cafe_settings.h"
 #include "store/dialect.h"
 #include "store/password.h"
@@ -16,7 +17,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
-#include <QUuid>
 #include <array>
 
 namespace store {
@@ -27,15 +27,18 @@ const QString kFindSettingsRow = QStringLiteral("SELECT 1 FROM cafe_settings WHE
 
 const QString kSeedAdmin =
     QStringLiteral("INSERT OR IGNORE INTO users (username, password, is_admin) VALUES (?, ?, 1)");
+const QString kSeedAdminServer = QStringLiteral(
+    "INSERT INTO users (username, password, is_admin) VALUES (?, ?, 1) ON CONFLICT DO NOTHING");
 
 const QString kSeedSettings =
     QStringLiteral("INSERT OR IGNORE INTO cafe_settings (id, cafe_name) VALUES (1, ?)");
-
-const QString kFileTables = QStringLiteral(
-    "SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view') "
-    "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
-const QString kTableColumns =
-    QStringLiteral(R"(SELECT name, "notnull", dflt_value, pk FROM pragma_table_info(?))");
+const QString kSeedSettingsServer = QStringLiteral(
+    "INSERT INTO cafe_settings (id, cafe_name) VALUES (1, ?) ON CONFLICT DO NOTHING");
+// A row given its id leaves the server's identity sequence behind; the next row the program
+// adds would take that id again.
+const QString kMoveSettingsSequence = QStringLiteral(
+    "SELECT setval(pg_get_serial_sequence('cafe_settings', 'id'), "
+    "(SELECT max(id) FROM cafe_settings))");
 
 struct TableSchema {
     QString name;
@@ -78,18 +81,12 @@ struct Inventory {
 // A table the program shares must have every column the program uses; a column of its own is
 // welcome as long as the program's inserts, which do not name it, can leave it out.
 void check_columns(const QSqlDatabase& db, const TableSchema& table) {
-    QSqlQuery columns = run_query(db, kTableColumns, {table.name});
     QStringList found;
     QStringList needing_values;
-    while (columns.next()) {
-        const QString name = columns.value(0).toString();
-        found << name;
-        const bool not_null = columns.value(1).toInt() != 0;
-        const bool has_default = !columns.value(2).isNull();
-        const bool key = columns.value(3).toInt() != 0;
-        if (!table.columns.contains(name) && not_null && !has_default && !key) {
-            needing_values << name;
-        }
+    for (const Dialect::StoredColumn& column : Dialect::of(db).stored_columns(db, table.name)) {
+        found << column.name;
+        if (!table.columns.contains(column.name) && column.needs_value)
+            needing_values << column.name;
     }
     QStringList missing;
     for (const QString& column : table.columns) {
@@ -108,18 +105,17 @@ void check_columns(const QSqlDatabase& db, const TableSchema& table) {
 // Reads the file's schema and seed rows without writing anything; refuses a file that other
 // programs' tables fill, or whose shared tables lack the program's columns.
 Inventory take_inventory(const QSqlDatabase& db) {
-    QSqlQuery listed = run_query(db, kFileTables);
+    const Dialect& dialect = Dialect::of(db);
     QStringList tables;
-    while (listed.next()) {
-        const QString name = listed.value(0).toString();
-        if (listed.value(1).toString() != QStringLiteral("table")) {
+    for (const Dialect::StoredTable& stored : dialect.stored_tables(db)) {
+        if (stored.is_view) {
             for (const TableSchema& table : schema()) {
-                if (table.name == name)
-                    refuse(QStringLiteral("%1 is a view, not a table").arg(name));
+                if (table.name == stored.name)
+                    refuse(QStringLiteral("%1 is a view, not a table").arg(stored.name));
             }
             continue;
         }
-        tables << name;
+        tables << stored.name;
     }
     Inventory inventory;
     bool shares_a_table = false;
@@ -136,7 +132,6 @@ Inventory take_inventory(const QSqlDatabase& db) {
                               "invoice_items and cafe_settings, but %1")
                    .arg(tables.join(QStringLiteral(", "))));
     }
-    const Dialect& dialect = Dialect::of(db);
     for (const QString& index : dialect.index_names()) {
         if (!dialect.has_index(db, index)) inventory.missing_indexes << index;
     }
@@ -162,23 +157,10 @@ void create_private_file(const QString& path) {
 void build_indexes(const QSqlDatabase& db, const QStringList& statements) {
     for (const QString& statement : statements) {
         try {
-            run_query(db, statement);
+            run_unprepared(db, statement);
         } catch (const SqlError&) {
         }
     }
-}
-
-// The same on a connection of its own, for a worker.
-void build_indexes(const QString& path, const QStringList& statements) {
-    const QString name = QStringLiteral("index-build-") + QUuid::createUuid().toString();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(Dialect::of(db).connect_options());
-        if (db.open()) build_indexes(db, statements);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
 }
 
 }  // namespace
@@ -238,8 +220,15 @@ InitResult init_database(const QSqlDatabase& db, const SeedPasswordSource& seed_
         for (const QString& index : inventory.missing_indexes)
             statements << Dialect::of(db).create_index(index);
         if (run_index_build) {
-            run_index_build(
-                [path = db.databaseName(), statements] { build_indexes(path, statements); });
+            run_index_build([connection = db.connectionName(), statements] {
+                try {
+                    with_own_connection(connection, [&](const QSqlDatabase& own) {
+                        build_indexes(own, statements);
+                    });
+                } catch (const SqlError&) {
+                    // Opened without them, as a file that cannot take them is.
+                }
+            });
         } else {
             build_indexes(db, statements);
         }
@@ -257,11 +246,15 @@ InitResult init_database(const QSqlDatabase& db, const SeedPasswordSource& seed_
     const Dialect& dialect = Dialect::of(db);
     Transaction transaction(db);
     for (const TableSchema* table : inventory.missing_tables)
-        run_query(db, dialect.create_table(table->name));
+        run_unprepared(db, dialect.create_table(table->name));
     for (const QString& index : inventory.missing_indexes)
-        run_query(db, dialect.create_index(index));
-    if (!inventory.has_admin) run_query(db, kSeedAdmin, {kAdminUsername, digest});
-    if (!inventory.has_settings_row) run_query(db, kSeedSettings, {kDefaultCafeName});
+        run_unprepared(db, dialect.create_index(index));
+    if (!inventory.has_admin)
+        run_query(db, dialect.twin(kSeedAdmin, kSeedAdminServer), {kAdminUsername, digest});
+    if (!inventory.has_settings_row) {
+        run_query(db, dialect.twin(kSeedSettings, kSeedSettingsServer), {kDefaultCafeName});
+        if (dialect.engine() == Engine::Postgres) run_query(db, kMoveSettingsSequence);
+    }
     transaction.commit();
     return InitResult::Ready;
 }

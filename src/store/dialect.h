@@ -58,6 +58,27 @@ class Dialect {
     // The kind of a failure, from the engine's native code carried by the error.
     virtual ErrorKind classify(const SqlError& error) const = 0;
 
+    // The file's form of a statement or the server's, for the few statements that need a twin;
+    // the file's text stays exactly what it always was.
+    const QString& twin(const QString& file_form, const QString& server_form) const {
+        return engine() == Engine::Sqlite ? file_form : server_form;
+    }
+
+    // The tables and views the database holds besides the engine's own catalogue.
+    struct StoredTable {
+        QString name;
+        bool is_view = false;
+    };
+    virtual QList<StoredTable> stored_tables(const QSqlDatabase& db) const = 0;
+    // A table's columns in order, each with whether an insert that leaves it out fails (NOT NULL
+    // without a default, and not the key the engine fills in). Throws SqlError.
+    struct StoredColumn {
+        QString name;
+        bool needs_value = false;
+    };
+    virtual QList<StoredColumn> stored_columns(const QSqlDatabase& db,
+                                               const QString& table) const = 0;
+
   protected:
     // The engine's CREATE TABLE statements in the order of program_tables(), its CREATE INDEX
     // statements in the order of index_names(), and its two catalogue queries: a table's column

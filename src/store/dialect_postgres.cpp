@@ -75,6 +75,14 @@ const QString kTableColumns = QStringLiteral(
     "WHERE table_schema = current_schema() AND table_name = ? ORDER BY ordinal_position");
 const QString kFindIndex = QStringLiteral(
     "SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() AND indexname = ?");
+const QString kStoredTables = QStringLiteral(
+    "SELECT table_name, table_type FROM information_schema.tables "
+    "WHERE table_schema = current_schema()");
+const QString kStoredColumns = QStringLiteral(
+    "SELECT column_name, is_nullable = 'NO' AND column_default IS NULL AND is_identity = 'NO' "
+    "FROM information_schema.columns WHERE table_schema = current_schema() AND table_name = ? "
+    "ORDER BY ordinal_position");
+
 // Every column, so that a server without a locale provider column (before 15) is read as well.
 const QString kDatabaseLocale =
     QStringLiteral("SELECT * FROM pg_database WHERE datname = current_database()");
@@ -145,6 +153,23 @@ class PostgresDialect final : public Dialect {
             (code.isEmpty() && !error.connection_open()))
             return ErrorKind::ConnectionLost;
         return ErrorKind::Other;
+    }
+
+    QList<StoredTable> stored_tables(const QSqlDatabase& db) const override {
+        QSqlQuery query = run_query(db, kStoredTables);
+        QList<StoredTable> tables;
+        while (query.next())
+            tables.append(
+                {query.value(0).toString(), query.value(1).toString() == QLatin1String("VIEW")});
+        return tables;
+    }
+
+    QList<StoredColumn> stored_columns(const QSqlDatabase& db,
+                                       const QString& table) const override {
+        QSqlQuery query = run_query(db, kStoredColumns, {table});
+        QList<StoredColumn> columns;
+        while (query.next()) columns.append({query.value(0).toString(), query.value(1).toBool()});
+        return columns;
     }
 };
 

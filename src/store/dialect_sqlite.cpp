@@ -70,6 +70,12 @@ const QString kTableColumns = QStringLiteral("SELECT name FROM pragma_table_info
 const QString kFindIndex =
     QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
 
+const QString kStoredTables = QStringLiteral(
+    "SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view') "
+    "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+const QString kStoredColumns =
+    QStringLiteral(R"(SELECT name, "notnull", dflt_value, pk FROM pragma_table_info(?))");
+
 // SQLite's result codes (the driver reports the extended ones; the low byte is the primary).
 // A busy file is one another connection is writing to, after the busy timeout ran out.
 constexpr int kBusy = 5;
@@ -103,6 +109,28 @@ class SqliteDialect final : public Dialect {
         const int primary = code & 0xff;
         if (primary == kBusy) return ErrorKind::LockTimeout;
         return ErrorKind::Other;
+    }
+
+    QList<StoredTable> stored_tables(const QSqlDatabase& db) const override {
+        QSqlQuery query = run_query(db, kStoredTables);
+        QList<StoredTable> tables;
+        while (query.next())
+            tables.append(
+                {query.value(0).toString(), query.value(1).toString() != QLatin1String("table")});
+        return tables;
+    }
+
+    QList<StoredColumn> stored_columns(const QSqlDatabase& db,
+                                       const QString& table) const override {
+        QSqlQuery query = run_query(db, kStoredColumns, {table});
+        QList<StoredColumn> columns;
+        while (query.next()) {
+            const bool not_null = query.value(1).toInt() != 0;
+            const bool has_default = !query.value(2).isNull();
+            const bool key = query.value(3).toInt() != 0;
+            columns.append({query.value(0).toString(), not_null && !has_default && !key});
+        }
+        return columns;
     }
 };
 

@@ -2,6 +2,8 @@
 // Running SQL statements and turning their failures into exceptions.
 #include "store/sql.h"
 
+#include "store/dialect.h"
+
 #include <QSqlDriver>
 #include <QSqlError>
 
@@ -52,6 +54,14 @@ void run_unprepared(const QSqlDatabase& db, const QString& sql) {
 QVariant query_value(const QSqlDatabase& db, const QString& sql, const QVariantList& values) {
     QSqlQuery query = run_query(db, sql, values);
     return query.next() ? query.value(0) : QVariant();
+}
+
+qint64 insert_returning_id(const QSqlDatabase& db, const QString& sql, const QVariantList& values) {
+    if (Dialect::of(db).engine() == Engine::Sqlite)
+        return run_query(db, sql, values).lastInsertId().toLongLong();
+    QSqlQuery query = run_query(db, sql + QStringLiteral(" RETURNING id"), values);
+    if (!query.next()) throw SqlError(QStringLiteral("the insert gave no id"));
+    return query.value(0).toLongLong();
 }
 
 }  // namespace store

@@ -51,6 +51,11 @@ QSqlQuery run_query(const QSqlDatabase& db, const QString& sql, const QVariantLi
 // Runs `sql` without preparing it, for what PostgreSQL cannot prepare: DDL, SAVEPOINT, SET.
 void run_unprepared(const QSqlDatabase& db, const QString& sql);
 
+// Runs an INSERT and returns the id of the row it added, on either engine (the server is asked
+// for it with RETURNING id; its driver knows no last insert id). Throws SqlError.
+qint64 insert_returning_id(const QSqlDatabase& db, const QString& sql,
+                           const QVariantList& values = {});
+
 // The first column of the first row, or a null value when there is no row.
 QVariant query_value(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 

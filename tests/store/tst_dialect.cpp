@@ -3,6 +3,7 @@
 #include "store/cafe_settings.h"
 #include "store/database.h"
 #include "store/dialect.h"
+#include "store/password.h"
 #include "store/sql.h"
 #include "store/transaction.h"
 #include "support/postgres_server.h"
@@ -159,6 +160,69 @@ class TestDialect : public QObject {
         QCOMPARE(dialect.missing_schema(db), QStringList{"idx_invoices_created_date"});
         dialect.create_schema(db);
         QCOMPARE(dialect.missing_schema(db), QStringList());
+    }
+
+    // Start-up on an empty database of either engine: the schema and the two seed rows, asking
+    // for the password once; a second start only reads; the server's settings sequence is moved
+    // past the seeded row, so the next row the program adds gets a new id.
+    void init_seeds_an_empty_database_data() { engines(); }
+    void init_seeds_an_empty_database() {
+        QFETCH(QString, driver);
+        if (driver == kPostgres) REQUIRE_POSTGRES_SERVER();
+        EngineDatabase database(driver);
+        QSqlDatabase db = database.connect();
+        int asked = 0;
+        const auto password = [&asked] {
+            ++asked;
+            return std::optional<QString>(QStringLiteral("first-secret"));
+        };
+        QCOMPARE(store::init_database(db, password), store::InitResult::Ready);
+        QCOMPARE(asked, 1);
+        QCOMPARE(store::Dialect::of(db).missing_schema(db), QStringList());
+        QSqlQuery admin = store::run_query(
+            db, QStringLiteral("SELECT password, is_admin FROM users WHERE username = 'admin'"));
+        QVERIFY(admin.next());
+        QCOMPARE(admin.value(0).toString(), store::hash_password(QStringLiteral("first-secret")));
+        QCOMPARE(admin.value(1).toLongLong(), 1);
+        QCOMPARE(store::query_value(db, QStringLiteral("SELECT cafe_name FROM cafe_settings "
+                                                       "WHERE id = 1"))
+                     .toString(),
+                 QStringLiteral("نام کافه شما"));
+
+        QCOMPARE(store::init_database(db, password), store::InitResult::Ready);
+        QCOMPARE(asked, 1);
+        QCOMPARE(store::query_value(db, QStringLiteral("SELECT COUNT(*) FROM users")).toLongLong(),
+                 1);
+        QCOMPARE(store::insert_returning_id(
+                     db, QStringLiteral("INSERT INTO cafe_settings (cafe_name) VALUES ('x')")),
+                 2);
+        QCOMPARE(
+            store::insert_returning_id(
+                db, QStringLiteral("INSERT INTO users (username, password) VALUES ('a', 'b')")),
+            2);
+    }
+
+    // A database that holds only other programs' tables is refused on either engine, untouched.
+    void init_refuses_a_foreign_database_data() { engines(); }
+    void init_refuses_a_foreign_database() {
+        QFETCH(QString, driver);
+        if (driver == kPostgres) REQUIRE_POSTGRES_SERVER();
+        EngineDatabase database(driver);
+        QSqlDatabase db = database.connect();
+        store::run_unprepared(db, QStringLiteral("CREATE TABLE orders (id integer)"));
+        QVERIFY_THROWS_EXCEPTION(
+            store::SqlError, store::init_database(db, [] { return std::optional<QString>("x"); }));
+        QCOMPARE(store::Dialect::of(db).table_columns(db, QStringLiteral("users")), QStringList());
+
+        // A shared table missing one of the program's columns is refused as well.
+        EngineDatabase other(driver);
+        QSqlDatabase second = other.connect();
+        store::run_unprepared(second, QStringLiteral("CREATE TABLE users (id integer, name text)"));
+        QVERIFY_THROWS_EXCEPTION(store::SqlError, store::init_database(second, [] {
+                                     return std::optional<QString>("x");
+                                 }));
+        QCOMPARE(store::Dialect::of(second).table_columns(second, QStringLiteral("products")),
+                 QStringList());
     }
 
     // The file the program creates keeps the exact schema text older files have.

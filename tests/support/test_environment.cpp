@@ -17,11 +17,23 @@
 
 namespace test_support {
 
+store::Engine test_engine() {
+    return qEnvironmentVariable("CAFE_TEST_ENGINE") == QLatin1String("postgres")
+               ? store::Engine::Postgres
+               : store::Engine::Sqlite;
+}
+
 TestEnvironment::TestEnvironment()
     : clock(store::LocalDateTime::at(QDate(2025, 10, 23), 15, 30, 45, 800000)),
       m_connection(QUuid::createUuid().toString()) {
     if (!m_dir.isValid()) qFatal("cannot create a temporary folder");
-    db = store::open_database(m_connection, database_path());
+    if (test_engine() == store::Engine::Postgres) {
+        const std::optional<PostgresServer> server = postgres_server();
+        if (!server)
+            qFatal("no PostgreSQL server or driver for the tests (CAFE_TEST_POSTGRES_INFO)");
+        m_server_database = std::make_unique<ServerDatabase>(*server);
+    }
+    db = open_another_connection(m_connection);
     store::init_database(db, [] { return std::optional<QString>(kAdminPassword); });
     session.cafe_settings = store::load_cafe_settings(db);
     m_main_window.resize(1366, 768);
@@ -34,10 +46,19 @@ TestEnvironment::~TestEnvironment() {
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connection);
+    m_server_database.reset();
 }
 
 QString TestEnvironment::database_path() const {
+    if (m_server_database) return {};
     return m_dir.filePath(QStringLiteral("cafe_accounting.db"));
+}
+
+QSqlDatabase TestEnvironment::open_another_connection(const QString& connection_name) const {
+    if (!m_server_database) return store::open_database(connection_name, database_path());
+    QSqlDatabase other = m_server_database->connect(connection_name);
+    store::Dialect::of(other).prepare_connection(other);
+    return other;
 }
 
 QString TestEnvironment::temp_path(const QString& name) const { return m_dir.filePath(name); }
@@ -53,12 +74,13 @@ QSqlQuery fixture_query(const QSqlDatabase& db, const QString& statement,
 
 qint64 add_user(const QSqlDatabase& db, const QString& username, const QString& password,
                 bool admin) {
-    return fixture_query(
-               db,
-               QStringLiteral("INSERT INTO users (username, password, is_admin) VALUES (?, ?, ?)"),
-               {username, store::hash_password(password), admin ? 1 : 0})
-        .lastInsertId()
-        .toLongLong();
+    try {
+        return store::insert_returning_id(
+            db, QStringLiteral("INSERT INTO users (username, password, is_admin) VALUES (?, ?, ?)"),
+            {username, store::hash_password(password), admin ? 1 : 0});
+    } catch (const store::SqlError& error) {
+        qFatal("fixture statement failed: %s", error.what());
+    }
 }
 
 qint64 TestEnvironment::add_user(const QString& username, const QString& password, bool admin) {
@@ -66,10 +88,13 @@ qint64 TestEnvironment::add_user(const QString& username, const QString& passwor
 }
 
 qint64 TestEnvironment::add_product(const QString& name, double price, qint64 created_by) {
-    return sql(QStringLiteral("INSERT INTO products (name, price, created_by) VALUES (?, ?, ?)"),
-               {name, price, created_by})
-        .lastInsertId()
-        .toLongLong();
+    try {
+        return store::insert_returning_id(
+            db, QStringLiteral("INSERT INTO products (name, price, created_by) VALUES (?, ?, ?)"),
+            {name, price, created_by});
+    } catch (const store::SqlError& error) {
+        qFatal("fixture statement failed: %s", error.what());
+    }
 }
 
 void TestEnvironment::log_in(const QString& username) {

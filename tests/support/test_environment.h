@@ -3,7 +3,9 @@
 #pragma once
 
 #include "store/cafe_settings.h"
+#include "store/dialect.h"
 #include "support/fixed_clock.h"
+#include "support/postgres_server.h"
 #include "support/recording_printers.h"
 #include "support/recording_url_opener.h"
 #include "support/scripted_dialogs.h"
@@ -26,13 +28,26 @@ QSqlQuery fixture_query(const QSqlDatabase& db, const QString& statement,
 qint64 add_user(const QSqlDatabase& db, const QString& username, const QString& password,
                 bool admin = false);
 
+// The engine a test program runs on: PostgreSQL when CAFE_TEST_ENGINE is "postgres" (CTest sets
+// it for the NAME_postgres twin of a test declared BOTH_ENGINES), the SQLite file otherwise.
+store::Engine test_engine();
+
 class TestEnvironment {
   public:
-    // Creates and seeds the database; the moment of the fixed clock is 2025-10-23 15:30:45 local.
+    // Creates and seeds the database (a file, or a fresh database on the tests' server when the
+    // program runs on PostgreSQL); the moment of the fixed clock is 2025-10-23 15:30:45 local.
     TestEnvironment();
     ~TestEnvironment();
 
+    store::Engine engine() const {
+        return m_server_database ? store::Engine::Postgres : store::Engine::Sqlite;
+    }
+    // The file's path; empty on a server.
     QString database_path() const;
+    // Another open connection to the same database under `connection_name`, set up as the
+    // program sets up its own (as a second till or a second copy of the program would be). The
+    // caller closes it and removes the name.
+    QSqlDatabase open_another_connection(const QString& connection_name) const;
     QString temp_path(const QString& name) const;  // a path inside the temporary folder
 
     // Adds a user and returns its id.
@@ -61,6 +76,7 @@ class TestEnvironment {
 
   private:
     QTemporaryDir m_dir;
+    std::unique_ptr<ServerDatabase> m_server_database;
     QString m_connection;
     QMainWindow m_main_window;
     std::unique_ptr<ui::Context> m_context;
