@@ -2,6 +2,7 @@
 // The invoice list's reads.
 #include "records/invoice_list_reads.h"
 
+#include "store/dialect.h"
 #include "store/sql.h"
 
 #include <QElapsedTimer>
@@ -52,6 +53,9 @@ const QString kNumberRange =
 // The expression index on the numbers' last six characters.
 const QString kNumberTail =
     QStringLiteral(LIST_COLUMNS "WHERE substr(i.invoice_number, -6) = ? LIMIT ?");
+// The server's twin of that index counts from the end with right().
+const QString kNumberTailServer =
+    QStringLiteral(LIST_COLUMNS "WHERE right(i.invoice_number, 6) = ? LIMIT ?");
 
 const QString kListPositions = QStringLiteral(
     "SELECT i.created_date, i.id FROM invoices i JOIN users u ON u.id = i.created_by" LIST_ORDER);
@@ -235,7 +239,8 @@ QList<ListedInvoice> read_number_matches(const QSqlDatabase& db, const QString& 
         }
     }
     if (six_digits(search)) {
-        QSqlQuery query = store::run_query(db, kNumberTail, {search, most + 1});
+        QSqlQuery query = store::run_query(
+            db, store::Dialect::of(db).twin(kNumberTail, kNumberTailServer), {search, most + 1});
         found << all_rows(query);
     }
     std::sort(found.begin(), found.end(), listed_before);

@@ -58,9 +58,9 @@ QList<sales::InvoiceLine> InvoiceRecords::read_detail_lines(qint64 invoice_id) c
 }
 
 QVariantList InvoiceRecords::read_header(qint64 invoice_id, bool lock) const {
-    const bool server = store::Dialect::of(m_db).engine() == store::Engine::Postgres;
-    QSqlQuery query =
-        store::run_query(m_db, lock && server ? kEditedHeaderLocked : kEditedHeader, {invoice_id});
+    const QString& sql =
+        lock ? store::Dialect::of(m_db).twin(kEditedHeader, kEditedHeaderLocked) : kEditedHeader;
+    QSqlQuery query = store::run_query(m_db, sql, {invoice_id});
     QVariantList header;
     if (query.next()) {
         for (int column = 0; column < 4; ++column) header << query.value(column);

@@ -50,15 +50,11 @@ QVariant creator_id(const std::optional<store::CurrentUser>& acting_user) {
     return acting_user->id;
 }
 
-bool on_server(const QSqlDatabase& db) {
-    return store::Dialect::of(db).engine() == store::Engine::Postgres;
-}
-
 // Refuses the sale when its cashier or one of its products is gone.
 void check_sale_rows(const QSqlDatabase& db, const QVariant& cashier,
                      const QList<InvoiceLine>& lines) {
-    const bool server = on_server(db);
-    if (store::query_value(db, server ? kCashierExistsServer : kCashierExistsFile, {cashier})
+    const store::Dialect& dialect = store::Dialect::of(db);
+    if (store::query_value(db, dialect.twin(kCashierExistsFile, kCashierExistsServer), {cashier})
             .isNull()) {
         throw SaleRefused(kCashierGone);
     }
@@ -66,7 +62,7 @@ void check_sale_rows(const QSqlDatabase& db, const QVariant& cashier,
     QStringList ids;
     for (const InvoiceLine& line : lines) ids << QString::number(line.product_id);
     QSqlQuery found =
-        store::run_query(db, server ? kExistingProductsServer : kExistingProductsFile,
+        store::run_query(db, dialect.twin(kExistingProductsFile, kExistingProductsServer),
                          {QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']')});
     QSet<qint64> existing;
     while (found.next()) existing.insert(found.value(0).toLongLong());
@@ -98,14 +94,13 @@ StoredInvoice store_invoice(const QSqlDatabase& db,
 
     store::Transaction transaction(db);
     check_sale_rows(db, created_by, lines);
-    QSqlQuery header =
-        customer_phone
-            ? store::run_query(
-                  db, kInsertHeaderWithPhone,
-                  {stored.invoice_number, customer_name, phone, total_amount, created_by})
-            : store::run_query(db, kInsertHeaderWithoutPhone,
-                               {stored.invoice_number, customer_name, total_amount, created_by});
-    stored.id = header.lastInsertId().toLongLong();
+    stored.id = customer_phone
+                    ? store::insert_returning_id(
+                          db, kInsertHeaderWithPhone,
+                          {stored.invoice_number, customer_name, phone, total_amount, created_by})
+                    : store::insert_returning_id(
+                          db, kInsertHeaderWithoutPhone,
+                          {stored.invoice_number, customer_name, total_amount, created_by});
     insert_invoice_lines(db, stored.id, lines);
     transaction.commit();
     return stored;

@@ -5,7 +5,6 @@
 #include "records/invoice_list_model.h"
 #include "records/invoices_page.h"
 #include "records_fixture.h"
-#include "store/database.h"
 #include "store/sql.h"
 #include "support/bidi_order.h"
 #include "support/picture_checks.h"
@@ -242,8 +241,7 @@ class TestInvoiceEditDialog : public QObject {
         click(s.dialog, "افزودن به فاکتور");
         s.entry("customer_name_entry")->setText("حسن");
         {
-            const QSqlDatabase other =
-                store::open_database(QStringLiteral("other_till"), s.env.database_path());
+            const QSqlDatabase other = s.env.open_another_connection(QStringLiteral("other_till"));
             store::run_query(other, "UPDATE invoices SET customer_phone = '0935' WHERE id = ?",
                              {id});
         }

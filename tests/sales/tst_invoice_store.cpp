@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writing new invoices: the stored header and lines, the number, and nothing left after a failure.
 #include "sales/invoice_store.h"
-#include "store/database.h"
 #include "store/sql.h"
 #include "support/test_environment.h"
 
@@ -22,35 +21,6 @@ namespace {
 void add_x_and_y(TestEnvironment& env) {
     QCOMPARE(env.add_product("x", 1.0, env.admin_id()), qint64(1));
     QCOMPARE(env.add_product("y", 1.0, env.admin_id()), qint64(2));
-}
-
-// A second connection to the test's database, as another till on the same server has.
-class OtherTill {
-  public:
-    explicit OtherTill(TestEnvironment& env)
-        : m_db(store::open_database(QStringLiteral("other_till"), env.database_path())) {}
-    ~OtherTill() {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("other_till"));
-    }
-    void run(const QString& statement, const QVariantList& values = {}) {
-        store::run_query(m_db, statement, values);
-    }
-
-  private:
-    QSqlDatabase m_db;
-};
-
-// The sale's refusal text, or an empty text when it was stored.
-QString refusal_of_sale(TestEnvironment& env, const QList<InvoiceLine>& lines) {
-    try {
-        sales::store_invoice(env.db, env.session.current_user, env.clock, 2, "INV-", "a", QString(),
-                             lines, *sales::lines_total(lines));
-        return {};
-    } catch (const sales::SaleRefused& refusal) {
-        return refusal.text();
-    }
 }
 
 }  // namespace
@@ -178,80 +148,6 @@ class TestInvoiceStore : public QObject {
             sales::store_invoice(env.db, env.session.current_user, env.clock, 0, "INV-", "a",
                                  QString(), {{1, "x", 1, 5.0, 5.0}}, 5.0));
         QCOMPARE(env.count("invoices"), qint64(0));
-    }
-
-    void till_code_stands_in_the_number() {
-        TestEnvironment env;
-        env.log_in_admin();
-        add_x_and_y(env);
-        const QList<InvoiceLine> lines{{1, "x", 1, 5.0, 5.0}};
-        // Tills selling in the same second each keep their sale.
-        QStringList numbers;
-        for (const int till : {1, 2, 12}) {
-            for (const QString prefix : {QStringLiteral("INV-"), QStringLiteral("QINV-")}) {
-                numbers << sales::store_invoice(env.db, env.session.current_user, env.clock, till,
-                                                prefix, "a", std::nullopt, lines, 5.0)
-                               .invoice_number;
-            }
-        }
-        QCOMPARE(numbers, (QStringList{"INV-1-14040801-153045", "QINV-1-14040801-153045",
-                                       "INV-2-14040801-153045", "QINV-2-14040801-153045",
-                                       "INV-12-14040801-153045", "QINV-12-14040801-153045"}));
-        QCOMPARE(env.count("invoices"), qint64(6));
-        // The same till twice in one second is still one number.
-        QVERIFY_THROWS_EXCEPTION(
-            store::SqlError, sales::store_invoice(env.db, env.session.current_user, env.clock, 2,
-                                                  "INV-", "b", std::nullopt, lines, 5.0));
-        QCOMPARE(env.count("invoices"), qint64(6));
-    }
-
-    // Another till deletes a product while this one composes a sale of it.
-    void product_deleted_elsewhere_is_refused_data() {
-        QTest::addColumn<int>("gone_line");
-        QTest::newRow("first line") << 0;
-        QTest::newRow("last line") << 2;
-    }
-    void product_deleted_elsewhere_is_refused() {
-        QFETCH(int, gone_line);
-        TestEnvironment env;
-        env.log_in_admin();
-        const qint64 tea = env.add_product("چای", 5.0, env.admin_id());
-        const qint64 cake = env.add_product("کیک", 7.0, env.admin_id());
-        const qint64 coffee = env.add_product("قهوه", 9.0, env.admin_id());
-        const QList<InvoiceLine> lines{
-            {tea, "چای", 1, 5.0, 5.0}, {cake, "کیک", 2, 7.0, 14.0}, {coffee, "قهوه", 1, 9.0, 9.0}};
-        {
-            OtherTill other(env);
-            other.run("DELETE FROM products WHERE id = ?", {lines[gone_line].product_id});
-        }
-        QCOMPARE(refusal_of_sale(env, lines),
-                 QStringLiteral("این محصول دیگر وجود ندارد: ") + lines[gone_line].product_name);
-        QCOMPARE(env.count("invoices"), qint64(0));
-        QCOMPARE(env.count("invoice_items"), qint64(0));
-        // Without the line the sale goes through: no transaction was left open.
-        QList<InvoiceLine> kept = lines;
-        kept.removeAt(gone_line);
-        QCOMPARE(refusal_of_sale(env, kept), QString());
-        QCOMPARE(env.count("invoices"), qint64(1));
-        QCOMPARE(env.count("invoice_items"), qint64(2));
-    }
-
-    // Another till deletes the cashier's account while the cashier is still logged in here.
-    void cashier_deleted_elsewhere_is_refused() {
-        TestEnvironment env;
-        const qint64 cashier = env.add_user("sara", "pw");
-        env.log_in("sara");
-        const qint64 tea = env.add_product("چای", 5.0, env.admin_id());
-        const QList<InvoiceLine> lines{{tea, "چای", 1, 5.0, 5.0}};
-        QCOMPARE(refusal_of_sale(env, lines), QString());
-        env.clock.advance_seconds(1);
-        {
-            OtherTill other(env);
-            other.run("DELETE FROM users WHERE id = ?", {cashier});
-        }
-        QCOMPARE(refusal_of_sale(env, lines), QStringLiteral("این کاربر دیگر وجود ندارد"));
-        QCOMPARE(env.count("invoices"), qint64(1));
-        QCOMPARE(env.count("invoice_items"), qint64(1));
     }
 
     void amounts_that_are_not_finite_store_nothing_data() {

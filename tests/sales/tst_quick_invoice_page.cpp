@@ -5,7 +5,6 @@
 #include "sales/quick_invoice_page.h"
 #include "sales/sale_rules.h"
 #include "sales_fixture.h"
-#include "store/database.h"
 #include "store/sql.h"
 #include "support/keyboard.h"
 #include "support/picture_checks.h"
@@ -482,8 +481,7 @@ class TestQuickInvoicePage : public QObject {
         s.press("چای", "➕");
         s.press("کیک", "➕", 2);
         {
-            const QSqlDatabase other =
-                store::open_database(QStringLiteral("other_till"), s.env.database_path());
+            const QSqlDatabase other = s.env.open_another_connection(QStringLiteral("other_till"));
             store::run_query(other, deleted);
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other_till"));
