@@ -27,6 +27,8 @@ QList<sales::InvoiceLine> five_lines() {
 void BM_store_invoice(benchmark::State& state) {
     test_support::TestEnvironment env;
     env.log_in_admin();
+    // The sale checks that its products exist.
+    for (int i = 1; i <= 5; ++i) env.add_product(QStringLiteral("محصول"), 12500.5, env.admin_id());
     const QList<sales::InvoiceLine> lines = five_lines();
     for (auto _ : state) {
         env.clock.advance_seconds(1);  // a new invoice number each time

@@ -29,19 +29,21 @@ const QString kInsertLine = QStringLiteral(R"(
     INSERT INTO invoice_items (invoice_id, product_id, quantity, unit_price, total_price)
     VALUES (?, ?, ?, ?, ?))");
 
-// Whether the acting user and the sale's products still exist, read in the sale's transaction.
+// Whether the acting user and the sale's products still exist, read in the sale's transaction
+// with one statement: the products found beside the user's row, so none when the user is gone.
 // On the file the transaction's write lock keeps every other connection from deleting them
 // before the commit; on a server the rows read are locked against deletion (KEY SHARE lets other
 // sales and price changes through). The product ids travel as one bound JSON array.
-const QString kCashierExistsFile = QStringLiteral("SELECT 1 FROM users WHERE id = ?");
-const QString kCashierExistsServer =
-    QStringLiteral("SELECT 1 FROM users WHERE id = ? FOR KEY SHARE");
-const QString kExistingProductsFile =
-    QStringLiteral("SELECT id FROM products WHERE id IN (SELECT value FROM json_each(?))");
-const QString kExistingProductsServer = QStringLiteral(R"(
-    SELECT id FROM products
-    WHERE id IN (SELECT CAST(value AS bigint) FROM json_array_elements_text(CAST(? AS json)))
-    FOR KEY SHARE)");
+#define SALE_ROWS "SELECT p.id FROM users u CROSS JOIN products p WHERE u.id = ? AND p.id IN "
+const QString kSaleRowsFile = QStringLiteral(SALE_ROWS "(SELECT value FROM json_each(?))");
+const QString kSaleRowsServer =
+    QStringLiteral(SALE_ROWS
+                   "(SELECT CAST(value AS bigint) FROM json_array_elements_text(CAST(? AS json))) "
+                   "FOR KEY SHARE");
+#undef SALE_ROWS
+// Asked only when no product was found: whether the user is there at all.
+const QString kCashierFile = QStringLiteral("SELECT 1 FROM users WHERE id = ?");
+const QString kCashierServer = QStringLiteral("SELECT 1 FROM users WHERE id = ? FOR KEY SHARE");
 
 QVariant creator_id(const std::optional<store::CurrentUser>& acting_user) {
     // Nobody reaches a sales screen without logging in; an invoice without a creator would be
@@ -54,18 +56,17 @@ QVariant creator_id(const std::optional<store::CurrentUser>& acting_user) {
 void check_sale_rows(const QSqlDatabase& db, const QVariant& cashier,
                      const QList<InvoiceLine>& lines) {
     const store::Dialect& dialect = store::Dialect::of(db);
-    if (store::query_value(db, dialect.twin(kCashierExistsFile, kCashierExistsServer), {cashier})
-            .isNull()) {
-        throw SaleRefused(kCashierGone);
-    }
-    if (lines.isEmpty()) return;
     QStringList ids;
     for (const InvoiceLine& line : lines) ids << QString::number(line.product_id);
-    QSqlQuery found =
-        store::run_query(db, dialect.twin(kExistingProductsFile, kExistingProductsServer),
-                         {QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']')});
+    QSqlQuery found = store::run_query(
+        db, dialect.twin(kSaleRowsFile, kSaleRowsServer),
+        {cashier, QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']')});
     QSet<qint64> existing;
     while (found.next()) existing.insert(found.value(0).toLongLong());
+    if (existing.isEmpty() &&
+        store::query_value(db, dialect.twin(kCashierFile, kCashierServer), {cashier}).isNull()) {
+        throw SaleRefused(kCashierGone);
+    }
     for (const InvoiceLine& line : lines) {
         if (!existing.contains(line.product_id))
             throw SaleRefused(kProductGoneLead + line.product_name);
