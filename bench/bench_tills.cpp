@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -45,26 +46,16 @@ const char* const kLine =
     "INSERT INTO invoice_items (invoice_id, product_id, quantity, unit_price, total_price) "
     "VALUES ($1, $2, $3, $4, $5)";
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // Each benchmark sells on a day of its own, so the numbers never meet.
 test_support::FixedClock next_day_clock() {
     return test_support::FixedClock(
         store::LocalDateTime::at(QDate(2025, 1, 1).addDays(++g_clock_day), 0, 0, 0));
 }
-
-void BM_store_invoice_on_server(benchmark::State& state) {
-    test_support::FixedClock clock = next_day_clock();
-    const double total = *sales::lines_total(g_lines);
-    for (auto _ : state) {
-        clock.advance_seconds(1);
-        benchmark::DoNotOptimize(
-            sales::store_invoice(g_db, g_admin, clock, 1, QStringLiteral("INV-"),
-                                 QStringLiteral("مشتری"), QString(""), g_lines, total));
-    }
-}
-BENCHMARK(BM_store_invoice_on_server)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->DisplayAggregatesOnly(true);
 
 class RawConnection {
   public:
@@ -96,29 +87,31 @@ class RawConnection {
     PGconn* m_connection = nullptr;
 };
 
-// The floors: the rule's statements straight through libpq, with the checks or without.
-void sell_raw(benchmark::State& state, bool with_checks) {
+// One sale of each kind in turn, so that the three meet the same server, the same table sizes
+// and the same load on the machine: store_invoice with its checks; its statements straight
+// through libpq (one round trip each); the bare inserts without the checks, through libpq.
+// Counted: the median of each in microseconds and the two ratios.
+void BM_sale_against_its_statements(benchmark::State& state) {
+    constexpr int kRounds = 1500;
     RawConnection raw;
     if (!raw.ok()) {
         state.SkipWithError("no libpq connection");
         return;
     }
     test_support::FixedClock clock = next_day_clock();
+    const double total = *sales::lines_total(g_lines);
     const QByteArray admin = QByteArray::number(g_admin.id);
     QStringList ids;
     for (const sales::InvoiceLine& line : g_lines) ids << QString::number(line.product_id);
     const QByteArray id_list = ('[' + ids.join(',') + ']').toUtf8();
-    const QByteArray total = QByteArray::number(*sales::lines_total(g_lines), 'g', 17);
-    for (auto _ : state) {
-        clock.advance_seconds(1);
+    const QByteArray total_text = QByteArray::number(total, 'g', 17);
+    const auto sell_raw = [&](bool with_checks) {
         const QByteArray number =
             store::make_invoice_number(QStringLiteral("INV-"), clock.now(), 1).toUtf8();
         bool ok = raw.run(kBegin).has_value();
-        if (with_checks) {
-            ok = ok && raw.run(kSaleRows, {admin, id_list}).has_value();
-        }
+        if (with_checks) ok = ok && raw.run(kSaleRows, {admin, id_list}).has_value();
         const std::optional<QByteArray> id =
-            raw.run(kHeader, {number, QStringLiteral("مشتری").toUtf8(), "", total, admin});
+            raw.run(kHeader, {number, QStringLiteral("مشتری").toUtf8(), "", total_text, admin});
         ok = ok && id.has_value();
         for (const sales::InvoiceLine& line : g_lines) {
             ok = ok && raw.run(kLine, {*id, QByteArray::number(line.product_id),
@@ -127,25 +120,38 @@ void sell_raw(benchmark::State& state, bool with_checks) {
                                        QByteArray::number(line.total_price, 'g', 17)})
                            .has_value();
         }
-        ok = ok && raw.run(kCommit).has_value();
-        if (!ok) {
-            state.SkipWithError("a raw statement failed");
-            return;
+        return ok && raw.run(kCommit).has_value();
+    };
+    for (auto _ : state) {
+        std::vector<double> rule_us, raw_us, bare_us;
+        for (int round = 0; round < kRounds; ++round) {
+            QElapsedTimer timer;
+            clock.advance_seconds(1);
+            timer.start();
+            sales::store_invoice(g_db, g_admin, clock, 1, QStringLiteral("INV-"),
+                                 QStringLiteral("مشتری"), QString(""), g_lines, total);
+            rule_us.push_back(timer.nsecsElapsed() / 1e3);
+            clock.advance_seconds(1);
+            timer.restart();
+            if (!sell_raw(true)) state.SkipWithError("a raw statement failed");
+            raw_us.push_back(timer.nsecsElapsed() / 1e3);
+            clock.advance_seconds(1);
+            timer.restart();
+            if (!sell_raw(false)) state.SkipWithError("a raw statement failed");
+            bare_us.push_back(timer.nsecsElapsed() / 1e3);
         }
+        const double rule = median(rule_us);
+        state.counters["rule_us"] = rule;
+        state.counters["raw_us"] = median(raw_us);
+        state.counters["bare_us"] = median(bare_us);
+        state.counters["to_raw"] = rule / median(raw_us);
+        state.counters["to_bare"] = rule / median(bare_us);
     }
 }
-
-void BM_same_statements_raw(benchmark::State& state) { sell_raw(state, true); }
-BENCHMARK(BM_same_statements_raw)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->DisplayAggregatesOnly(true);
-
-void BM_bare_inserts_raw(benchmark::State& state) { sell_raw(state, false); }
-BENCHMARK(BM_bare_inserts_raw)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_sale_against_its_statements)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
 
 // Four till processes of 1,000 sales each; with range(0) a fifth reads ten years of lines
 // meanwhile. Counted: sales per second of the four together.
@@ -188,8 +194,11 @@ void BM_four_tills(benchmark::State& state) {
             QFile(stop).open(QIODevice::WriteOnly);
             reader.waitForFinished(-1);
             QFile::remove(stop);
-            state.counters["reads"] =
-                QString::fromUtf8(reader.readAllStandardOutput()).section('=', 1, 1).toInt();
+            // "runs=N failed=N": the ten-year reads that ended while the tills sold.
+            state.counters["reads"] = QString::fromUtf8(reader.readAllStandardOutput())
+                                          .section(QLatin1Char(' '), 0, 0)
+                                          .section(QLatin1Char('='), 1)
+                                          .toInt();
         }
         if (!failures.isEmpty()) state.SkipWithError(qPrintable(failures));
     }

@@ -2,6 +2,7 @@
 // Writing a new invoice in one transaction.
 #include "sales/invoice_store.h"
 
+#include "store/bidi_text.h"
 #include "store/date_text.h"
 #include "store/dialect.h"
 #include "store/sql.h"
@@ -69,7 +70,8 @@ void check_sale_rows(const QSqlDatabase& db, const QVariant& cashier,
     }
     for (const InvoiceLine& line : lines) {
         if (!existing.contains(line.product_id))
-            throw SaleRefused(kProductGoneLead + line.product_name);
+            // A Latin name keeps its own order inside the Persian sentence.
+            throw SaleRefused(kProductGoneLead + store::isolate_auto(line.product_name));
     }
 }
 

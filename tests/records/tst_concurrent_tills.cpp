@@ -5,6 +5,7 @@
 #include "records/invoice_list_reads.h"
 #include "records/invoice_records.h"
 #include "sales/invoice_store.h"
+#include "store/bidi_text.h"
 #include "store/dialect.h"
 #include "store/sql.h"
 #include "support/test_environment.h"
@@ -198,8 +199,8 @@ class TestConcurrentTills : public QObject {
         f.env.clock.advance_seconds(1);
         OtherTill(f.env).run("DELETE FROM products WHERE id = ?", {lines[gone_line].product_id});
         const QStringList before = f.stored_rows();
-        QCOMPARE(f.sell(lines),
-                 QStringLiteral("این محصول دیگر وجود ندارد: ") + lines[gone_line].product_name);
+        QCOMPARE(f.sell(lines), QStringLiteral("این محصول دیگر وجود ندارد: ") +
+                                    store::isolate_auto(lines[gone_line].product_name));
         QCOMPARE(f.stored_rows(), before);
         // Without that line the sale goes through: no transaction was left open.
         QList<InvoiceLine> kept = lines;

@@ -5,6 +5,7 @@
 #include "sales/quick_invoice_page.h"
 #include "sales/sale_rules.h"
 #include "sales_fixture.h"
+#include "store/bidi_text.h"
 #include "store/sql.h"
 #include "support/keyboard.h"
 #include "support/picture_checks.h"
@@ -470,7 +471,7 @@ class TestQuickInvoicePage : public QObject {
         QTest::addColumn<QString>("deleted");
         QTest::addColumn<QString>("message");
         QTest::newRow("product") << "DELETE FROM products WHERE name = 'کیک'"
-                                 << "این محصول دیگر وجود ندارد: کیک";
+                                 << "این محصول دیگر وجود ندارد: " + store::isolate_auto("کیک");
         QTest::newRow("cashier") << "DELETE FROM users WHERE username = 'admin'"
                                  << "این کاربر دیگر وجود ندارد";
     }
