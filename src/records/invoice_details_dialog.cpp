@@ -7,10 +7,11 @@
 #include "records/invoice_records.h"
 #include "records/invoice_workbook.h"
 #include "sales/after_save.h"
-#include "sales/table_columns.h"
+#include "sales/line_table.h"
 #include "ui/bidi_text.h"
 #include "ui/excel_file.h"
 #include "ui/screen_layout.h"
+#include "ui/table_columns.h"
 #include "ui/window_placement.h"
 
 #include <QGroupBox>
@@ -110,10 +111,10 @@ QWidget* InvoiceDetailsDialog::create_items_box() {
     layout->setContentsMargins(10, 10, 10, 10);
     auto* tree = new QTreeWidget;
     tree->setObjectName(QStringLiteral("details_items_tree"));
-    sales::set_line_columns(tree, {{QStringLiteral("محصول"), 300},
-                                   {QStringLiteral("تعداد"), 80},
-                                   {QStringLiteral("قیمت واحد"), 120},
-                                   {QStringLiteral("قیمت کل"), 120}});
+    ui::set_table_columns(tree, {{QStringLiteral("محصول"), 300},
+                                 {QStringLiteral("تعداد"), 80},
+                                 {QStringLiteral("قیمت واحد"), 120},
+                                 {QStringLiteral("قیمت کل"), 120}});
     sales::fill_line_rows(tree, m_items);
     layout->addWidget(tree);
     return box;
