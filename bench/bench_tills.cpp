@@ -39,6 +39,10 @@ const char* const kSaleRows =
     "SELECT p.id FROM users u CROSS JOIN products p WHERE u.id = $1 AND p.id IN "
     "(SELECT CAST(value AS bigint) FROM json_array_elements_text(CAST($2 AS json))) "
     "FOR KEY SHARE";
+// The same check without its row locks, to show what the locks cost.
+const char* const kSaleRowsUnlocked =
+    "SELECT p.id FROM users u CROSS JOIN products p WHERE u.id = $1 AND p.id IN "
+    "(SELECT CAST(value AS bigint) FROM json_array_elements_text(CAST($2 AS json)))";
 const char* const kHeader =
     "INSERT INTO invoices (invoice_number, customer_name, customer_phone, total_amount, "
     "created_by) VALUES ($1, $2, $3, $4, $5) RETURNING id";
@@ -89,7 +93,8 @@ class RawConnection {
 
 // One sale of each kind in turn, so that the three meet the same server, the same table sizes
 // and the same load on the machine: store_invoice with its checks; its statements straight
-// through libpq (one round trip each); the bare inserts without the checks, through libpq.
+// through libpq (one round trip each); those again with the check's row locks left out; the
+// bare inserts without the checks, through libpq.
 // Counted: the median of each in microseconds and the two ratios.
 void BM_sale_against_its_statements(benchmark::State& state) {
     constexpr int kRounds = 1500;
@@ -105,11 +110,11 @@ void BM_sale_against_its_statements(benchmark::State& state) {
     for (const sales::InvoiceLine& line : g_lines) ids << QString::number(line.product_id);
     const QByteArray id_list = ('[' + ids.join(',') + ']').toUtf8();
     const QByteArray total_text = QByteArray::number(total, 'g', 17);
-    const auto sell_raw = [&](bool with_checks) {
+    const auto sell_raw = [&](const char* check) {
         const QByteArray number =
             store::make_invoice_number(QStringLiteral("INV-"), clock.now(), 1).toUtf8();
         bool ok = raw.run(kBegin).has_value();
-        if (with_checks) ok = ok && raw.run(kSaleRows, {admin, id_list}).has_value();
+        if (check) ok = ok && raw.run(check, {admin, id_list}).has_value();
         const std::optional<QByteArray> id =
             raw.run(kHeader, {number, QStringLiteral("مشتری").toUtf8(), "", total_text, admin});
         ok = ok && id.has_value();
@@ -123,7 +128,7 @@ void BM_sale_against_its_statements(benchmark::State& state) {
         return ok && raw.run(kCommit).has_value();
     };
     for (auto _ : state) {
-        std::vector<double> rule_us, raw_us, bare_us;
+        std::vector<double> rule_us, raw_us, unlocked_us, bare_us;
         for (int round = 0; round < kRounds; ++round) {
             QElapsedTimer timer;
             clock.advance_seconds(1);
@@ -133,16 +138,21 @@ void BM_sale_against_its_statements(benchmark::State& state) {
             rule_us.push_back(timer.nsecsElapsed() / 1e3);
             clock.advance_seconds(1);
             timer.restart();
-            if (!sell_raw(true)) state.SkipWithError("a raw statement failed");
+            if (!sell_raw(kSaleRows)) state.SkipWithError("a raw statement failed");
             raw_us.push_back(timer.nsecsElapsed() / 1e3);
             clock.advance_seconds(1);
             timer.restart();
-            if (!sell_raw(false)) state.SkipWithError("a raw statement failed");
+            if (!sell_raw(kSaleRowsUnlocked)) state.SkipWithError("a raw statement failed");
+            unlocked_us.push_back(timer.nsecsElapsed() / 1e3);
+            clock.advance_seconds(1);
+            timer.restart();
+            if (!sell_raw(nullptr)) state.SkipWithError("a raw statement failed");
             bare_us.push_back(timer.nsecsElapsed() / 1e3);
         }
         const double rule = median(rule_us);
         state.counters["rule_us"] = rule;
         state.counters["raw_us"] = median(raw_us);
+        state.counters["unlocked_us"] = median(unlocked_us);
         state.counters["bare_us"] = median(bare_us);
         state.counters["to_raw"] = rule / median(raw_us);
         state.counters["to_bare"] = rule / median(bare_us);
