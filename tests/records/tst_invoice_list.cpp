@@ -251,9 +251,9 @@ class TestInvoiceList : public QObject {
         records::InvoiceListModel model(f.records(), nullptr, 2);
         auto pool = std::make_unique<HeldPool>();
         model.show_search(search);
-        // What the indexes answer is shown before the worker runs, each in its place.
+        // The indexes find every one of them, shown before the worker runs.
+        QCOMPARE(from_indexes, numbers);
         QCOMPARE(numbers_shown(model), from_indexes);
-        for (const QString& number : from_indexes) QVERIFY(numbers.contains(number));
         pool->release();
         QTRY_VERIFY(model.complete());
         QCOMPARE(numbers_shown(model), numbers);
