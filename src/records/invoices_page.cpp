@@ -183,6 +183,8 @@ void InvoicesPage::show_invoice_details() {
         const std::optional<QStringList> row = selected_row();
         if (!row) return;
         auto* dialog = new InvoiceDetailsDialog(m_context, m_printers, *row);
+        connect(dialog, &InvoiceDetailsDialog::invoice_refunded, m_model,
+                &InvoiceListModel::forget_refunds);
         dialog->open();
     });
 }
