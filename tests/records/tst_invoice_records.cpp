@@ -346,7 +346,7 @@ class TestInvoiceRecords : public QObject {
         auto invoice = f.records().read_for_edit(id);
         invoice.lines.append({{f.cake, "کیک", 1, 80000.0, 80000.0}, std::nullopt, false});
         QVERIFY(std::holds_alternative<SavedEdit>(
-            f.records().save_edited_invoice(id, "حسن", "0912", invoice.lines)));
+            f.records().save_edited_invoice(id, invoice.loaded, "حسن", "0912", invoice.lines)));
         QSqlQuery row = f.env.sql(
             "SELECT kind, till, username, user_id, before_json, after_json "
             "FROM invoice_changes WHERE invoice_id = ?",
@@ -386,13 +386,15 @@ class TestInvoiceRecords : public QObject {
         // The change row is written last: a failure there rolls the edit back as well.
         auto invoice = f.records().read_for_edit(id);
         QVERIFY(std::holds_alternative<SavedEdit>(
-            f.records().save_edited_invoice(id, "حسن", "", invoice.lines)));
+            f.records().save_edited_invoice(id, invoice.loaded, "حسن", "", invoice.lines)));
         const QString header = stored_header(f.env, id);
+        invoice = f.records().read_for_edit(id);
         f.env.sql(
             "CREATE TRIGGER refuse BEFORE INSERT ON invoice_changes "
             "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-        QVERIFY_THROWS_EXCEPTION(store::SqlError,
-                                 f.records().save_edited_invoice(id, "رضا", "", invoice.lines));
+        QVERIFY_THROWS_EXCEPTION(
+            store::SqlError,
+            f.records().save_edited_invoice(id, invoice.loaded, "رضا", "", invoice.lines));
         QCOMPARE(stored_header(f.env, id), header);
         QCOMPARE(f.env.count("invoice_changes"), 1);
     }
@@ -404,8 +406,9 @@ class TestInvoiceRecords : public QObject {
         QCOMPARE(shift::refund_invoice(f.env.db, f.env.session.current_user, 0, id, "خراب بود"),
                  std::nullopt);
         const QString header = stored_header(f.env, id);
+        const auto opened = f.records().read_for_edit(id);
         const auto outcome =
-            f.records().save_edited_invoice(id, "حسن", "", f.records().read_for_edit(id).lines);
+            f.records().save_edited_invoice(id, opened.loaded, "حسن", "", opened.lines);
         QCOMPARE(std::get<QString>(outcome), shift::kRefundedNotEditable);
         QCOMPARE(stored_header(f.env, id), header);
         QCOMPARE(f.env.count("invoice_changes"), 1);
@@ -438,8 +441,9 @@ class TestInvoiceRecords : public QObject {
         Invoices f;
         const qint64 id = add_invoice(f.env, "INV-1", "علی", "0912", 25001.0, f.env.admin_id(),
                                       "2025-10-21 10:00:00", {{f.tea, 2, 12500.5, 25001.0}});
+        const auto opened = f.records().read_for_edit(id);
         QVERIFY(std::holds_alternative<SavedEdit>(
-            f.records().save_edited_invoice(id, "حسن", "", f.records().read_for_edit(id).lines)));
+            f.records().save_edited_invoice(id, opened.loaded, "حسن", "", opened.lines)));
         QCOMPARE(shift::refund_invoice(f.env.db, f.env.session.current_user, 0, id, "اشتباه"),
                  std::nullopt);
         const QList<shift::RecordedChange> changes = shift::read_invoice_changes(f.env.db, id);
