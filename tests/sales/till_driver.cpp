@@ -6,8 +6,9 @@
 // moving one second per save (GAP "lockstep") or one to three seconds, drawn from SEED (GAP
 // "random"); it prints "stored=N refused=N failed=N slowest_ms=X" and the first failure.
 //   till_driver report SOCKET_FOLDER USER DATABASE STOP_FILE
-// reads every line of ten years of sales, as the period report does, again and again until
-// STOP_FILE exists, and prints "runs=N failed=N" and the first failure.
+// reads the ten-year period report again and again until STOP_FILE exists, and prints
+// "runs=N failed=N" and the first failure.
+#include "reports/period_report.h"
 #include "reports/report_periods.h"
 #include "sales/invoice_store.h"
 #include "store/dialect.h"
@@ -102,12 +103,6 @@ int sell(const QStringList& arguments) {
     return 0;
 }
 
-// The lines the period report sums, with what it reads of each.
-const QString kTenYearsOfLines = QStringLiteral(R"(
-    SELECT i.id, i.created_by, ii.product_id, ii.quantity, ii.total_price
-    FROM invoices i JOIN invoice_items ii ON ii.invoice_id = i.id
-    WHERE i.created_date BETWEEN ? AND ?)");
-
 int report(const QStringList& arguments) {
     if (arguments.size() != 4) return 2;
     const QSqlDatabase db = connect(arguments);
@@ -119,11 +114,7 @@ int report(const QStringList& arguments) {
     QString first_failure;
     while (!QFile::exists(arguments[3])) {
         try {
-            QSqlQuery lines =
-                store::run_query(db, kTenYearsOfLines, {ten_years.start, ten_years.end});
-            double sum = 0;
-            while (lines.next()) sum += lines.value(4).toDouble();
-            if (lines.lastError().isValid()) throw store::SqlError(lines.lastError().text());
+            reports::read_period_report(db, ten_years);
             ++runs;
         } catch (const std::exception& failure) {
             ++failed;

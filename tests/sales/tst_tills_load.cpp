@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Four tills, each a process of its own, selling five-line invoices on one server database
-// while a fifth process reads ten years of lines as the period report does, again and again:
-// once with the tills' clocks in lockstep (the same second on every till at every save), once
-// with random gaps. Every sale is stored whole under its own number, none is refused, and the
-// reader never fails.
+// while a fifth process runs the ten-year period report again and again: once with the tills'
+// clocks in lockstep (the same second on every till at every save), once with random gaps. Every
+// sale is stored whole under its own number, none is refused, and the report never fails.
 #include "store/database.h"
 #include "store/date_text.h"
 #include "store/dialect.h"
@@ -190,7 +189,7 @@ class TestTillsLoad : public QObject {
         QVERIFY2(match.hasMatch(), qPrintable(output));
         QVERIFY2(match.captured(2) == QLatin1String("0"), qPrintable(output));
         QVERIFY2(match.captured(1).toInt() > 0, qPrintable(output));
-        qInfo("the reader went through ten years %s times", qPrintable(match.captured(1)));
+        qInfo("the ten-year report ran %s times", qPrintable(match.captured(1)));
     }
 
   private:
