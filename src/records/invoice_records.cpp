@@ -19,7 +19,8 @@ const QString kCreator = QStringLiteral("SELECT created_by FROM invoices WHERE i
 
 // The header's figures an edit starts from. A save reads them again in its transaction; on a
 // server it locks the row first, so no other till can save between the comparison and the write
-// (on the file the transaction's write lock does).
+// (on the file a save that another connection commits in between makes this one's first write
+// fail, as its snapshot is stale).
 #define EDITED_HEADER \
     "SELECT customer_name, customer_phone, total_amount, created_by FROM invoices WHERE id = ?"
 const QString kEditedHeader = QStringLiteral(EDITED_HEADER);

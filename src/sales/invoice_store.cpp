@@ -32,9 +32,10 @@ const QString kInsertLine = QStringLiteral(R"(
 
 // Whether the acting user and the sale's products still exist, read in the sale's transaction
 // with one statement: the products found beside the user's row, so none when the user is gone.
-// On the file the transaction's write lock keeps every other connection from deleting them
-// before the commit; on a server the rows read are locked against deletion (KEY SHARE lets other
-// sales and price changes through). The product ids travel as one bound JSON array.
+// On the file a delete that another connection commits after this read makes the sale's first
+// write fail (its snapshot is stale), so nothing is written against a row that is gone; on a
+// server the rows read are locked against deletion until the commit (KEY SHARE lets other sales
+// and price changes through). The product ids travel as one bound JSON array.
 #define SALE_ROWS "SELECT p.id FROM users u CROSS JOIN products p WHERE u.id = ? AND p.id IN "
 const QString kSaleRowsFile = QStringLiteral(SALE_ROWS "(SELECT value FROM json_each(?))");
 const QString kSaleRowsServer =
