@@ -56,9 +56,9 @@ class SaleRefused : public std::runtime_error {
 // invoice passes no phone, so the column stays NULL; a standard invoice passes its phone text,
 // empty or not. Inside the transaction the acting user and every line's product must still
 // exist (another till may have deleted them), or the sale is refused as SaleRefused with
-// kCashierGone or kProductGoneLead and the first missing line's name (isolated); on a server the rows are
-// held against deletion until the commit. Any failure has been rolled back when it reaches the
-// caller as store::SqlError (a duplicate number within one second, for instance), so nothing of
+// kCashierGone or kProductGoneLead and the first missing line's name (isolated); on a server the
+// rows are held against deletion until the commit. Any failure has been rolled back when it reaches
+// the caller as store::SqlError (a duplicate number within one second, for instance), so nothing of
 // the invoice remains. Lines or a total that are not finite numbers are refused before anything
 // is written, with kAmountTooLarge as the failure's text; so is an invoice without an acting
 // user, as store::SqlError.
