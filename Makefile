@@ -33,6 +33,7 @@ bench: build
 	$(BUILD_DIR)/bench/bench_startup
 	$(BUILD_DIR)/bench/bench_logo
 	$(BUILD_DIR)/bench/bench_first_paint
+	$(BUILD_DIR)/bench/bench_tills
 	$(BUILD_DIR)/bench/bench_migration
 
 # The Debian package build/cafe-accounting_<version>_amd64.deb.

@@ -27,14 +27,20 @@ QList<sales::InvoiceLine> five_lines() {
     return lines;
 }
 
+// The sale checks that its products exist: the five lines' products, ids 1 to 5.
+void add_five_products(test_support::TestEnvironment& env) {
+    for (int i = 1; i <= 5; ++i) env.add_product(QStringLiteral("محصول"), 12500.5, env.admin_id());
+}
+
 void BM_store_invoice(benchmark::State& state) {
     test_support::TestEnvironment env;
     env.log_in_admin();
+    add_five_products(env);
     const QList<sales::InvoiceLine> lines = five_lines();
     for (auto _ : state) {
         env.clock.advance_seconds(1);  // a new invoice number each time
         benchmark::DoNotOptimize(sales::store_invoice(
-            env.db, env.session.current_user, env.clock, QStringLiteral("INV-"),
+            env.db, env.session.current_user, env.clock, 0, QStringLiteral("INV-"),
             QStringLiteral("مشتری ناشناس"), QString(""), lines, 187507.5));
     }
 }
@@ -47,12 +53,13 @@ BENCHMARK(BM_store_invoice)
 void BM_store_invoice_split(benchmark::State& state) {
     test_support::TestEnvironment env;
     env.log_in_admin();
+    add_five_products(env);
     const QList<sales::InvoiceLine> lines = five_lines();
     const sales::Payment split{sales::PaymentChoice::Split, 100000.0, 100000.0};
     for (auto _ : state) {
         env.clock.advance_seconds(1);
         benchmark::DoNotOptimize(sales::store_invoice(
-            env.db, env.session.current_user, env.clock, QStringLiteral("INV-"),
+            env.db, env.session.current_user, env.clock, 0, QStringLiteral("INV-"),
             QStringLiteral("مشتری ناشناس"), QString(""), lines, 187507.5, split));
     }
 }
@@ -81,6 +88,7 @@ void store_without_payment(test_support::TestEnvironment& env,
 void BM_store_invoice_without_payment(benchmark::State& state) {
     test_support::TestEnvironment env;
     env.log_in_admin();
+    add_five_products(env);
     const QList<sales::InvoiceLine> lines = five_lines();
     for (auto _ : state) {
         env.clock.advance_seconds(1);
@@ -103,6 +111,7 @@ double thread_cpu_seconds() {
 void BM_payment_row_ratio(benchmark::State& state) {
     test_support::TestEnvironment env;
     env.log_in_admin();
+    add_five_products(env);
     const QList<sales::InvoiceLine> lines = five_lines();
     double with_wall = 0, without_wall = 0, with_cpu = 0, without_cpu = 0;
     bool payment_first = true;
@@ -113,7 +122,7 @@ void BM_payment_row_ratio(benchmark::State& state) {
             const auto wall_start = std::chrono::steady_clock::now();
             const double cpu_start = thread_cpu_seconds();
             if (with_payment) {
-                sales::store_invoice(env.db, env.session.current_user, env.clock,
+                sales::store_invoice(env.db, env.session.current_user, env.clock, 0,
                                      QStringLiteral("INV-"), QStringLiteral("مشتری ناشناس"),
                                      QString(""), lines, 187507.5);
             } else {
@@ -140,6 +149,7 @@ BENCHMARK(BM_payment_row_ratio)
 void BM_plain_inserts(benchmark::State& state) {
     test_support::TestEnvironment env;
     env.log_in_admin();
+    add_five_products(env);
     const QList<sales::InvoiceLine> lines = five_lines();
     QSqlQuery header(env.db);
     header.prepare(QStringLiteral(

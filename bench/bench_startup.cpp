@@ -177,8 +177,8 @@ void sell_while(Program& program, QProcess* reader, int count, SaleFigures& figu
         try {
             const ui::Context& context = program.system.context();
             sales::store_invoice(context.db, context.session.current_user, context.clock,
-                                 QStringLiteral("INV-"), QStringLiteral("مشتری"), std::nullopt,
-                                 lines, 100000);
+                                 context.session.till, QStringLiteral("INV-"),
+                                 QStringLiteral("مشتری"), std::nullopt, lines, 100000);
         } catch (const store::SqlError&) {
             ++figures.refusals;
         }

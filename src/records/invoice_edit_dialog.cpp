@@ -41,6 +41,7 @@ InvoiceEditDialog::InvoiceEditDialog(ui::Context& context, qint64 invoice_id,
       m_invoice_id(invoice_id),
       m_invoice_number(invoice_number),
       m_lines(invoice.lines),
+      m_loaded(invoice.loaded),
       m_stored_total(invoice.total_amount) {
     setObjectName(QStringLiteral("invoice_edit_dialog"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -171,8 +172,9 @@ void InvoiceEditDialog::save_edited_invoice() {
             }
             payment = std::get<sales::Payment>(typed);
         }
-        const std::variant<QString, SavedEdit> outcome = m_records.save_edited_invoice(
-            m_invoice_id, m_customer_name->text(), m_customer_phone->text(), m_lines, payment);
+        const std::variant<QString, SavedEdit> outcome =
+            m_records.save_edited_invoice(m_invoice_id, m_loaded, m_customer_name->text(),
+                                          m_customer_phone->text(), m_lines, payment);
         if (const auto* refusal = std::get_if<QString>(&outcome)) {
             m_context.dialogs.error(ui::kErrorTitle, *refusal);
             return;

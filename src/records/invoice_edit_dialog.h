@@ -54,6 +54,7 @@ class InvoiceEditDialog : public QDialog {
     qint64 m_invoice_id;
     QString m_invoice_number;
     QList<EditedLine> m_lines;
+    LoadedInvoice m_loaded;
     sales::ProductChoice* m_entries = nullptr;
     QLineEdit* m_customer_name = nullptr;
     QLineEdit* m_customer_phone = nullptr;

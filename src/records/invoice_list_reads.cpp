@@ -2,10 +2,12 @@
 // The invoice list's reads.
 #include "records/invoice_list_reads.h"
 
+#include "store/dialect.h"
 #include "store/sql.h"
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -22,6 +24,10 @@ namespace {
     "u.username, i.created_date FROM invoices i JOIN users u ON u.id = i.created_by "
 #define LIST_ORDER " ORDER BY i.created_date DESC, i.id DESC "
 #define SEARCHED "(i.invoice_number LIKE ? OR i.customer_name LIKE ? OR i.customer_phone LIKE ?)"
+// The same, and the number typed without a till code found with one.
+#define SEARCHED_TILL                                                                   \
+    "(i.invoice_number LIKE ? OR i.customer_name LIKE ? OR i.customer_phone LIKE ? OR " \
+    "i.invoice_number LIKE ? OR i.invoice_number LIKE ?)"
 #define AFTER "i.created_date <= ? AND (i.created_date < ? OR i.id < ?)"
 
 const QString kFirstPage = QStringLiteral(LIST_COLUMNS LIST_ORDER "LIMIT ?");
@@ -31,6 +37,12 @@ const QString kFirstSearchPage =
 const QString kNextSearchPage =
     QStringLiteral(LIST_COLUMNS "WHERE " SEARCHED " AND " AFTER LIST_ORDER "LIMIT ?");
 const QString kEverySearchMatch = QStringLiteral(LIST_COLUMNS "WHERE " SEARCHED LIST_ORDER);
+const QString kFirstTillSearchPage =
+    QStringLiteral(LIST_COLUMNS "WHERE " SEARCHED_TILL LIST_ORDER "LIMIT ?");
+const QString kNextTillSearchPage =
+    QStringLiteral(LIST_COLUMNS "WHERE " SEARCHED_TILL " AND " AFTER LIST_ORDER "LIMIT ?");
+const QString kEveryTillSearchMatch =
+    QStringLiteral(LIST_COLUMNS "WHERE " SEARCHED_TILL LIST_ORDER);
 
 // The ids travel as one bound JSON array, so one fixed statement reads any page.
 const QString kById = QStringLiteral(LIST_COLUMNS "WHERE i.id IN (SELECT value FROM json_each(?))");
@@ -41,6 +53,9 @@ const QString kNumberRange =
 // The expression index on the numbers' last six characters.
 const QString kNumberTail =
     QStringLiteral(LIST_COLUMNS "WHERE substr(i.invoice_number, -6) = ? LIMIT ?");
+// The server's twin of that index counts from the end with right().
+const QString kNumberTailServer =
+    QStringLiteral(LIST_COLUMNS "WHERE right(i.invoice_number, 6) = ? LIMIT ?");
 
 const QString kListPositions = QStringLiteral(
     "SELECT i.created_date, i.id FROM invoices i JOIN users u ON u.id = i.created_by" LIST_ORDER);
@@ -48,6 +63,7 @@ const QString kListPositions = QStringLiteral(
 #undef LIST_COLUMNS
 #undef LIST_ORDER
 #undef SEARCHED
+#undef SEARCHED_TILL
 #undef AFTER
 
 // Above every character: a number that begins with the prefix sorts below prefix + this.
@@ -86,11 +102,6 @@ QList<ListedInvoice> all_rows(QSqlQuery& query) {
     return rows;
 }
 
-QVariantList search_values(const QString& search) {
-    const QString pattern = QLatin1Char('%') + search + QLatin1Char('%');
-    return {pattern, pattern, pattern};
-}
-
 // Newest first; the later id first within one second.
 bool listed_before(const ListedInvoice& a, const ListedInvoice& b) {
     const QString a_date = a.created_date.toString();
@@ -112,17 +123,65 @@ bool six_digits(const QString& text) {
            std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
+constexpr int kLastTill = 99;
+
+// A typed number without its till code: the prefix as the program writes it and what follows.
+struct UntilledNumber {
+    QString prefix;
+    QString rest;
+};
+
+std::optional<UntilledNumber> untilled_number(const QString& search) {
+    static const QRegularExpression date_and_time(QStringLiteral("^[0-9]{3,8}(-[0-9]{0,6})?$"));
+    const QString upper = ascii_case(search, true);
+    for (const QString& prefix : {QStringLiteral("QINV-"), QStringLiteral("INV-")}) {
+        if (!upper.startsWith(prefix)) continue;
+        const QString rest = upper.mid(prefix.size());
+        if (!date_and_time.match(rest).hasMatch()) return std::nullopt;
+        return UntilledNumber{prefix, rest};
+    }
+    return std::nullopt;
+}
+
+// The statements of a search and the values they bind before the position.
+struct SearchStatements {
+    const QString& first_page;
+    const QString& next_page;
+    const QString& every_match;
+    QVariantList values;
+};
+
+SearchStatements search_statements(const QString& search) {
+    const QString pattern = QLatin1Char('%') + search + QLatin1Char('%');
+    const std::optional<UntilledNumber> number = untilled_number(search);
+    if (!number)
+        return {kFirstSearchPage, kNextSearchPage, kEverySearchMatch, {pattern, pattern, pattern}};
+    // A till code of one character or two between the prefix and the date; a number without
+    // one has eight digits there, so these never match it.
+    const QString one =
+        QLatin1Char('%') + number->prefix + QStringLiteral("_-") + number->rest + QLatin1Char('%');
+    const QString two =
+        QLatin1Char('%') + number->prefix + QStringLiteral("__-") + number->rest + QLatin1Char('%');
+    return {kFirstTillSearchPage,
+            kNextTillSearchPage,
+            kEveryTillSearchMatch,
+            {pattern, pattern, pattern, one, two}};
+}
+
 }  // namespace
 
 QList<ListedInvoice> read_list_page(const QSqlDatabase& db, const std::optional<QString>& search,
                                     const std::optional<ListPosition>& after, int limit) {
     QVariantList values;
-    if (search) values << search_values(*search);
+    const QString* sql = after ? &kNextPage : &kFirstPage;
+    if (search) {
+        const SearchStatements searched = search_statements(*search);
+        values = searched.values;
+        sql = after ? &searched.next_page : &searched.first_page;
+    }
     if (after) values << after->created_date << after->created_date << after->id;
     values << limit;
-    const QString& sql =
-        search ? (after ? kNextSearchPage : kFirstSearchPage) : (after ? kNextPage : kFirstPage);
-    QSqlQuery query = store::run_query(db, sql, values);
+    QSqlQuery query = store::run_query(db, *sql, values);
     return all_rows(query);
 }
 
@@ -151,18 +210,37 @@ QStringList number_prefixes(const QString& search) {
     return prefixes;
 }
 
+QStringList till_coded_prefixes(const QString& search) {
+    const std::optional<UntilledNumber> number = untilled_number(search);
+    if (!number) return {};
+    QStringList prefixes;
+    for (int till = 1; till <= kLastTill; ++till) {
+        const QString coded = QString::number(till) + QLatin1Char('-') + number->rest;
+        prefixes << number->prefix + coded;
+        // A quick invoice's number is a standard one's with a Q before it.
+        if (number->prefix == QStringLiteral("INV-")) prefixes << QStringLiteral("QINV-") + coded;
+    }
+    return prefixes;
+}
+
 QList<ListedInvoice> read_number_matches(const QSqlDatabase& db, const QString& search, int most) {
     // Every number in a range begins with a text that holds the search and no wildcard, so it
-    // matches the search's LIKE; so does a number ending in the six digits searched for.
+    // matches the search's LIKE, or with the search and a till code of one or two digits after
+    // its prefix, which the search's till patterns match; so does a number ending in the six
+    // digits searched for.
     QList<ListedInvoice> found;
-    for (const QString& prefix : number_prefixes(search)) {
-        QSqlQuery query =
-            store::run_query(db, kNumberRange, {prefix, prefix + kPastEveryCharacter, most + 1});
-        found << all_rows(query);
-        if (found.size() > most) return {};
+    const QStringList prefixes = number_prefixes(search) + till_coded_prefixes(search);
+    if (!prefixes.isEmpty()) {
+        store::PreparedQuery range(db, kNumberRange);
+        for (const QString& prefix : prefixes) {
+            QSqlQuery& query = range.run({prefix, prefix + kPastEveryCharacter, most + 1});
+            found << all_rows(query);
+            if (found.size() > most) return {};
+        }
     }
     if (six_digits(search)) {
-        QSqlQuery query = store::run_query(db, kNumberTail, {search, most + 1});
+        QSqlQuery query = store::run_query(
+            db, store::Dialect::of(db).twin(kNumberTail, kNumberTailServer), {search, most + 1});
         found << all_rows(query);
     }
     std::sort(found.begin(), found.end(), listed_before);
@@ -198,7 +276,8 @@ qint64 walk_list_positions(
 
 qint64 stream_search(const QSqlDatabase& db, const QString& search, int first_bunch,
                      const std::function<void(const QList<ListedInvoice>& bunch)>& deliver) {
-    QSqlQuery query = store::run_query(db, kEverySearchMatch, search_values(search));
+    const SearchStatements searched = search_statements(search);
+    QSqlQuery query = store::run_query(db, searched.every_match, searched.values);
     QList<ListedInvoice> bunch;
     qint64 matches = 0;
     int wanted = first_bunch;

@@ -33,8 +33,10 @@ struct ListPosition {
 
 // Up to `limit` invoices of the list after `after` (from the newest when nothing): every one, or
 // those whose number, customer name or phone contains `search` by the database's LIKE (the text
-// is bound, with "%" before and after). An invoice whose creator row is gone is not listed. The
-// cost does not grow with the invoices before `after`. Throws SqlError.
+// is bound, with "%" before and after), and for a number typed without its till code (see
+// till_coded_prefixes) also those whose number holds it with a till code of one or two
+// characters after the prefix. An invoice whose creator row is gone is not listed. The cost does
+// not grow with the invoices before `after`. Throws SqlError.
 QList<ListedInvoice> read_list_page(const QSqlDatabase& db, const std::optional<QString>& search,
                                     const std::optional<ListPosition>& after, int limit);
 
@@ -48,10 +50,17 @@ QList<ListedInvoice> read_invoices_by_id(const QSqlDatabase& db, const QList<qin
 // wildcards, whose matches no range can hold.
 QStringList number_prefixes(const QString& search);
 
-// The invoices whose number begins with one of number_prefixes() or, for six digits, ends with
-// them (the time part of the program's numbers), newest first: every one of them matches the
-// search. Answered from the indexes alone; nothing when there are more than `most`, which makes
-// the text no invoice number. Throws SqlError.
+// For a number typed without a till code, or its beginning ("INV-14040801", "qinv-14040801-15":
+// the prefix, then at least three digits of the date, so no till code), the beginnings of the
+// same number from every till, 1 to 99: "INV-1-14040801", "QINV-1-14040801", ... (a standard
+// number also as a quick one, as its search finds both). Nothing for any other text.
+QStringList till_coded_prefixes(const QString& search);
+
+// The invoices whose number begins with one of number_prefixes() or till_coded_prefixes() or,
+// for six digits, ends with them (the time part of the program's numbers, with or without a till
+// code), newest first: every one of them matches the search. Answered from the indexes alone;
+// nothing when there are more than `most`, which makes the text no invoice number. Throws
+// SqlError.
 QList<ListedInvoice> read_number_matches(const QSqlDatabase& db, const QString& search, int most);
 
 // Walks the whole list in its order (same join, same order as read_list_page) and calls

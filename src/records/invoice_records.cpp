@@ -4,6 +4,7 @@
 
 #include "shift/sale_changes.h"
 #include "store/customer_names.h"
+#include "store/dialect.h"
 #include "store/invoice_reading.h"
 #include "store/sql.h"
 #include "store/stored_user.h"
@@ -16,15 +17,30 @@ namespace {
 
 const QString kCreator = QStringLiteral("SELECT created_by FROM invoices WHERE id = ?");
 
-const QString kCustomer =
-    QStringLiteral("SELECT customer_name, customer_phone, total_amount FROM invoices WHERE id = ?");
-
-const QString kStoredTotal = QStringLiteral("SELECT total_amount FROM invoices WHERE id = ?");
+// The header's figures an edit starts from. A save reads them again in its transaction; on a
+// server it locks the row first, so no other till can save between the comparison and the write
+// (on the file a save that another connection commits in between makes this one's first write
+// fail, as its snapshot is stale).
+#define EDITED_HEADER \
+    "SELECT customer_name, customer_phone, total_amount, created_by FROM invoices WHERE id = ?"
+const QString kEditedHeader = QStringLiteral(EDITED_HEADER);
+const QString kEditedHeaderLocked = QStringLiteral(EDITED_HEADER " FOR UPDATE");
+#undef EDITED_HEADER
 
 const QString kUpdateHeader = QStringLiteral(R"(
 UPDATE invoices SET customer_name = ?, customer_phone = ?, total_amount = ? WHERE id = ?)");
 
 const QString kDeleteLines = QStringLiteral("DELETE FROM invoice_items WHERE invoice_id = ?");
+
+LoadedInvoice loaded_state(const QVariantList& header, const QList<EditedLine>& lines) {
+    LoadedInvoice loaded{header, {}};
+    for (const EditedLine& edited : lines) {
+        loaded.lines.append({edited.item_id.value_or(0), edited.line.product_id,
+                             edited.line.quantity, edited.line.unit_price,
+                             edited.line.total_price});
+    }
+    return loaded;
+}
 
 }  // namespace
 
@@ -41,6 +57,17 @@ QList<sales::InvoiceLine> InvoiceRecords::read_detail_lines(qint64 invoice_id) c
     QList<sales::InvoiceLine> lines;
     for (const EditedLine& edited : read_lines(invoice_id)) lines.append(edited.line);
     return lines;
+}
+
+QVariantList InvoiceRecords::read_header(qint64 invoice_id, bool lock) const {
+    const QString& sql =
+        lock ? store::Dialect::of(m_db).twin(kEditedHeader, kEditedHeaderLocked) : kEditedHeader;
+    QSqlQuery query = store::run_query(m_db, sql, {invoice_id});
+    QVariantList header;
+    if (query.next()) {
+        for (int column = 0; column < 4; ++column) header << query.value(column);
+    }
+    return header;
 }
 
 QList<EditedLine> InvoiceRecords::read_lines(qint64 invoice_id) const {
@@ -72,24 +99,31 @@ QString InvoiceRecords::edit_refusal(qint64 invoice_id) const {
 
 EditableInvoice InvoiceRecords::read_for_edit(qint64 invoice_id) const {
     EditableInvoice invoice;
-    QSqlQuery customer = store::run_query(m_db, kCustomer, {invoice_id});
-    if (customer.next()) {
-        invoice.customer_name = customer.value(0).toString();
-        invoice.customer_phone = customer.value(1).toString();
-        invoice.total_amount = customer.value(2).toDouble();
+    const QVariantList header = read_header(invoice_id, false);
+    if (!header.isEmpty()) {
+        invoice.customer_name = header[0].toString();
+        invoice.customer_phone = header[1].toString();
+        invoice.total_amount = header[2].toDouble();
     }
     invoice.lines = read_lines(invoice_id);
+    invoice.loaded = loaded_state(header, invoice.lines);
     invoice.payment = sales::payment_of_rows(
         store::read_invoice_payments(m_db, invoice_id, invoice.total_amount).rows);
     return invoice;
 }
 
 std::variant<QString, SavedEdit> InvoiceRecords::save_edited_invoice(
-    qint64 invoice_id, const QString& typed_name, const QString& typed_phone,
-    const QList<EditedLine>& lines, const std::optional<sales::Payment>& payment) const {
+    qint64 invoice_id, const LoadedInvoice& loaded, const QString& typed_name,
+    const QString& typed_phone, const QList<EditedLine>& lines,
+    const std::optional<sales::Payment>& payment) const {
     if (lines.isEmpty()) return sales::kEmptyInvoice;
-    // The right is read in the transaction that writes, so it cannot change in between.
+    // The stored rows and the right are read in the transaction that writes, so neither can
+    // change in between.
     store::Transaction transaction(m_db);
+    const QVariantList stored = read_header(invoice_id, true);
+    if (stored.isEmpty() || loaded_state(stored, read_lines(invoice_id)) != loaded) {
+        return kChangedElsewhere;
+    }
     const QString refusal = edit_refusal(invoice_id);
     if (!refusal.isEmpty()) return refusal;
 
@@ -107,7 +141,7 @@ std::variant<QString, SavedEdit> InvoiceRecords::save_edited_invoice(
     // The invoice as it stood, for its change row.
     const shift::InvoiceSnapshot before = shift::take_snapshot(m_db, invoice_id);
     // A new total is paid as the payments say, never left to disagree with them.
-    const double stored_total = store::query_value(m_db, kStoredTotal, {invoice_id}).toDouble();
+    const double stored_total = stored[2].toDouble();
     std::optional<QList<store::PaymentRow>> payments;
     if (saved.total_amount != stored_total) {
         const sales::Payment paid = payment.value_or(sales::payment_of_rows(

@@ -32,6 +32,18 @@ struct EditedLine {
     bool product_missing = false;
 };
 
+// The refusal of a save when another till changed or deleted the invoice since it was opened.
+inline const QString kChangedElsewhere =
+    QStringLiteral("این فاکتور در صندوق دیگری تغییر کرده است؛ آن را دوباره باز کنید");
+
+// The stored rows an editor was opened on: the header's figures and each line's id and figures
+// in stored order. Every save of an edit writes new lines, so their ids change with any save.
+struct LoadedInvoice {
+    QVariantList header;
+    QList<QVariantList> lines;
+    bool operator==(const LoadedInvoice&) const = default;
+};
+
 struct EditableInvoice {
     QString customer_name;  // empty when the stored value is missing
     QString customer_phone;
@@ -39,6 +51,7 @@ struct EditableInvoice {
     double total_amount = 0.0;  // as stored
     // How it was paid, which a new total is paid by unless told otherwise.
     sales::Payment payment;
+    LoadedInvoice loaded;  // what the fields and lines above were read from
 };
 
 // What a successful save wrote.
@@ -74,16 +87,19 @@ class InvoiceRecords {
     // Writes the customer fields, replaces every line of the invoice and records the change
     // (invoice_changes), in one transaction. When the total changes, the payments are rewritten
     // in the same transaction to add up to the new total: by `payment`, or else by the methods
-    // they had. Returns the refusal (no lines, not the user's invoice, a payment the rule
-    // refuses) or what was written; any failure reaches the caller as SqlError with the
-    // transaction rolled back.
+    // they had. Returns the refusal (no lines, not the user's invoice, kChangedElsewhere when the
+    // stored rows are no longer `loaded`, a payment the rule refuses) or what was written; any
+    // failure reaches the caller as SqlError with the transaction rolled back.
     std::variant<QString, SavedEdit> save_edited_invoice(
-        qint64 invoice_id, const QString& typed_name, const QString& typed_phone,
-        const QList<EditedLine>& lines,
+        qint64 invoice_id, const LoadedInvoice& loaded, const QString& typed_name,
+        const QString& typed_phone, const QList<EditedLine>& lines,
         const std::optional<sales::Payment>& payment = std::nullopt) const;
 
   private:
     QList<EditedLine> read_lines(qint64 invoice_id) const;
+    // The header's figures, or an empty list when the invoice is gone; `lock` holds its row on
+    // a server until the transaction ends.
+    QVariantList read_header(qint64 invoice_id, bool lock) const;
 
     QSqlDatabase m_db;
     const store::Session& m_session;

@@ -161,14 +161,17 @@ void InvoicePage::save_invoice() {
     const QString customer_phone = m_customer_phone->text();
     StoredInvoice stored;
     try {
-        stored =
-            store_invoice(m_context.db, m_context.session.current_user, m_context.clock,
-                          QStringLiteral("INV-"), customer_name, customer_phone, m_invoice_items,
-                          total_amount, std::get<Payment>(payment), m_context.session.till);
+        stored = store_invoice(m_context.db, m_context.session.current_user, m_context.clock,
+                               m_context.session.till, QStringLiteral("INV-"), customer_name,
+                               customer_phone, m_invoice_items, total_amount,
+                               std::get<Payment>(payment));
         confirm_saved(m_context, stored, total_amount, customer_name);
         // The main screen goes up first so that it is what stands behind the print question;
         // this screen is only scheduled for deletion and may finish the handler.
         Q_EMIT main_menu_requested();
+    } catch (const SaleRefused& refusal) {
+        m_context.dialogs.error(ui::kErrorTitle, refusal.text());
+        return;
     } catch (const std::exception& failure) {
         m_context.dialogs.error(ui::kErrorTitle,
                                 kSaveErrorLead + ui::isolate_auto(failure_message(failure)));

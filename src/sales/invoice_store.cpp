@@ -2,11 +2,15 @@
 // Writing a new invoice in one transaction.
 #include "sales/invoice_store.h"
 
+#include "store/bidi_text.h"
 #include "store/date_text.h"
+#include "store/dialect.h"
 #include "store/sql.h"
 #include "store/transaction.h"
 
+#include <QSet>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
 #include <cmath>
 #include <stdexcept>
@@ -26,6 +30,23 @@ const QString kInsertLine = QStringLiteral(R"(
     INSERT INTO invoice_items (invoice_id, product_id, quantity, unit_price, total_price)
     VALUES (?, ?, ?, ?, ?))");
 
+// Whether the acting user and the sale's products still exist, read in the sale's transaction
+// with one statement: the products found beside the user's row, so none when the user is gone.
+// On the file a delete that another connection commits after this read makes the sale's first
+// write fail (its snapshot is stale), so nothing is written against a row that is gone; on a
+// server the rows read are locked against deletion until the commit (KEY SHARE lets other sales
+// and price changes through). The product ids travel as one bound JSON array.
+#define SALE_ROWS "SELECT p.id FROM users u CROSS JOIN products p WHERE u.id = ? AND p.id IN "
+const QString kSaleRowsFile = QStringLiteral(SALE_ROWS "(SELECT value FROM json_each(?))");
+const QString kSaleRowsServer =
+    QStringLiteral(SALE_ROWS
+                   "(SELECT CAST(value AS bigint) FROM json_array_elements_text(CAST(? AS json))) "
+                   "FOR KEY SHARE");
+#undef SALE_ROWS
+// Asked only when no product was found: whether the user is there at all.
+const QString kCashierFile = QStringLiteral("SELECT 1 FROM users WHERE id = ?");
+const QString kCashierServer = QStringLiteral("SELECT 1 FROM users WHERE id = ? FOR KEY SHARE");
+
 QVariant creator_id(const std::optional<store::CurrentUser>& acting_user) {
     // Nobody reaches a sales screen without logging in; an invoice without a creator would be
     // invisible to the receipt and the reports, so refuse it rather than store it.
@@ -33,15 +54,37 @@ QVariant creator_id(const std::optional<store::CurrentUser>& acting_user) {
     return acting_user->id;
 }
 
+// Refuses the sale when its cashier or one of its products is gone.
+void check_sale_rows(const QSqlDatabase& db, const QVariant& cashier,
+                     const QList<InvoiceLine>& lines) {
+    const store::Dialect& dialect = store::Dialect::of(db);
+    QStringList ids;
+    for (const InvoiceLine& line : lines) ids << QString::number(line.product_id);
+    QSqlQuery found = store::run_query(
+        db, dialect.twin(kSaleRowsFile, kSaleRowsServer),
+        {cashier, QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']')});
+    QSet<qint64> existing;
+    while (found.next()) existing.insert(found.value(0).toLongLong());
+    if (existing.isEmpty() &&
+        store::query_value(db, dialect.twin(kCashierFile, kCashierServer), {cashier}).isNull()) {
+        throw SaleRefused(kCashierGone);
+    }
+    for (const InvoiceLine& line : lines) {
+        if (!existing.contains(line.product_id))
+            // A Latin name keeps its own order inside the Persian sentence.
+            throw SaleRefused(kProductGoneLead + store::isolate_auto(line.product_name));
+    }
+}
+
 }  // namespace
 
 StoredInvoice store_invoice(const QSqlDatabase& db,
                             const std::optional<store::CurrentUser>& acting_user,
-                            const store::Clock& clock, const QString& prefix,
+                            const store::Clock& clock, int till, const QString& prefix,
                             const QString& customer_name,
                             const std::optional<QString>& customer_phone,
                             const QList<InvoiceLine>& lines, double total_amount,
-                            const Payment& payment, int till) {
+                            const Payment& payment) {
     const QVariant created_by = creator_id(acting_user);
     if (!amounts_finite(lines) || !std::isfinite(total_amount)) {
         throw std::invalid_argument(kAmountTooLarge.toStdString());
@@ -50,7 +93,7 @@ StoredInvoice store_invoice(const QSqlDatabase& db,
     if (const auto* refusal = std::get_if<QString>(&rows))
         throw std::invalid_argument(refusal->toStdString());
     StoredInvoice stored;
-    stored.invoice_number = store::make_invoice_number(prefix, clock.now());
+    stored.invoice_number = store::make_invoice_number(prefix, clock.now(), till);
 
     // A null QString binds as NULL; a standard invoice without a phone stores an empty text.
     const QString phone = customer_phone && customer_phone->isNull()
@@ -58,6 +101,7 @@ StoredInvoice store_invoice(const QSqlDatabase& db,
                               : customer_phone.value_or(QString());
 
     store::Transaction transaction(db);
+    check_sale_rows(db, created_by, lines);
     stored.id = customer_phone
                     ? store::insert_returning_id(
                           db, kInsertHeaderWithPhone,

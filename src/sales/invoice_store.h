@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <optional>
+#include <stdexcept>
 
 namespace sales {
 
@@ -36,22 +37,41 @@ struct StoredInvoice {
     QString invoice_number;
 };
 
-// Writes the header and its lines as one transaction, numbered from the prefix and the clock at
-// this moment, stamped with the acting user. A quick invoice passes no phone, so the column
-// stays NULL; a standard invoice passes its phone text, empty or not. Any failure has been rolled
-// back when it reaches the caller as store::SqlError (a duplicate number within one second, for
-// instance), so nothing of the invoice remains. Lines or a total that are not finite numbers are
-// refused before anything is written, with kAmountTooLarge as the failure's text; so is an
-// invoice without an acting user, as store::SqlError. The payment (cash unless said otherwise) is
-// written in the same transaction under the till's code (0 on a file); one that payment_rows
-// refuses stores nothing and fails as std::invalid_argument with the refusal as its text.
+// The refusals of a sale whose product or cashier another till deleted while it was composed.
+inline const QString kProductGoneLead = QStringLiteral("این محصول دیگر وجود ندارد: ");
+inline const QString kCashierGone = QStringLiteral("این کاربر دیگر وجود ندارد");
+
+// A sale the rule refuses, with the text the user is shown; nothing of it was written.
+class SaleRefused : public std::runtime_error {
+  public:
+    explicit SaleRefused(const QString& text)
+        : std::runtime_error(text.toStdString()), m_text(text) {}
+    QString text() const { return m_text; }
+
+  private:
+    QString m_text;
+};
+
+// Writes the header and its lines as one transaction, numbered from the prefix, the till code
+// (0: none, on a file) and the clock at this moment, stamped with the acting user. A quick
+// invoice passes no phone, so the column stays NULL; a standard invoice passes its phone text,
+// empty or not. Inside the transaction the acting user and every line's product must still
+// exist (another till may have deleted them), or the sale is refused as SaleRefused with
+// kCashierGone or kProductGoneLead and the first missing line's name (isolated); on a server the
+// rows are held against deletion until the commit. Any failure has been rolled back when it reaches
+// the caller as store::SqlError (a duplicate number within one second, for instance), so nothing of
+// the invoice remains. Lines or a total that are not finite numbers are refused before anything
+// is written, with kAmountTooLarge as the failure's text; so is an invoice without an acting
+// user, as store::SqlError. The payment (cash unless said otherwise) is written in the same
+// transaction under the till's code; one that payment_rows refuses stores nothing and fails as
+// std::invalid_argument with the refusal as its text.
 StoredInvoice store_invoice(const QSqlDatabase& db,
                             const std::optional<store::CurrentUser>& acting_user,
-                            const store::Clock& clock, const QString& prefix,
+                            const store::Clock& clock, int till, const QString& prefix,
                             const QString& customer_name,
                             const std::optional<QString>& customer_phone,
                             const QList<InvoiceLine>& lines, double total_amount,
-                            const Payment& payment = {}, int till = 0);
+                            const Payment& payment = {});
 
 // Writes the lines under the invoice, in the caller's transaction. Throws SqlError.
 void insert_invoice_lines(const QSqlDatabase& db, qint64 invoice_id,

@@ -419,8 +419,8 @@ void QuickInvoicePage::save_quick_invoice() {
     try {
         const StoredInvoice stored =
             store_invoice(m_context.db, m_context.session.current_user, m_context.clock,
-                          QStringLiteral("QINV-"), customer_name, std::nullopt, m_lines.lines(),
-                          total_amount, std::get<Payment>(payment), m_context.session.till);
+                          m_context.session.till, QStringLiteral("QINV-"), customer_name,
+                          std::nullopt, m_lines.lines(), total_amount, std::get<Payment>(payment));
         confirm_saved(m_context, stored, total_amount, customer_name);
         // The printer dialog does not wait, so the screen is cleared from its outcome (printed,
         // cancelled or failed), or at once after no: the lines stay on show until then.
@@ -428,6 +428,8 @@ void QuickInvoicePage::save_quick_invoice() {
         offer_printing(m_context, m_printers, stored, [page] {
             if (page) page->clear_quick_invoice();
         });
+    } catch (const SaleRefused& refusal) {
+        m_context.dialogs.error(ui::kErrorTitle, refusal.text());
     } catch (const std::exception& failure) {
         m_context.dialogs.error(ui::kErrorTitle, kSaveErrorLead + failure_message(failure));
     }

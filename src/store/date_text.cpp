@@ -90,10 +90,11 @@ QString file_stamp(const LocalDateTime& moment) {
            QLatin1Char('_') + two(moment.hour) + two(moment.minute) + two(moment.second);
 }
 
-QString make_invoice_number(const QString& prefix, const LocalDateTime& moment) {
+QString make_invoice_number(const QString& prefix, const LocalDateTime& moment, int till) {
     const JalaliDate date = to_jalali(moment.date);
-    return prefix + four(date.year) + two(date.month) + two(date.day) + QLatin1Char('-') +
-           two(moment.hour) + two(moment.minute) + two(moment.second);
+    const QString till_part = till == 0 ? QString() : QString::number(till) + QLatin1Char('-');
+    return prefix + till_part + four(date.year) + two(date.month) + two(date.day) +
+           QLatin1Char('-') + two(moment.hour) + two(moment.minute) + two(moment.second);
 }
 
 std::optional<DateRange> parse_jalali_range(const QString& start_text, const QString& end_text) {

@@ -27,8 +27,11 @@ QString timestamp_text(const LocalDateTime& moment);
 // The local Gregorian moment as YYYYMMDD_HHMMSS, the stamp in suggested export file names.
 QString file_stamp(const LocalDateTime& moment);
 
-// The prefix, then the moment's Jalali date and time as YYYYMMDD-HHMMSS.
-QString make_invoice_number(const QString& prefix, const LocalDateTime& moment);
+// The prefix, then the moment's Jalali date and time as YYYYMMDD-HHMMSS. A till code (1-99, for
+// several tills on one server) comes between them with its own "-" ("INV-3-14040801-153045"),
+// so that tills selling in the same second never share a number; 0 means no till code. The last
+// six characters are the time in either form.
+QString make_invoice_number(const QString& prefix, const LocalDateTime& moment, int till = 0);
 
 struct DateRange {
     LocalDateTime start;  // first instant of the start day

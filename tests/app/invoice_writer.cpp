@@ -36,7 +36,7 @@ int main(int argc, char* argv[]) {
     for (;;) {
         const double total = *sales::lines_total(lines);
         const sales::StoredInvoice saved =
-            sales::store_invoice(db, session.current_user, clock, QStringLiteral("INV-"),
+            sales::store_invoice(db, session.current_user, clock, 0, QStringLiteral("INV-"),
                                  QStringLiteral("مشتری"), QStringLiteral("0912"), lines, total);
         std::printf("%s\n", saved.invoice_number.toUtf8().constData());
         std::fflush(stdout);

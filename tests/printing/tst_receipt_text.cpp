@@ -291,6 +291,10 @@ class TestReceiptText : public QObject {
                                   << QStringLiteral("153045");
         QTest::newRow("quick") << QStringLiteral("QINV-14040101-000005")
                                << QStringLiteral("000005");
+        QTest::newRow("standard, till 3")
+            << QStringLiteral("INV-3-14040801-153045") << QStringLiteral("153045");
+        QTest::newRow("quick, till 12")
+            << QStringLiteral("QINV-12-14040101-000005") << QStringLiteral("000005");
         QTest::newRow("shorter than six") << QStringLiteral("A-12") << QStringLiteral("A-12");
     }
     void invoice_number_shows_its_last_six_characters() {

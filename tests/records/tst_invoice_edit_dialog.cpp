@@ -5,6 +5,7 @@
 #include "records/invoice_list_model.h"
 #include "records/invoices_page.h"
 #include "records_fixture.h"
+#include "store/sql.h"
 #include "support/bidi_order.h"
 #include "support/keyboard.h"
 #include "support/picture_checks.h"
@@ -282,6 +283,35 @@ class TestInvoiceEditDialog : public QObject {
         QVERIFY(s.dialog && s.dialog->isVisible());
         QCOMPARE(s.entry("customer_name_entry")->text(), QStringLiteral("حسن"));
         QCOMPARE(s.lines()->topLevelItemCount(), 1);
+    }
+
+    void invoice_changed_on_another_till_keeps_the_dialog_and_its_lines() {
+        Screen s;
+        const qint64 id = add_invoice(s.env, "INV-1", "علی", "0912", 25001.0, s.env.admin_id(),
+                                      "2025-10-21 10:00:00", {{s.tea, 2, 12500.5, 25001.0}});
+        s.open_list();
+        QVERIFY(s.edit());
+        auto* combo = s.dialog->findChild<QComboBox*>("product_combo");
+        combo->setEditText(QStringLiteral("کیک - 80,000.0 تومان"));
+        click(s.dialog, "افزودن به فاکتور");
+        s.entry("customer_name_entry")->setText("حسن");
+        {
+            const QSqlDatabase other = s.env.open_another_connection(QStringLiteral("other_till"));
+            store::run_query(other, "UPDATE invoices SET customer_phone = '0935' WHERE id = ?",
+                             {id});
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other_till"));
+        const QString header = stored_header(s.env, id);
+        click(s.dialog, "ذخیره تغییرات");
+        QCOMPARE(s.env.dialogs.last().kind, Kind::Error);
+        QCOMPARE(s.env.dialogs.last().text,
+                 QStringLiteral("این فاکتور در صندوق دیگری تغییر کرده است؛ "
+                                "آن را دوباره باز کنید"));
+        QCOMPARE(stored_header(s.env, id), header);
+        QCOMPARE(stored_lines(s.env, id).size(), 1);
+        QVERIFY(s.dialog && s.dialog->isVisible());
+        QCOMPARE(s.entry("customer_name_entry")->text(), QStringLiteral("حسن"));
+        QCOMPARE(s.lines()->topLevelItemCount(), 2);
     }
 
     void line_of_a_deleted_product_is_shown_and_kept() {

@@ -82,6 +82,29 @@ struct Mixed {
     TestEnvironment env;
 };
 
+// Numbers of several tills on one server, with a file's number of the same second among them.
+struct Tills {
+    Tills() {
+        env.log_in_admin();
+        const qint64 admin = env.admin_id();
+        add_invoice(env, "INV-14040801-153045", "a", "", 1, admin, stamp(1, 0));
+        add_invoice(env, "INV-3-14040801-153045", "b", "", 1, admin, stamp(1, 1));
+        add_invoice(env, "QINV-3-14040801-153045", "c", "", 1, admin, stamp(1, 2));
+        add_invoice(env, "INV-12-14040801-153045", "d", "", 1, admin, stamp(1, 3));
+        add_invoice(env, "INV-7-14040801-160000", "e", "", 1, admin, stamp(1, 4));
+        add_invoice(env, "INV-3-14040802-090000", "f", "", 1, admin, stamp(2, 0));
+    }
+    records::InvoiceRecords records() { return records::InvoiceRecords(env.db, env.session); }
+
+    TestEnvironment env;
+};
+
+QStringList numbers_shown(const records::InvoiceListModel& model) {
+    QStringList numbers;
+    for (int row = 0; row < model.rowCount(); ++row) numbers << model.row_texts(row)[1];
+    return numbers;
+}
+
 }  // namespace
 
 class TestInvoiceList : public QObject {
@@ -189,6 +212,87 @@ class TestInvoiceList : public QObject {
         QFETCH(QString, search);
         QFETCH(QStringList, prefixes);
         QCOMPARE(records::number_prefixes(search), prefixes);
+    }
+
+    // A number typed with its till code finds it; typed without one, it finds the number of
+    // every till, from the indexes at once and again in the list's order from the worker.
+    void till_coded_numbers_are_found_with_or_without_the_till_data() {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("numbers");
+        const QStringList every_till{"INV-12-14040801-153045", "QINV-3-14040801-153045",
+                                     "INV-3-14040801-153045", "INV-14040801-153045"};
+        QTest::newRow("with the till")
+            << "INV-3-14040801-153045"
+            << QStringList{"QINV-3-14040801-153045", "INV-3-14040801-153045"};
+        QTest::newRow("two-digit till") << "inv-12-14040801" << QStringList{every_till[0]};
+        QTest::newRow("without the till") << "INV-14040801-153045" << every_till;
+        QTest::newRow("without, small letters") << "inv-14040801-153045" << every_till;
+        QTest::newRow("quick, without the till")
+            << "QINV-14040801-153045" << QStringList{"QINV-3-14040801-153045"};
+        QTest::newRow("day, without the till")
+            << "INV-14040801"
+            << QStringList{"INV-7-14040801-160000", "INV-12-14040801-153045",
+                           "QINV-3-14040801-153045", "INV-3-14040801-153045",
+                           "INV-14040801-153045"};
+        QTest::newRow("six-digit tail") << "153045" << every_till;
+        QTest::newRow("till part only")
+            << "INV-3"
+            << QStringList{"INV-3-14040802-090000", "QINV-3-14040801-153045",
+                           "INV-3-14040801-153045"};
+        QTest::newRow("other second") << "INV-14040801-153046" << QStringList{};
+    }
+    void till_coded_numbers_are_found_with_or_without_the_till() {
+        QFETCH(QString, search);
+        QFETCH(QStringList, numbers);
+        Tills f;
+        QStringList from_indexes;
+        for (const auto& invoice : records::read_number_matches(f.env.db, search, 10))
+            from_indexes << invoice.invoice_number;
+        records::InvoiceListModel model(f.records(), nullptr, 2);
+        auto pool = std::make_unique<HeldPool>();
+        model.show_search(search);
+        // The indexes find every one of them, shown before the worker runs.
+        QCOMPARE(from_indexes, numbers);
+        QCOMPARE(numbers_shown(model), from_indexes);
+        pool->release();
+        QTRY_VERIFY(model.complete());
+        QCOMPARE(numbers_shown(model), numbers);
+        QStringList paged;
+        for (const auto& invoice : f.records().read_batch(search, std::nullopt, 100))
+            paged << invoice.invoice_number;
+        QCOMPARE(paged, numbers);
+    }
+
+    void till_coded_prefixes_data() {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("standard") << "inv-14040801-1530" << 198 << "INV-1-14040801-1530"
+                                  << "QINV-99-14040801-1530";
+        QTest::newRow("quick") << "QINV-140408" << 99 << "QINV-1-140408"
+                               << "QINV-99-140408";
+        QTest::newRow("with a till") << "INV-3-14040801" << 0 << ""
+                                     << "";
+        QTest::newRow("two digits") << "INV-14" << 0 << ""
+                                    << "";
+        QTest::newRow("letters after") << "INV-14040801-15x" << 0 << ""
+                                       << "";
+        QTest::newRow("wildcard") << "INV-1404080_" << 0 << ""
+                                  << "";
+        QTest::newRow("no prefix") << "14040801-153045" << 0 << ""
+                                   << "";
+    }
+    void till_coded_prefixes() {
+        QFETCH(QString, search);
+        QFETCH(int, count);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        const QStringList prefixes = records::till_coded_prefixes(search);
+        QCOMPARE(prefixes.size(), count);
+        if (count == 0) return;
+        QCOMPARE(prefixes.first(), first);
+        QCOMPARE(prefixes.last(), last);
     }
 
     void full_list_holds_a_few_pages_of_every_invoice() {

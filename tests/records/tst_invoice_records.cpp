@@ -167,10 +167,11 @@ class TestInvoiceRecords : public QObject {
         QCOMPARE(f.records().edit_refusal(id).isEmpty(), allowed);
 
         // The save refuses by itself, whoever calls it.
-        const auto outcome = f.records().save_edited_invoice(id, "حسن", "", {});
+        const records::LoadedInvoice loaded = f.records().read_for_edit(id).loaded;
+        const auto outcome = f.records().save_edited_invoice(id, loaded, "حسن", "", {});
         QCOMPARE(std::get<QString>(outcome), QStringLiteral("فاکتور خالی است"));
         const auto saved = f.records().save_edited_invoice(
-            id, "حسن", "", {{{f.cake, "کیک", 1, 80000.0, 80000.0}, std::nullopt, false}});
+            id, loaded, "حسن", "", {{{f.cake, "کیک", 1, 80000.0, 80000.0}, std::nullopt, false}});
         if (allowed) {
             QCOMPARE(std::get<SavedEdit>(saved).total_amount, 80000.0);
             QVERIFY(stored_header(f.env, id).startsWith("حسن|"));
@@ -198,6 +199,7 @@ class TestInvoiceRecords : public QObject {
         const qint64 id = add_invoice(f.env, "INV-1", "علی", "0912", 25001.0, f.other,
                                       "2025-10-21 10:00:00", {{f.tea, 2, 12500.5, 25001.0}});
         QVERIFY(f.records().edit_refusal(id).isEmpty());
+        const records::LoadedInvoice loaded = f.records().read_for_edit(id).loaded;
         {
             const QSqlDatabase elsewhere =
                 store::open_database(QStringLiteral("elsewhere"), f.env.database_path());
@@ -212,7 +214,7 @@ class TestInvoiceRecords : public QObject {
         const QString before = stored_header(f.env, id);
         QCOMPARE(f.records().edit_refusal(id), refusal);
         const auto saved = f.records().save_edited_invoice(
-            id, "حسن", "", {{{f.cake, "کیک", 1, 80000.0, 80000.0}, std::nullopt, false}});
+            id, loaded, "حسن", "", {{{f.cake, "کیک", 1, 80000.0, 80000.0}, std::nullopt, false}});
         QCOMPARE(std::get<QString>(saved), refusal);
         QCOMPARE(stored_header(f.env, id), before);
         QCOMPARE(stored_lines(f.env, id).size(), 1);
@@ -232,8 +234,8 @@ class TestInvoiceRecords : public QObject {
         QCOMPARE(invoice.lines[0].item_id, ids_before[0]);
         QCOMPARE(invoice.lines[0].line.unit_price, 12500.5);
 
-        const auto outcome = f.records().save_edited_invoice(id, invoice.customer_name,
-                                                             invoice.customer_phone, invoice.lines);
+        const auto outcome = f.records().save_edited_invoice(
+            id, invoice.loaded, invoice.customer_name, invoice.customer_phone, invoice.lines);
         QCOMPARE(std::get<SavedEdit>(outcome).customer_name, QStringLiteral("مشتری عمومی"));
         QCOMPARE(stored_lines(f.env, id), lines_before);
         QCOMPARE(lines_before[0], QStringLiteral("%1|2|12500.5|25001|real|real").arg(f.tea));
@@ -252,7 +254,8 @@ class TestInvoiceRecords : public QObject {
         const qint64 id = add_invoice(f.env, "INV-1", "علی", "0912", 80000, f.env.admin_id(),
                                       "2025-10-21 10:00:00", {{f.cake, 1, 80000.0, 80000.0}});
         const auto invoice = f.records().read_for_edit(id);
-        const auto outcome = f.records().save_edited_invoice(id, "", "0912", invoice.lines);
+        const auto outcome =
+            f.records().save_edited_invoice(id, invoice.loaded, "", "0912", invoice.lines);
         QCOMPARE(std::get<SavedEdit>(outcome).customer_name, QStringLiteral("مشتری ناشناس"));
         QVERIFY(stored_header(f.env, id).startsWith("مشتری ناشناس|0912|text|80000|"));
     }
@@ -270,7 +273,7 @@ class TestInvoiceRecords : public QObject {
         auto invoice = f.records().read_for_edit(id);
         invoice.lines.append({{f.cake, "کیک", 1, 80000.0, 80000.0}, std::nullopt, false});
         try {
-            f.records().save_edited_invoice(id, "حسن", "", invoice.lines);
+            f.records().save_edited_invoice(id, invoice.loaded, "حسن", "", invoice.lines);
             QFAIL("the save went through");
         } catch (const store::SqlError& failure) {
             QCOMPARE(failure.text(), QStringLiteral("disk full"));
@@ -301,7 +304,8 @@ class TestInvoiceRecords : public QObject {
         QVERIFY(invoice.lines[0].product_missing);
         QCOMPARE(invoice.lines[0].line.product_id, gone);
 
-        const auto outcome = f.records().save_edited_invoice(id, "علی", "0912", invoice.lines);
+        const auto outcome =
+            f.records().save_edited_invoice(id, invoice.loaded, "علی", "0912", invoice.lines);
         QCOMPARE(std::get<SavedEdit>(outcome).total_amount, 130000.0);
         QCOMPARE(stored_lines(f.env, id),
                  (QStringList{QStringLiteral("%1|1|50000|50000|real|real").arg(gone),
@@ -315,25 +319,30 @@ class TestInvoiceRecords : public QObject {
         const QStringList lines = stored_lines(f.env, id);
         auto invoice = f.records().read_for_edit(id);
         invoice.lines.append(invoice.lines.first());
-        const auto outcome = f.records().save_edited_invoice(id, "حسن", "", invoice.lines);
+        const auto outcome =
+            f.records().save_edited_invoice(id, invoice.loaded, "حسن", "", invoice.lines);
         QCOMPARE(std::get<QString>(outcome), QStringLiteral("مبلغ خیلی بزرگ است"));
         QCOMPARE(stored_lines(f.env, id), lines);
         QVERIFY(stored_header(f.env, id).startsWith("علی|"));
     }
 
+    // Another till deleted the invoice after this one opened it, or before.
     void save_of_a_vanished_invoice_writes_no_lines() {
         Invoices f;
-        const auto outcome = [&] {
-            try {
-                f.records().save_edited_invoice(
-                    4242, "x", "", {{{f.cake, "کیک", 1, 80000.0, 80000.0}, std::nullopt, false}});
-                return QString();
-            } catch (const store::SqlError& failure) {
-                return failure.text();
-            }
-        }();
-        QCOMPARE(outcome, QStringLiteral("فاکتور پیدا نشد"));
+        const qint64 id = add_invoice(f.env, "INV-1", "علی", "0912", 80000, f.env.admin_id(),
+                                      "2025-10-21 10:00:00", {{f.cake, 1, 80000.0, 80000.0}});
+        const records::LoadedInvoice loaded = f.records().read_for_edit(id).loaded;
+        f.env.sql("DELETE FROM invoice_items WHERE invoice_id = ?", {id});
+        f.env.sql("DELETE FROM invoices WHERE id = ?", {id});
+        const QList<EditedLine> lines{{{f.cake, "کیک", 1, 80000.0, 80000.0}, std::nullopt, false}};
+        for (const qint64 gone : {id, qint64(4242)}) {
+            const records::LoadedInvoice opened =
+                gone == id ? loaded : f.records().read_for_edit(gone).loaded;
+            const auto outcome = f.records().save_edited_invoice(gone, opened, "x", "", lines);
+            QCOMPARE(std::get<QString>(outcome), records::kChangedElsewhere);
+        }
         QCOMPARE(f.env.count("invoice_items"), 0);
+        QCOMPARE(f.env.count("invoices"), 0);
     }
 
     // An edit that changes the total rewrites the payments to add up to it, in the same
@@ -382,7 +391,8 @@ class TestInvoiceRecords : public QObject {
         std::optional<sales::Payment> payment;
         if (choice >= 0) payment = sales::Payment{sales::PaymentChoice(choice), card, {}};
         const auto outcome =
-            f.records().save_edited_invoice(id, "علی", "0912", invoice.lines, payment);
+            f.records().save_edited_invoice(id, invoice.loaded, "علی", "0912", invoice.lines,
+                                            payment);
         QVERIFY(std::holds_alternative<SavedEdit>(outcome));
         QCOMPARE(test_support::stored_payment_rows(f.env), new_rows);
         QCOMPARE(payment_ids(f.env) == old_ids, same_ids);
@@ -402,8 +412,9 @@ class TestInvoiceRecords : public QObject {
         const auto invoice = f.records().read_for_edit(id);
         QCOMPARE(invoice.total_amount, 25001.0);
         QCOMPARE(invoice.payment.choice, sales::PaymentChoice::Cash);
-        const auto outcome = f.records().save_edited_invoice(
-            id, "حسن", "", invoice.lines, sales::Payment{sales::PaymentChoice::Card, 0, {}});
+        const auto outcome =
+            f.records().save_edited_invoice(id, invoice.loaded, "حسن", "", invoice.lines,
+                                            sales::Payment{sales::PaymentChoice::Card, 0, {}});
         QVERIFY(std::holds_alternative<SavedEdit>(outcome));
         QCOMPARE(test_support::stored_payment_rows(f.env), QStringList{"cash 25001 30000"});
     }
@@ -425,7 +436,7 @@ class TestInvoiceRecords : public QObject {
         QCOMPARE(invoice.payment.choice, sales::PaymentChoice::Split);
         QCOMPARE(invoice.payment.card_amount, 100000.0);
         invoice.lines.removeFirst();  // 80000 left, less than the card part
-        const auto refused = f.records().save_edited_invoice(id, "حسن", "", invoice.lines);
+        const auto refused = f.records().save_edited_invoice(id, invoice.loaded, "حسن", "", invoice.lines);
         QCOMPARE(std::get<QString>(refused), sales::kCardAmountTooLarge);
         QCOMPARE(stored_lines(f.env, id), lines);
         QCOMPARE(stored_header(f.env, id), header);
@@ -437,7 +448,7 @@ class TestInvoiceRecords : public QObject {
             "BEGIN SELECT RAISE(ABORT, 'payment refused'); END");
         QVERIFY_THROWS_EXCEPTION(
             store::SqlError,
-            f.records().save_edited_invoice(id, "حسن", "", invoice.lines,
+            f.records().save_edited_invoice(id, invoice.loaded, "حسن", "", invoice.lines,
                                             sales::Payment{sales::PaymentChoice::Cash, 0, {}}));
         QCOMPARE(stored_lines(f.env, id), lines);
         QCOMPARE(stored_header(f.env, id), header);
@@ -453,7 +464,7 @@ class TestInvoiceRecords : public QObject {
         auto invoice = f.records().read_for_edit(id);
         invoice.lines.append({{f.cake, "کیک", 1, 80000.0, 80000.0}, std::nullopt, false});
         QVERIFY(std::holds_alternative<SavedEdit>(
-            f.records().save_edited_invoice(id, "حسن", "0912", invoice.lines)));
+            f.records().save_edited_invoice(id, invoice.loaded, "حسن", "0912", invoice.lines)));
         QSqlQuery row = f.env.sql(
             "SELECT kind, till, username, user_id, before_json, after_json "
             "FROM invoice_changes WHERE invoice_id = ?",
@@ -493,13 +504,15 @@ class TestInvoiceRecords : public QObject {
         // The change row is written last: a failure there rolls the edit back as well.
         auto invoice = f.records().read_for_edit(id);
         QVERIFY(std::holds_alternative<SavedEdit>(
-            f.records().save_edited_invoice(id, "حسن", "", invoice.lines)));
+            f.records().save_edited_invoice(id, invoice.loaded, "حسن", "", invoice.lines)));
         const QString header = stored_header(f.env, id);
+        invoice = f.records().read_for_edit(id);
         f.env.sql(
             "CREATE TRIGGER refuse BEFORE INSERT ON invoice_changes "
             "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-        QVERIFY_THROWS_EXCEPTION(store::SqlError,
-                                 f.records().save_edited_invoice(id, "رضا", "", invoice.lines));
+        QVERIFY_THROWS_EXCEPTION(
+            store::SqlError,
+            f.records().save_edited_invoice(id, invoice.loaded, "رضا", "", invoice.lines));
         QCOMPARE(stored_header(f.env, id), header);
         QCOMPARE(f.env.count("invoice_changes"), 1);
     }
@@ -511,8 +524,9 @@ class TestInvoiceRecords : public QObject {
         QCOMPARE(shift::refund_invoice(f.env.db, f.env.session.current_user, 0, id, "خراب بود"),
                  std::nullopt);
         const QString header = stored_header(f.env, id);
+        const auto opened = f.records().read_for_edit(id);
         const auto outcome =
-            f.records().save_edited_invoice(id, "حسن", "", f.records().read_for_edit(id).lines);
+            f.records().save_edited_invoice(id, opened.loaded, "حسن", "", opened.lines);
         QCOMPARE(std::get<QString>(outcome), shift::kRefundedNotEditable);
         QCOMPARE(stored_header(f.env, id), header);
         QCOMPARE(f.env.count("invoice_changes"), 1);
@@ -545,8 +559,9 @@ class TestInvoiceRecords : public QObject {
         Invoices f;
         const qint64 id = add_invoice(f.env, "INV-1", "علی", "0912", 25001.0, f.env.admin_id(),
                                       "2025-10-21 10:00:00", {{f.tea, 2, 12500.5, 25001.0}});
+        const auto opened = f.records().read_for_edit(id);
         QVERIFY(std::holds_alternative<SavedEdit>(
-            f.records().save_edited_invoice(id, "حسن", "", f.records().read_for_edit(id).lines)));
+            f.records().save_edited_invoice(id, opened.loaded, "حسن", "", opened.lines)));
         QCOMPARE(shift::refund_invoice(f.env.db, f.env.session.current_user, 0, id, "اشتباه"),
                  std::nullopt);
         const QList<shift::RecordedChange> changes = shift::read_invoice_changes(f.env.db, id);

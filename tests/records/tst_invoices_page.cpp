@@ -261,7 +261,7 @@ class TestInvoicesPage : public QObject {
         const records::InvoiceRecords records(s.env.db, s.env.session);
         const auto edited = records.read_for_edit(id);
         QVERIFY(std::holds_alternative<records::SavedEdit>(
-            records.save_edited_invoice(id, "علی", "0912", edited.lines)));
+            records.save_edited_invoice(id, edited.loaded, "علی", "0912", edited.lines)));
         s.open();
         s.select(0);
         click(s.page, "مشاهده جزئیات فاکتور انتخاب شده");

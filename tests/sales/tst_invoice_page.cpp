@@ -3,6 +3,8 @@
 // removing lines, saving, and what is on show when the print question comes.
 #include "sales/invoice_page.h"
 #include "sales_fixture.h"
+#include "store/bidi_text.h"
+#include "store/sql.h"
 #include "support/keyboard.h"
 #include "support/picture_checks.h"
 #include "support/test_environment.h"
@@ -542,11 +544,43 @@ class TestInvoicePage : public QObject {
         QCOMPARE(s.env.printers.jobs()[0].document_name, QString("فاکتور INV-14040801-153045"));
     }
 
+    // Another till deletes a product, or this cashier's account, while the invoice is composed.
+    void sale_refused_for_what_another_till_deleted_keeps_the_screen_data() {
+        QTest::addColumn<QString>("deleted");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("product") << "DELETE FROM products WHERE name = 'چای'"
+                                 << "این محصول دیگر وجود ندارد: " + store::isolate_auto("چای");
+        QTest::newRow("cashier") << "DELETE FROM users WHERE username = 'admin'"
+                                 << "این کاربر دیگر وجود ندارد";
+    }
+    void sale_refused_for_what_another_till_deleted_keeps_the_screen() {
+        QFETCH(QString, deleted);
+        QFETCH(QString, message);
+        Screen s;
+        s.add(kCake, "2");
+        s.add(kTea, "1");
+        s.name->setText("مینا");
+        {
+            const QSqlDatabase other = s.env.open_another_connection(QStringLiteral("other_till"));
+            store::run_query(other, deleted);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other_till"));
+        click(s.page, "ثبت فاکتور");
+        QCOMPARE(s.env.dialogs.texts(Kind::Error), QStringList{message});
+        QCOMPARE(s.env.dialogs.shown().size(), 1);
+        QCOMPARE(s.env.count("invoices"), qint64(0));
+        QCOMPARE(s.env.count("invoice_items"), qint64(0));
+        QVERIFY(!s.main_menu_shown);
+        QCOMPARE(s.tree->topLevelItemCount(), 2);
+        QCOMPARE(s.name->text(), QStringLiteral("مینا"));
+    }
+
     void failed_printing_keeps_the_invoice_and_the_main_screen() {
         Screen s;
         s.add(kTea, "1");
-        // Saving needs only the current user's id; reading the receipt back needs the users.
+        // Saving needs only the users' ids; reading the receipt back needs their names.
         s.env.sql("ALTER TABLE users RENAME TO users_elsewhere");
+        s.env.sql("CREATE VIEW users AS SELECT id FROM users_elsewhere");
         s.env.dialogs.queue_answer(true);
         click(s.page, "ثبت فاکتور");
         const auto& shown = s.env.dialogs.shown();
@@ -555,7 +589,7 @@ class TestInvoicePage : public QObject {
         QCOMPARE(shown[1].kind, Kind::Question);
         QCOMPARE(shown[2].kind, Kind::Error);
         QCOMPARE(shown[2].title, QString("خطا"));
-        QCOMPARE(shown[2].text, QString("خطا در چاپ فاکتور: no such table: users"));
+        QCOMPARE(shown[2].text, QString("خطا در چاپ فاکتور: no such column: u.username"));
         QCOMPARE(s.env.count("invoices"), qint64(1));
         QCOMPARE(s.env.count("invoice_items"), qint64(1));
         QVERIFY(s.main_menu_shown);

@@ -42,6 +42,16 @@ QStringList stored_payments(TestEnvironment& env, qint64 invoice_id) {
 
 }  // namespace
 
+namespace {
+
+// The products "x" (id 1) and "y" (id 2) that the lines of the tests below sell.
+void add_x_and_y(TestEnvironment& env) {
+    QCOMPARE(env.add_product("x", 1.0, env.admin_id()), qint64(1));
+    QCOMPARE(env.add_product("y", 1.0, env.admin_id()), qint64(2));
+}
+
+}  // namespace
+
 class TestInvoiceStore : public QObject {
     Q_OBJECT
   private Q_SLOTS:
@@ -56,7 +66,7 @@ class TestInvoiceStore : public QObject {
         // Whole seconds, as the database stamps them.
         const qint64 before = QDateTime::currentDateTimeUtc().toSecsSinceEpoch();
         const sales::StoredInvoice stored =
-            sales::store_invoice(env.db, env.session.current_user, env.clock, "INV-", "علی",
+            sales::store_invoice(env.db, env.session.current_user, env.clock, 0, "INV-", "علی",
                                  QString("0912"), lines, 75001.0);
         const qint64 after = QDateTime::currentDateTimeUtc().toSecsSinceEpoch();
         QCOMPARE(stored.invoice_number, QString("INV-14040801-153045"));
@@ -96,9 +106,10 @@ class TestInvoiceStore : public QObject {
     void phone_absent_or_empty() {
         TestEnvironment env;
         env.log_in_admin();
-        sales::store_invoice(env.db, env.session.current_user, env.clock, "QINV-", "مشتری عمومی",
+        add_x_and_y(env);
+        sales::store_invoice(env.db, env.session.current_user, env.clock, 0, "QINV-", "مشتری عمومی",
                              std::nullopt, {{1, "x", 1, 1.0, 1.0}}, 1.0);
-        sales::store_invoice(env.db, env.session.current_user, env.clock, "INV-", "مشتری ناشناس",
+        sales::store_invoice(env.db, env.session.current_user, env.clock, 0, "INV-", "مشتری ناشناس",
                              QString(), {{1, "x", 1, 1.0, 1.0}}, 1.0);
         QVERIFY(env.value("SELECT customer_phone FROM invoices WHERE invoice_number LIKE 'QINV-%'")
                     .isNull());
@@ -111,11 +122,12 @@ class TestInvoiceStore : public QObject {
     void same_second_is_refused_and_leaves_nothing() {
         TestEnvironment env;
         env.log_in_admin();
+        add_x_and_y(env);
         const QList<InvoiceLine> lines{{1, "x", 1, 5.0, 5.0}, {2, "y", 2, 1.0, 2.0}};
-        sales::store_invoice(env.db, env.session.current_user, env.clock, "INV-", "a", QString(),
+        sales::store_invoice(env.db, env.session.current_user, env.clock, 0, "INV-", "a", QString(),
                              lines, 7.0);
         try {
-            sales::store_invoice(env.db, env.session.current_user, env.clock, "INV-", "b",
+            sales::store_invoice(env.db, env.session.current_user, env.clock, 0, "INV-", "b",
                                  QString(), lines, 7.0);
             QFAIL("the second invoice of the same second was stored");
         } catch (const store::SqlError& error) {
@@ -124,11 +136,11 @@ class TestInvoiceStore : public QObject {
         QCOMPARE(env.count("invoices"), qint64(1));
         QCOMPARE(env.count("invoice_items"), qint64(2));
         // A quick invoice of the same second differs by its prefix.
-        sales::store_invoice(env.db, env.session.current_user, env.clock, "QINV-", "c",
+        sales::store_invoice(env.db, env.session.current_user, env.clock, 0, "QINV-", "c",
                              std::nullopt, lines, 7.0);
         env.clock.advance_seconds(1);
-        const auto later = sales::store_invoice(env.db, env.session.current_user, env.clock, "INV-",
-                                                "b", QString(), lines, 7.0);
+        const auto later = sales::store_invoice(env.db, env.session.current_user, env.clock, 0,
+                                                "INV-", "b", QString(), lines, 7.0);
         QCOMPARE(later.invoice_number, QString("INV-14040801-153046"));
         QCOMPARE(env.count("invoices"), qint64(3));
     }
@@ -136,12 +148,13 @@ class TestInvoiceStore : public QObject {
     void failing_line_rolls_the_header_back() {
         TestEnvironment env;
         env.log_in_admin();
+        add_x_and_y(env);
         env.sql(
             "CREATE TRIGGER refuse_line BEFORE INSERT ON invoice_items WHEN NEW.quantity = 99 "
             "BEGIN SELECT RAISE(ABORT, 'line refused'); END");
         const QList<InvoiceLine> lines{{1, "x", 1, 5.0, 5.0}, {2, "y", 99, 1.0, 99.0}};
         try {
-            sales::store_invoice(env.db, env.session.current_user, env.clock, "INV-", "a",
+            sales::store_invoice(env.db, env.session.current_user, env.clock, 0, "INV-", "a",
                                  QString(), lines, 104.0);
             QFAIL("a refused line did not fail the invoice");
         } catch (const store::SqlError& error) {
@@ -150,7 +163,7 @@ class TestInvoiceStore : public QObject {
         QCOMPARE(env.count("invoices"), qint64(0));
         QCOMPARE(env.count("invoice_items"), qint64(0));
         // The connection is usable afterwards: no transaction was left open.
-        sales::store_invoice(env.db, env.session.current_user, env.clock, "INV-", "a", QString(),
+        sales::store_invoice(env.db, env.session.current_user, env.clock, 0, "INV-", "a", QString(),
                              {lines[0]}, 5.0);
         QCOMPARE(env.count("invoices"), qint64(1));
     }
@@ -159,7 +172,7 @@ class TestInvoiceStore : public QObject {
         TestEnvironment env;
         QVERIFY_THROWS_EXCEPTION(
             store::SqlError,
-            sales::store_invoice(env.db, env.session.current_user, env.clock, "INV-", "a",
+            sales::store_invoice(env.db, env.session.current_user, env.clock, 0, "INV-", "a",
                                  QString(), {{1, "x", 1, 5.0, 5.0}}, 5.0));
         QCOMPARE(env.count("invoices"), qint64(0));
     }
@@ -182,8 +195,9 @@ class TestInvoiceStore : public QObject {
         QFETCH(double, total);
         TestEnvironment env;
         env.log_in_admin();
+        add_x_and_y(env);
         try {
-            sales::store_invoice(env.db, env.session.current_user, env.clock, "QINV-", "a",
+            sales::store_invoice(env.db, env.session.current_user, env.clock, 0, "QINV-", "a",
                                  std::nullopt, lines, total);
             QFAIL("an amount that is not finite was stored");
         } catch (const std::exception& error) {
@@ -213,13 +227,14 @@ class TestInvoiceStore : public QObject {
         QFETCH(QStringList, rows);
         TestEnvironment env;
         env.log_in_admin();
+        env.add_product(QStringLiteral("x"), 1.0, env.admin_id());  // product 1 of the lines
         const QList<InvoiceLine> lines{{1, "x", 3, 12500.5, 37501.5}};
         const sales::StoredInvoice stored =
             QTest::currentDataTag() == QByteArray("cash, as every caller pays by default")
-                ? sales::store_invoice(env.db, env.session.current_user, env.clock, "INV-", "a",
+                ? sales::store_invoice(env.db, env.session.current_user, env.clock, 0, "INV-", "a",
                                        QString(), lines, 37501.5)
-                : sales::store_invoice(env.db, env.session.current_user, env.clock, "INV-", "a",
-                                       QString(), lines, 37501.5, payment, till);
+                : sales::store_invoice(env.db, env.session.current_user, env.clock, till, "INV-", "a",
+                                       QString(), lines, 37501.5, payment);
         QCOMPARE(stored_payments(env, stored.id), rows);
         const store::InvoicePayments read =
             store::read_invoice_payments(env.db, stored.id, 37501.5);
@@ -250,9 +265,10 @@ class TestInvoiceStore : public QObject {
         QFETCH(QString, failure);
         TestEnvironment env;
         env.log_in_admin();
+        env.add_product(QStringLiteral("x"), 1.0, env.admin_id());  // product 1 of the lines
         if (!trigger.isEmpty()) env.sql(trigger);
         try {
-            sales::store_invoice(env.db, env.session.current_user, env.clock, "INV-", "a",
+            sales::store_invoice(env.db, env.session.current_user, env.clock, 0, "INV-", "a",
                                  QString(), {{1, "x", 1, 5.0, 5.0}}, 5.0, payment);
             QFAIL("the sale was stored");
         } catch (const store::SqlError& error) {
@@ -270,18 +286,19 @@ class TestInvoiceStore : public QObject {
     void receipt_shows_the_stored_payment() {
         TestEnvironment env;
         env.log_in_admin();
+        env.add_product(QStringLiteral("x"), 1.0, env.admin_id());  // product 1 of the lines
         const QList<InvoiceLine> lines{{1, "x", 1, 5000.0, 5000.0}};
         const auto card =
-            sales::store_invoice(env.db, env.session.current_user, env.clock, "INV-", "a",
+            sales::store_invoice(env.db, env.session.current_user, env.clock, 0, "INV-", "a",
                                  QString(), lines, 5000.0, Payment{PaymentChoice::Card, 0, {}});
-        const auto change = sales::store_invoice(env.db, env.session.current_user, env.clock,
+        const auto change = sales::store_invoice(env.db, env.session.current_user, env.clock, 0,
                                                  "QINV-", "a", QString(), lines, 5000.0,
                                                  Payment{PaymentChoice::Cash, 0, 10000.0});
         env.clock.advance_seconds(1);
-        const auto cash = sales::store_invoice(env.db, env.session.current_user, env.clock, "INV-",
+        const auto cash = sales::store_invoice(env.db, env.session.current_user, env.clock, 0, "INV-",
                                                "a", QString(), lines, 5000.0);
         env.clock.advance_seconds(1);
-        const auto older = sales::store_invoice(env.db, env.session.current_user, env.clock, "INV-",
+        const auto older = sales::store_invoice(env.db, env.session.current_user, env.clock, 0, "INV-",
                                                 "a", QString(), lines, 5000.0);
         env.sql(QStringLiteral("DELETE FROM invoice_payments WHERE invoice_id = %1").arg(older.id));
         const auto text = [&](qint64 id) {

@@ -5,6 +5,8 @@
 #include "sales/quick_invoice_page.h"
 #include "sales/sale_rules.h"
 #include "sales_fixture.h"
+#include "store/bidi_text.h"
+#include "store/sql.h"
 #include "support/keyboard.h"
 #include "support/picture_checks.h"
 #include "support/test_environment.h"
@@ -464,16 +466,48 @@ class TestQuickInvoicePage : public QObject {
         QVERIFY(!s.main_menu_shown);
     }
 
+    // Another till deletes a product, or this cashier's account, after the cards were read.
+    void sale_refused_for_what_another_till_deleted_keeps_the_lines_data() {
+        QTest::addColumn<QString>("deleted");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("product") << "DELETE FROM products WHERE name = 'کیک'"
+                                 << "این محصول دیگر وجود ندارد: " + store::isolate_auto("کیک");
+        QTest::newRow("cashier") << "DELETE FROM users WHERE username = 'admin'"
+                                 << "این کاربر دیگر وجود ندارد";
+    }
+    void sale_refused_for_what_another_till_deleted_keeps_the_lines() {
+        QFETCH(QString, deleted);
+        QFETCH(QString, message);
+        Screen s;
+        s.press("چای", "➕");
+        s.press("کیک", "➕", 2);
+        {
+            const QSqlDatabase other = s.env.open_another_connection(QStringLiteral("other_till"));
+            store::run_query(other, deleted);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other_till"));
+        click(s.page, "✅ ثبت فاکتور");
+        QCOMPARE(s.env.dialogs.texts(Kind::Error), QStringList{message});
+        QCOMPARE(s.env.dialogs.shown().size(), 1);
+        QCOMPARE(s.env.count("invoices"), qint64(0));
+        QCOMPARE(s.env.count("invoice_items"), qint64(0));
+        QCOMPARE(s.tree->topLevelItemCount(), 2);
+        QCOMPARE(s.page->quick_invoice_items().size(), 2);
+    }
+
     void failed_printing_still_clears() {
         Screen s;
         s.press("قهوه", "➕", 2);
         s.customer->setText("مینا");
+        // Saving needs only the users' ids; reading the receipt back needs their names.
         s.env.sql("ALTER TABLE users RENAME TO users_elsewhere");
+        s.env.sql("CREATE VIEW users AS SELECT id FROM users_elsewhere");
         s.env.dialogs.queue_answer(true);
         click(s.page, "✅ ثبت فاکتور");
         QCOMPARE(s.env.dialogs.shown().size(), 3);
         QCOMPARE(s.env.dialogs.last().kind, Kind::Error);
-        QCOMPARE(s.env.dialogs.last().text, QString("خطا در چاپ فاکتور: no such table: users"));
+        QCOMPARE(s.env.dialogs.last().text,
+                 QString("خطا در چاپ فاکتور: no such column: u.username"));
         QCOMPARE(s.env.count("invoices"), qint64(1));
         QCOMPARE(s.env.value("SELECT quantity FROM invoice_items").toLongLong(), qint64(2));
         QCOMPARE(s.tree->topLevelItemCount(), 0);

@@ -82,15 +82,26 @@ class TestDateText : public QObject {
         QTest::addColumn<int>("second");
         QTest::addColumn<int>("microsecond");
         QTest::addColumn<QString>("prefix");
+        QTest::addColumn<int>("till");
         QTest::addColumn<QString>("number");
-        QTest::newRow("standard") << QDate(2025, 10, 23) << 15 << 30 << 45 << 800000 << "INV-"
+        QTest::newRow("standard") << QDate(2025, 10, 23) << 15 << 30 << 45 << 800000 << "INV-" << 0
                                   << "INV-14040801-153045";
-        QTest::newRow("quick") << QDate(2025, 10, 23) << 15 << 30 << 45 << 800000 << "QINV-"
+        QTest::newRow("quick") << QDate(2025, 10, 23) << 15 << 30 << 45 << 800000 << "QINV-" << 0
                                << "QINV-14040801-153045";
-        QTest::newRow("new year") << QDate(2025, 3, 21) << 0 << 0 << 5 << 0 << "INV-"
+        QTest::newRow("new year") << QDate(2025, 3, 21) << 0 << 0 << 5 << 0 << "INV-" << 0
                                   << "INV-14040101-000005";
         QTest::newRow("last second") << QDate(2026, 3, 20) << 23 << 59 << 59 << 999999 << "INV-"
-                                     << "INV-14041229-235959";
+                                     << 0 << "INV-14041229-235959";
+        // A till's code stands between the prefix and the date, without padding; the last six
+        // characters stay the time.
+        QTest::newRow("till 1") << QDate(2025, 10, 23) << 15 << 30 << 45 << 0 << "INV-" << 1
+                                << "INV-1-14040801-153045";
+        QTest::newRow("till 7 quick") << QDate(2025, 10, 23) << 15 << 30 << 45 << 0 << "QINV-" << 7
+                                      << "QINV-7-14040801-153045";
+        QTest::newRow("till 99") << QDate(2025, 3, 21) << 0 << 0 << 5 << 0 << "INV-" << 99
+                                 << "INV-99-14040101-000005";
+        QTest::newRow("till 10 quick") << QDate(2026, 3, 20) << 23 << 59 << 59 << 999999 << "QINV-"
+                                       << 10 << "QINV-10-14041229-235959";
     }
     void invoice_numbers() {
         QFETCH(QDate, date);
@@ -99,9 +110,10 @@ class TestDateText : public QObject {
         QFETCH(int, second);
         QFETCH(int, microsecond);
         QFETCH(QString, prefix);
+        QFETCH(int, till);
         QFETCH(QString, number);
         QCOMPARE(store::make_invoice_number(
-                     prefix, LocalDateTime::at(date, hour, minute, second, microsecond)),
+                     prefix, LocalDateTime::at(date, hour, minute, second, microsecond), till),
                  number);
     }
 
