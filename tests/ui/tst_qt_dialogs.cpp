@@ -60,7 +60,12 @@ void answer_file_dialog(const QString& path, QString* opened_in) {
             dialog->reject();
             return;
         }
-        dialog->selectFile(path);
+        // The whole path typed into the name field, as a user may type it: selectFile would
+        // change the folder and leave only the name, which the dialog then resolves against the
+        // folder it is still listing, and a name it cannot find opens a warning nobody answers.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(path);
         QMetaObject::invokeMethod(dialog, "accept");
     });
 }
