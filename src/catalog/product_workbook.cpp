@@ -3,6 +3,7 @@
 #include "catalog/product_workbook.h"
 
 #include "store/date_text.h"
+#include "store/dialect.h"
 #include "store/local_time.h"
 #include "store/number_text.h"
 #include "store/persian_text.h"
@@ -80,24 +81,55 @@ double read_price(const Cell& cell, int sheet_row) {
 // Long loops tell their progress this often, so that the telling costs nothing.
 constexpr int kStepEvery = 200;
 
-// A mark held inside the import's transaction. Most failed inserts undo only themselves, but
-// some (a full disk, a trigger's RAISE(ROLLBACK)) end the whole transaction and with it this
-// mark; releasing and taking it again then fails, and the import must stop, since every later
-// insert would be written on its own.
+// Marks inside the import's transaction, so that a failed insert costs only its own row.
+// On the file one mark serves the whole import: most failed inserts undo only themselves there,
+// but some (a full disk, a trigger's RAISE(ROLLBACK)) end the whole transaction and with it
+// this mark; releasing and taking it again then fails, and the import must stop, since every
+// later insert would be written on its own.
 constexpr auto kTakeMark = "SAVEPOINT product_import";
 constexpr auto kReleaseMark = "RELEASE product_import";
+// On a server any failed statement aborts the whole transaction until it is rolled back to a
+// mark taken before it, so every insert gets a mark of its own; one that cannot be rolled back
+// to (the connection is gone) ends the import.
+const QString kTakeRowMark = QStringLiteral("SAVEPOINT product_row");
+const QString kReleaseRowMark = QStringLiteral("RELEASE SAVEPOINT product_row");
+const QString kBackToRowMark = QStringLiteral("ROLLBACK TO SAVEPOINT product_row");
 
-void take_mark(const QSqlDatabase& db) { store::run_query(db, QString::fromUtf8(kTakeMark)); }
-
-bool transaction_survived(const QSqlDatabase& db) {
-    try {
-        store::run_query(db, QString::fromUtf8(kReleaseMark));
-        take_mark(db);
-        return true;
-    } catch (const store::SqlError&) {
-        return false;
+class RowRecovery {
+  public:
+    explicit RowRecovery(const QSqlDatabase& db)
+        : m_db(db), m_on_server(store::Dialect::of(db).engine() == store::Engine::Postgres) {
+        if (!m_on_server) take_mark();
     }
-}
+
+    void before_row() {
+        if (m_on_server) store::run_unprepared(m_db, kTakeRowMark);
+    }
+    void keep_row() {
+        if (m_on_server) store::run_unprepared(m_db, kReleaseRowMark);
+    }
+    // Undoes the row whose insert failed; false when the transaction did not survive it.
+    bool undo_row() {
+        try {
+            if (m_on_server) {
+                store::run_unprepared(m_db, kBackToRowMark);
+                store::run_unprepared(m_db, kReleaseRowMark);
+            } else {
+                store::run_query(m_db, QString::fromUtf8(kReleaseMark));
+                take_mark();
+            }
+            return true;
+        } catch (const store::SqlError&) {
+            return false;
+        }
+    }
+
+  private:
+    void take_mark() { store::run_query(m_db, QString::fromUtf8(kTakeMark)); }
+
+    QSqlDatabase m_db;
+    bool m_on_server;
+};
 
 bool report(Progress& progress, int done, int total) {
     if (done % kStepEvery != 0 && done != total) return true;
@@ -199,7 +231,7 @@ ImportOutcome ProductWorkbook::import(const QList<ImportedProduct>& products,
     if (!store::stored_user(m_db, store::CurrentUser{created_by.toLongLong(), {}, 0})) {
         throw ImportError(store::kNoAccess);
     }
-    take_mark(m_db);
+    RowRecovery recovery(m_db);
     // One look at the catalogue's names instead of one query per row keeps a large import
     // from slowing down with every product it adds.
     QSet<QString> known = m_catalog.names();
@@ -211,14 +243,21 @@ ImportOutcome ProductWorkbook::import(const QList<ImportedProduct>& products,
         if (known.contains(product.name)) {
             ++outcome.skipped;
         } else {
+            recovery.before_row();
+            bool added = false;
             try {
                 inserter.insert(product.name, product.price, created_by);
-                known.insert(product.name);
-                ++outcome.added;
+                added = true;
             } catch (const std::exception& failure) {
                 m_diagnostics << "خطا در افزودن محصول " << product.name.toStdString() << ": "
                               << failure.what() << std::endl;
-                if (!transaction_survived(m_db)) throw;
+                if (!recovery.undo_row()) throw;
+            }
+            if (added) {
+                recovery.keep_row();
+                known.insert(product.name);
+                ++outcome.added;
+            } else {
                 ++outcome.skipped;
             }
         }

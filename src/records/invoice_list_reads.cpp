@@ -2,6 +2,7 @@
 // The invoice list's reads.
 #include "records/invoice_list_reads.h"
 
+#include "store/dialect.h"
 #include "store/sql.h"
 
 #include <QElapsedTimer>
@@ -22,6 +23,14 @@ namespace {
     "u.username, i.created_date FROM invoices i JOIN users u ON u.id = i.created_by "
 #define LIST_ORDER " ORDER BY i.created_date DESC, i.id DESC "
 #define SEARCHED "(i.invoice_number LIKE ? OR i.customer_name LIKE ? OR i.customer_phone LIKE ?)"
+// The file's LIKE ignores the case of ASCII letters only and knows no escape character; the
+// server's is exact about case and takes a backslash as its escape. Its lower() under the C
+// collation changes ASCII letters only, and an empty ESCAPE turns the escape off.
+#define SERVER_LIKE(column) \
+    "lower(" column " COLLATE \"C\") LIKE lower(CAST(? AS text) COLLATE \"C\") ESCAPE ''"
+#define SEARCHED_ON_SERVER                                                                        \
+    "(" SERVER_LIKE("i.invoice_number") " OR " SERVER_LIKE("i.customer_name") " OR " SERVER_LIKE( \
+        "i.customer_phone") ")"
 #define AFTER "i.created_date <= ? AND (i.created_date < ? OR i.id < ?)"
 
 const QString kFirstPage = QStringLiteral(LIST_COLUMNS LIST_ORDER "LIMIT ?");
@@ -31,9 +40,18 @@ const QString kFirstSearchPage =
 const QString kNextSearchPage =
     QStringLiteral(LIST_COLUMNS "WHERE " SEARCHED " AND " AFTER LIST_ORDER "LIMIT ?");
 const QString kEverySearchMatch = QStringLiteral(LIST_COLUMNS "WHERE " SEARCHED LIST_ORDER);
+const QString kFirstSearchPageOnServer =
+    QStringLiteral(LIST_COLUMNS "WHERE " SEARCHED_ON_SERVER LIST_ORDER "LIMIT ?");
+const QString kNextSearchPageOnServer =
+    QStringLiteral(LIST_COLUMNS "WHERE " SEARCHED_ON_SERVER " AND " AFTER LIST_ORDER "LIMIT ?");
+const QString kEverySearchMatchOnServer =
+    QStringLiteral(LIST_COLUMNS "WHERE " SEARCHED_ON_SERVER LIST_ORDER);
 
 // The ids travel as one bound JSON array, so one fixed statement reads any page.
 const QString kById = QStringLiteral(LIST_COLUMNS "WHERE i.id IN (SELECT value FROM json_each(?))");
+const QString kByIdOnServer = QStringLiteral(
+    LIST_COLUMNS
+    "WHERE i.id IN (SELECT CAST(value AS bigint) FROM json_array_elements_text(CAST(? AS json)))");
 
 // A range of the unique index on invoice_number: the numbers that begin with the bound text.
 const QString kNumberRange =
@@ -41,6 +59,9 @@ const QString kNumberRange =
 // The expression index on the numbers' last six characters.
 const QString kNumberTail =
     QStringLiteral(LIST_COLUMNS "WHERE substr(i.invoice_number, -6) = ? LIMIT ?");
+// The server's substr does not count from the end; its index is on right(invoice_number, 6).
+const QString kNumberTailOnServer =
+    QStringLiteral(LIST_COLUMNS "WHERE right(i.invoice_number, 6) = ? LIMIT ?");
 
 const QString kListPositions = QStringLiteral(
     "SELECT i.created_date, i.id FROM invoices i JOIN users u ON u.id = i.created_by" LIST_ORDER);
@@ -48,6 +69,8 @@ const QString kListPositions = QStringLiteral(
 #undef LIST_COLUMNS
 #undef LIST_ORDER
 #undef SEARCHED
+#undef SERVER_LIKE
+#undef SEARCHED_ON_SERVER
 #undef AFTER
 
 // Above every character: a number that begins with the prefix sorts below prefix + this.
@@ -120,8 +143,10 @@ QList<ListedInvoice> read_list_page(const QSqlDatabase& db, const std::optional<
     if (search) values << search_values(*search);
     if (after) values << after->created_date << after->created_date << after->id;
     values << limit;
-    const QString& sql =
-        search ? (after ? kNextSearchPage : kFirstSearchPage) : (after ? kNextPage : kFirstPage);
+    const store::Dialect& dialect = store::Dialect::of(db);
+    const QString& sql = search ? (after ? dialect.twin(kNextSearchPage, kNextSearchPageOnServer)
+                                         : dialect.twin(kFirstSearchPage, kFirstSearchPageOnServer))
+                                : (after ? kNextPage : kFirstPage);
     QSqlQuery query = store::run_query(db, sql, values);
     return all_rows(query);
 }
@@ -129,8 +154,8 @@ QList<ListedInvoice> read_list_page(const QSqlDatabase& db, const std::optional<
 QList<ListedInvoice> read_invoices_by_id(const QSqlDatabase& db, const QList<qint64>& ids) {
     QStringList numbers;
     for (const qint64 id : ids) numbers << QString::number(id);
-    QSqlQuery query =
-        store::run_query(db, kById, {QLatin1Char('[') + numbers.join(u',') + QLatin1Char(']')});
+    QSqlQuery query = store::run_query(db, store::Dialect::of(db).twin(kById, kByIdOnServer),
+                                       {QLatin1Char('[') + numbers.join(u',') + QLatin1Char(']')});
     QHash<qint64, ListedInvoice> found;
     for (const ListedInvoice& invoice : all_rows(query)) found.insert(invoice.id, invoice);
     QList<ListedInvoice> rows;
@@ -162,7 +187,8 @@ QList<ListedInvoice> read_number_matches(const QSqlDatabase& db, const QString& 
         if (found.size() > most) return {};
     }
     if (six_digits(search)) {
-        QSqlQuery query = store::run_query(db, kNumberTail, {search, most + 1});
+        QSqlQuery query = store::run_query(
+            db, store::Dialect::of(db).twin(kNumberTail, kNumberTailOnServer), {search, most + 1});
         found << all_rows(query);
     }
     std::sort(found.begin(), found.end(), listed_before);
@@ -198,7 +224,9 @@ qint64 walk_list_positions(
 
 qint64 stream_search(const QSqlDatabase& db, const QString& search, int first_bunch,
                      const std::function<void(const QList<ListedInvoice>& bunch)>& deliver) {
-    QSqlQuery query = store::run_query(db, kEverySearchMatch, search_values(search));
+    QSqlQuery query = store::run_query(
+        db, store::Dialect::of(db).twin(kEverySearchMatch, kEverySearchMatchOnServer),
+        search_values(search));
     QList<ListedInvoice> bunch;
     qint64 matches = 0;
     int wanted = first_bunch;

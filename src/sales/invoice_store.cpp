@@ -54,14 +54,13 @@ StoredInvoice store_invoice(const QSqlDatabase& db,
                               : customer_phone.value_or(QString());
 
     store::Transaction transaction(db);
-    QSqlQuery header =
-        customer_phone
-            ? store::run_query(
-                  db, kInsertHeaderWithPhone,
-                  {stored.invoice_number, customer_name, phone, total_amount, created_by})
-            : store::run_query(db, kInsertHeaderWithoutPhone,
-                               {stored.invoice_number, customer_name, total_amount, created_by});
-    stored.id = header.lastInsertId().toLongLong();
+    stored.id = customer_phone
+                    ? store::insert_returning_id(
+                          db, kInsertHeaderWithPhone,
+                          {stored.invoice_number, customer_name, phone, total_amount, created_by})
+                    : store::insert_returning_id(
+                          db, kInsertHeaderWithoutPhone,
+                          {stored.invoice_number, customer_name, total_amount, created_by});
     insert_invoice_lines(db, stored.id, lines);
     transaction.commit();
     return stored;

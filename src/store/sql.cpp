@@ -9,9 +9,24 @@
 
 namespace store {
 
+namespace {
+
+// The server's driver reports a failed statement as "ERROR:  the message", then lines of DETAIL,
+// HINT or CONTEXT, then its SQLSTATE in brackets. The user is shown the message alone, as the
+// file's driver gives it; the severity word before it may be in the server's language.
+QString server_message(const QString& text, const QString& code) {
+    if (code.size() != 5 || !text.endsWith(QLatin1Char('(') + code + QLatin1Char(')'))) return text;
+    QString message = text.section(QLatin1Char('\n'), 0, 0);
+    const qsizetype severity_end = message.indexOf(QLatin1String(":  "));
+    if (severity_end > 0) message = message.mid(severity_end + 3);
+    return message.trimmed();
+}
+
+}  // namespace
+
 QString engine_text(const QSqlError& error) {
     const QString text = error.databaseText();
-    return text.isEmpty() ? error.text() : text;
+    return text.isEmpty() ? error.text() : server_message(text, error.nativeErrorCode());
 }
 
 namespace {

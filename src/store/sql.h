@@ -28,7 +28,8 @@ class SqlError : public std::runtime_error {
     bool m_connection_open;
 };
 
-// The engine's own message for the failure, or Qt's when the engine gave none.
+// The engine's own message for the failure (on a server its first line alone, without the
+// severity, the detail lines or the SQLSTATE), or Qt's when the engine gave none.
 QString engine_text(const QSqlError& error);
 
 // A fixed statement prepared once and run many times, as a long loop of inserts does.

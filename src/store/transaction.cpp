@@ -11,7 +11,7 @@ namespace store {
 Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db)) {
     if (!m_db.transaction()) {
         const QSqlError error = m_db.lastError();
-        throw SqlError(error.databaseText(), error.nativeErrorCode());
+        throw SqlError(engine_text(error), error.nativeErrorCode());
     }
 }
 
@@ -24,7 +24,7 @@ void Transaction::commit() {
         const QSqlError error = m_db.lastError();
         m_db.rollback();
         m_open = false;
-        throw SqlError(error.databaseText(), error.nativeErrorCode());
+        throw SqlError(engine_text(error), error.nativeErrorCode());
     }
     m_open = false;
 }

@@ -394,8 +394,7 @@ class TestUsersPage : public QObject {
         env.log_in(QStringLiteral("mina"));
         QVERIFY(env.session.current_user->admin());
         {
-            const QSqlDatabase other =
-                store::open_database(QStringLiteral("other copy"), env.database_path());
+            const QSqlDatabase other = env.open_another_connection(QStringLiteral("other copy"));
             store::run_query(other, elsewhere, {mina});
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other copy"));

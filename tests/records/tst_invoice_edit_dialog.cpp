@@ -216,9 +216,7 @@ class TestInvoiceEditDialog : public QObject {
         const QList<qint64> ids = line_ids(s.env, id);
         s.open_list();
         QVERIFY(s.edit());
-        s.env.sql(
-            "CREATE TRIGGER refuse BEFORE INSERT ON invoice_items "
-            "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+        test_support::refuse_rows(s.env.db, "refuse", "invoice_items", "INSERT", "disk full");
         s.entry("customer_name_entry")->setText("حسن");
         click(s.dialog, "ذخیره تغییرات");
         QCOMPARE(s.env.dialogs.last().text, QStringLiteral("خطا در ویرایش فاکتور: disk full"));

@@ -188,7 +188,7 @@ class TestInvoiceRecords : public QObject {
         QVERIFY(f.records().edit_refusal(id).isEmpty());
         {
             const QSqlDatabase elsewhere =
-                store::open_database(QStringLiteral("elsewhere"), f.env.database_path());
+                f.env.open_another_connection(QStringLiteral("elsewhere"));
             store::run_query(elsewhere, change, {boss});
         }
         QSqlDatabase::removeDatabase(QStringLiteral("elsewhere"));
@@ -252,9 +252,7 @@ class TestInvoiceRecords : public QObject {
         const QString header = stored_header(f.env, id);
         const QStringList lines = stored_lines(f.env, id);
         const QList<qint64> ids = line_ids(f.env, id);
-        f.env.sql(
-            "CREATE TRIGGER refuse BEFORE INSERT ON invoice_items "
-            "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+        test_support::refuse_rows(f.env.db, "refuse", "invoice_items", "INSERT", "disk full");
         auto invoice = f.records().read_for_edit(id);
         invoice.lines.append({{f.cake, "کیک", 1, 80000.0, 80000.0}, std::nullopt, false});
         try {

@@ -2,6 +2,7 @@
 // Writing new invoices: the stored header and lines, the number, and nothing left after a failure.
 #include "sales/invoice_store.h"
 #include "store/sql.h"
+#include "support/refusing_trigger.h"
 #include "support/test_environment.h"
 
 #include <QDateTime>
@@ -92,7 +93,10 @@ class TestInvoiceStore : public QObject {
                                  QString(), lines, 7.0);
             QFAIL("the second invoice of the same second was stored");
         } catch (const store::SqlError& error) {
-            QCOMPARE(error.text(), QString("UNIQUE constraint failed: invoices.invoice_number"));
+            QCOMPARE(error.text(),
+                     env.engine_says("UNIQUE constraint failed: invoices.invoice_number",
+                                     "duplicate key value violates unique constraint "
+                                     "\"invoices_invoice_number_key\""));
         }
         QCOMPARE(env.count("invoices"), qint64(1));
         QCOMPARE(env.count("invoice_items"), qint64(2));
@@ -109,9 +113,8 @@ class TestInvoiceStore : public QObject {
     void failing_line_rolls_the_header_back() {
         TestEnvironment env;
         env.log_in_admin();
-        env.sql(
-            "CREATE TRIGGER refuse_line BEFORE INSERT ON invoice_items WHEN NEW.quantity = 99 "
-            "BEGIN SELECT RAISE(ABORT, 'line refused'); END");
+        test_support::refuse_rows(env.db, "refuse_line", "invoice_items", "INSERT", "line refused",
+                                  "NEW.quantity = 99");
         const QList<InvoiceLine> lines{{1, "x", 1, 5.0, 5.0}, {2, "y", 99, 1.0, 99.0}};
         try {
             sales::store_invoice(env.db, env.session.current_user, env.clock, "INV-", "a",

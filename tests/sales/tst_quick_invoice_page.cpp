@@ -247,14 +247,7 @@ class TestQuickInvoicePage : public QObject {
         env.log_in_admin();
         for (const char* name : {"چای", "کیک", "قهوه"})
             env.add_product(QString::fromUtf8(name), 1000.0, env.admin_id());
-        QSqlDatabase writer = QSqlDatabase::addDatabase("QSQLITE", "writer");
-        writer.setDatabaseName(env.database_path());
-        QVERIFY(writer.open());
-        // Held until the writer closes, whatever the journal mode: readers wait too.
-        QSqlQuery lock(writer);
-        QVERIFY(lock.exec("PRAGMA locking_mode = EXCLUSIVE"));
-        QVERIFY(lock.exec("BEGIN EXCLUSIVE"));
-        QVERIFY(lock.exec("UPDATE products SET price = price"));
+        sales_test::HeldProducts writer(env);
         {
             auto* page = new sales::QuickInvoicePage(env.context(), env.printers);
             env.main_window().setCentralWidget(page);
@@ -264,8 +257,7 @@ class TestQuickInvoicePage : public QObject {
             type_text(search, "چا");
             QVERIFY(page->is_reading_products());
             QVERIFY(!page->findChild<QLabel*>("no_products_label")->isVisible());
-            lock = QSqlQuery();
-            writer.close();
+            writer.release();
             QTRY_VERIFY(!page->is_reading_products());
             QStringList names;
             for (ProductCard* card : page->findChildren<ProductCard*>()) {
@@ -273,8 +265,6 @@ class TestQuickInvoicePage : public QObject {
             }
             QCOMPARE(names, QStringList{"چای"});
         }
-        writer = QSqlDatabase();
-        QSqlDatabase::removeDatabase("writer");
     }
 
     // A key filters the products the last refill read, by the search forms made then; the
@@ -473,7 +463,9 @@ class TestQuickInvoicePage : public QObject {
         click(s.page, "✅ ثبت فاکتور");
         QCOMPARE(s.env.dialogs.shown().size(), 3);
         QCOMPARE(s.env.dialogs.last().kind, Kind::Error);
-        QCOMPARE(s.env.dialogs.last().text, QString("خطا در چاپ فاکتور: no such table: users"));
+        QCOMPARE(s.env.dialogs.last().text,
+                 "خطا در چاپ فاکتور: " + s.env.engine_says("no such table: users",
+                                                           "relation \"users\" does not exist"));
         QCOMPARE(s.env.count("invoices"), qint64(1));
         QCOMPARE(s.env.value("SELECT quantity FROM invoice_items").toLongLong(), qint64(2));
         QCOMPARE(s.tree->topLevelItemCount(), 0);
@@ -495,7 +487,10 @@ class TestQuickInvoicePage : public QObject {
         QCOMPARE(s.env.dialogs.shown().size(), 1);
         QCOMPARE(s.env.dialogs.last().kind, Kind::Error);
         QCOMPARE(s.env.dialogs.last().text,
-                 QString("خطا در ثبت فاکتور: UNIQUE constraint failed: invoices.invoice_number"));
+                 "خطا در ثبت فاکتور: " +
+                     s.env.engine_says("UNIQUE constraint failed: invoices.invoice_number",
+                                       "duplicate key value violates unique constraint "
+                                       "\"invoices_invoice_number_key\""));
         QCOMPARE(s.env.count("invoices"), qint64(1));
         QCOMPARE(s.env.count("invoice_items"), items_before);
         QCOMPARE(s.tree->topLevelItemCount(), 2);
