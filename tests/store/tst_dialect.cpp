@@ -326,18 +326,27 @@ class TestDialect : public QObject {
         QTest::addColumn<QString>("driver");
         QTest::addColumn<QString>("number");
         QTest::addColumn<store::ErrorKind>("kind");
-        for (const QString& driver : {kSqlite, kPostgres}) {
-            const QByteArray engine = driver == kSqlite ? "sqlite" : "postgres";
-            QTest::newRow(engine + " duplicate number")
-                << driver << "INV-1" << store::ErrorKind::UniqueViolation;
-            QTest::newRow(engine + " missing number")
-                << driver << QString() << store::ErrorKind::Other;
-        }
+        // The engine's message alone: on the server without its severity, detail and SQLSTATE.
+        QTest::addColumn<QString>("text");
+        QTest::newRow("sqlite duplicate number")
+            << kSqlite << "INV-1" << store::ErrorKind::UniqueViolation
+            << "UNIQUE constraint failed: invoices.invoice_number";
+        QTest::newRow("sqlite missing number")
+            << kSqlite << QString() << store::ErrorKind::Other
+            << "NOT NULL constraint failed: invoices.invoice_number";
+        QTest::newRow("postgres duplicate number")
+            << kPostgres << "INV-1" << store::ErrorKind::UniqueViolation
+            << "duplicate key value violates unique constraint \"invoices_invoice_number_key\"";
+        QTest::newRow("postgres missing number")
+            << kPostgres << QString() << store::ErrorKind::Other
+            << "null value in column \"invoice_number\" of relation \"invoices\" violates "
+               "not-null constraint";
     }
     void errors_are_classified_by_their_code() {
         QFETCH(QString, driver);
         QFETCH(QString, number);
         QFETCH(store::ErrorKind, kind);
+        QFETCH(QString, text);
         if (driver == kPostgres) REQUIRE_POSTGRES_SERVER();
         EngineDatabase database(driver);
         QSqlDatabase db = database.connect();
@@ -347,6 +356,7 @@ class TestDialect : public QObject {
         const store::SqlError error = failure_of(db, kAddInvoice, {number, 20.0});
         QVERIFY2(!error.native_code().isEmpty(), qPrintable(error.text()));
         QCOMPARE(dialect.classify(error), kind);
+        QCOMPARE(error.text(), text);
         QCOMPARE(store::query_value(db, QStringLiteral("SELECT count(*) FROM invoices")).toInt(),
                  1);
     }
