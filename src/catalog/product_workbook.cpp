@@ -89,34 +89,44 @@ constexpr int kStepEvery = 200;
 constexpr auto kTakeMark = "SAVEPOINT product_import";
 constexpr auto kReleaseMark = "RELEASE product_import";
 // On a server any failed statement aborts the whole transaction until it is rolled back to a
-// mark taken before it, so every insert gets a mark of its own; one that cannot be rolled back
-// to (the connection is gone) ends the import.
-const QString kTakeRowMark = QStringLiteral("SAVEPOINT product_row");
-const QString kReleaseRowMark = QStringLiteral("RELEASE SAVEPOINT product_row");
-const QString kBackToRowMark = QStringLiteral("ROLLBACK TO SAVEPOINT product_row");
+// mark taken before it. A mark for every row would cost more than the inserts, so a mark is
+// taken every so many rows; after a failure the rows inserted since the mark are undone with
+// it and written again, and only the failed row is left out.
+const QString kTakeRunMark = QStringLiteral("SAVEPOINT product_run");
+const QString kReleaseRunMark = QStringLiteral("RELEASE SAVEPOINT product_run");
+const QString kBackToRunMark = QStringLiteral("ROLLBACK TO SAVEPOINT product_run");
+constexpr qsizetype kRunRows = 500;
 
 class RowRecovery {
   public:
-    explicit RowRecovery(const QSqlDatabase& db)
-        : m_db(db), m_on_server(store::Dialect::of(db).engine() == store::Engine::Postgres) {
-        if (!m_on_server) take_mark();
+    RowRecovery(const QSqlDatabase& db, ProductInserter& inserter, QVariant created_by)
+        : m_db(db),
+          m_inserter(inserter),
+          m_created_by(std::move(created_by)),
+          m_on_server(store::Dialect::of(db).engine() == store::Engine::Postgres) {
+        if (m_on_server)
+            store::run_unprepared(m_db, kTakeRunMark);
+        else
+            take_file_mark();
     }
 
-    void before_row() {
-        if (m_on_server) store::run_unprepared(m_db, kTakeRowMark);
+    void inserted(const ImportedProduct& product) {
+        if (!m_on_server) return;
+        m_since_mark.append(product);
+        if (m_since_mark.size() >= kRunRows) start_run();
     }
-    void keep_row() {
-        if (m_on_server) store::run_unprepared(m_db, kReleaseRowMark);
-    }
-    // Undoes the row whose insert failed; false when the transaction did not survive it.
-    bool undo_row() {
+
+    // Undoes the insert that failed; false when the transaction did not survive it.
+    bool undo_failed_row() {
         try {
             if (m_on_server) {
-                store::run_unprepared(m_db, kBackToRowMark);
-                store::run_unprepared(m_db, kReleaseRowMark);
+                store::run_unprepared(m_db, kBackToRunMark);
+                for (const ImportedProduct& product : std::as_const(m_since_mark))
+                    m_inserter.insert(product.name, product.price, m_created_by);
+                start_run();
             } else {
                 store::run_query(m_db, QString::fromUtf8(kReleaseMark));
-                take_mark();
+                take_file_mark();
             }
             return true;
         } catch (const store::SqlError&) {
@@ -125,10 +135,19 @@ class RowRecovery {
     }
 
   private:
-    void take_mark() { store::run_query(m_db, QString::fromUtf8(kTakeMark)); }
+    void take_file_mark() { store::run_query(m_db, QString::fromUtf8(kTakeMark)); }
+
+    void start_run() {
+        store::run_unprepared(m_db, kReleaseRunMark);
+        store::run_unprepared(m_db, kTakeRunMark);
+        m_since_mark.clear();
+    }
 
     QSqlDatabase m_db;
+    ProductInserter& m_inserter;
+    QVariant m_created_by;
     bool m_on_server;
+    QList<ImportedProduct> m_since_mark;
 };
 
 bool report(Progress& progress, int done, int total) {
@@ -231,11 +250,11 @@ ImportOutcome ProductWorkbook::import(const QList<ImportedProduct>& products,
     if (!store::stored_user(m_db, store::CurrentUser{created_by.toLongLong(), {}, 0})) {
         throw ImportError(store::kNoAccess);
     }
-    RowRecovery recovery(m_db);
     // One look at the catalogue's names instead of one query per row keeps a large import
     // from slowing down with every product it adds.
     QSet<QString> known = m_catalog.names();
     ProductInserter inserter(m_db);
+    RowRecovery recovery(m_db, inserter, created_by);
     ImportOutcome outcome;
     progress.start(total);
     for (int i = 0; i < total; ++i) {
@@ -243,7 +262,6 @@ ImportOutcome ProductWorkbook::import(const QList<ImportedProduct>& products,
         if (known.contains(product.name)) {
             ++outcome.skipped;
         } else {
-            recovery.before_row();
             bool added = false;
             try {
                 inserter.insert(product.name, product.price, created_by);
@@ -251,14 +269,13 @@ ImportOutcome ProductWorkbook::import(const QList<ImportedProduct>& products,
             } catch (const std::exception& failure) {
                 m_diagnostics << "خطا در افزودن محصول " << product.name.toStdString() << ": "
                               << failure.what() << std::endl;
-                if (!recovery.undo_row()) throw;
+                if (!recovery.undo_failed_row()) throw;
+                ++outcome.skipped;
             }
             if (added) {
-                recovery.keep_row();
+                recovery.inserted(product);
                 known.insert(product.name);
                 ++outcome.added;
-            } else {
-                ++outcome.skipped;
             }
         }
         if (!report(progress, i + 1, total)) {

@@ -351,6 +351,43 @@ class TestProductWorkbook : public QObject {
                  QVariant(QStringLiteral("A,C")));
     }
 
+    // Refused rows near the start, side by side in the middle and at the very end of a long
+    // import are the only ones left out, each told once; every other row is stored once.
+    void refused_rows_anywhere_in_a_long_import_are_the_only_ones_left_out() {
+        PageFixture f;
+        test_support::refuse_rows(f.env.db, QStringLiteral("refuse_bad"),
+                                  QStringLiteral("products"), QStringLiteral("INSERT"),
+                                  QStringLiteral("refused by the test"),
+                                  QStringLiteral("NEW.name LIKE 'Bad%'"));
+        f.open_page();
+        constexpr int kRows = 1500;
+        const QList<int> refused{3, 520, 521, kRows - 1};
+        QList<QVariantList> rows;
+        double kept_sum = 0;
+        QString told;
+        for (int i = 0; i < kRows; ++i) {
+            const QString name =
+                (refused.contains(i) ? QStringLiteral("Bad %1") : QStringLiteral("P %1")).arg(i);
+            rows.append({name, 1.0 + i});
+            if (refused.contains(i))
+                told += QStringLiteral("خطا در افزودن محصول %1: refused by the test\n").arg(name);
+            else
+                kept_sum += 1.0 + i;
+        }
+        import_file(f, write_workbook(f, QStringLiteral("long.xlsx"), with_header(rows)), true);
+        QCOMPARE(f.env.dialogs.last().text,
+                 QStringLiteral("عملیات وارد کردن محصولات تکمیل شد:\n"
+                                "✅ %1 محصول جدید اضافه شد\n"
+                                "⏭️ 4 محصول رد شد (تکراری یا خطا)")
+                     .arg(kRows - 4));
+        QCOMPARE(QString::fromStdString(f.diagnostics.str()), told);
+        QCOMPARE(f.env.count(QStringLiteral("products")), kRows - 4);
+        QCOMPARE(f.env.value(QStringLiteral("SELECT count(DISTINCT name) FROM products")).toInt(),
+                 kRows - 4);
+        QCOMPARE(f.env.value(QStringLiteral("SELECT sum(price) FROM products")).toDouble(),
+                 kept_sum);
+    }
+
     // Some failures (a full disk, a trigger's RAISE(ROLLBACK)) end the whole transaction, not
     // only the statement; the products after it must not be written one by one.
     void a_failure_that_ends_the_transaction_leaves_nothing() {
