@@ -66,9 +66,15 @@ void run_unprepared(const QSqlDatabase& db, const QString& sql) {
     if (!query.exec(sql)) fail(query);
 }
 
+QVariant same_on_both_engines(const QVariant& value) {
+    if (value.typeId() != QMetaType::ULongLong) return value;
+    return value.isNull() ? QVariant(QMetaType::fromType<qlonglong>())
+                          : QVariant(value.toLongLong());
+}
+
 QVariant query_value(const QSqlDatabase& db, const QString& sql, const QVariantList& values) {
     QSqlQuery query = run_query(db, sql, values);
-    return query.next() ? query.value(0) : QVariant();
+    return query.next() ? same_on_both_engines(query.value(0)) : QVariant();
 }
 
 qint64 insert_returning_id(const QSqlDatabase& db, const QString& sql, const QVariantList& values) {

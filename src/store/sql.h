@@ -57,7 +57,13 @@ void run_unprepared(const QSqlDatabase& db, const QString& sql);
 qint64 insert_returning_id(const QSqlDatabase& db, const QString& sql,
                            const QVariantList& values = {});
 
-// The first column of the first row, or a null value when there is no row.
+// A value read from a column as both engines give it: the server's driver reads a bigint at or
+// above zero as an unsigned number, the file's as a signed one; this gives the signed one. Any
+// other value comes back as it is.
+QVariant same_on_both_engines(const QVariant& value);
+
+// The first column of the first row (as same_on_both_engines gives it), or a null value when
+// there is no row.
 QVariant query_value(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 
 }  // namespace store

@@ -320,6 +320,9 @@ class TestDialect : public QObject {
             db, QStringLiteral("INSERT INTO users (username, password) VALUES ('a', 'x')"));
         QCOMPARE(store::query_value(db, QStringLiteral("SELECT is_admin FROM users")).toLongLong(),
                  0);
+        // A whole number reads back as the same type on both engines.
+        QCOMPARE(store::query_value(db, QStringLiteral("SELECT is_admin FROM users")).typeId(),
+                 QMetaType::LongLong);
     }
 
     void errors_are_classified_by_their_code_data() {

@@ -67,6 +67,11 @@ class TestInvoiceReading : public QObject {
         QCOMPARE(header->total_amount.toDouble(), 220000.0);
         QCOMPARE(header->created_date.toString(), QStringLiteral("2025-10-27 11:02:10"));
         QCOMPARE(header->creator, QStringLiteral("sara"));
+        // The screens and the receipt format a value by its type: both engines give the same.
+        QCOMPARE(header->customer_name.typeId(), QMetaType::QString);
+        QCOMPARE(header->customer_phone.typeId(), QMetaType::QString);
+        QCOMPARE(header->total_amount.typeId(), QMetaType::Double);
+        QCOMPARE(header->created_date.typeId(), QMetaType::QString);
     }
 
     void header_of_a_missing_invoice_or_creator_is_nothing() {
@@ -91,6 +96,9 @@ class TestInvoiceReading : public QObject {
         QVERIFY(lines[1].product_missing);
         QCOMPARE(lines[1].unit_price.toDouble(), 120000.0);
         QCOMPARE(lines[1].total_price.toDouble(), 120000.0);
+        QCOMPARE(lines[0].quantity.typeId(), QMetaType::LongLong);
+        QCOMPARE(lines[0].unit_price.typeId(), QMetaType::Double);
+        QCOMPARE(lines[1].total_price.typeId(), QMetaType::Double);
         QVERIFY(store::read_invoice_lines(file.db, file.invoice + 1).isEmpty());
     }
 };
