@@ -366,6 +366,44 @@ class TestDialect : public QObject {
 
     // A failed statement inside a transaction is undone back to a savepoint, and the
     // transaction goes on: on the server every later statement would fail otherwise.
+    // An amount is bound and read back to the last bit on both engines, so every text made from
+    // it is the same.
+    void amounts_read_back_exactly_data() {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QByteArray>("server_options");
+        QTest::newRow("sqlite") << kSqlite << QByteArray();
+        QTest::newRow("postgres") << kPostgres << QByteArray();
+        QTest::newRow("postgres set to print fewer digits")
+            << kPostgres << QByteArray("-c extra_float_digits=0");
+    }
+    void amounts_read_back_exactly() {
+        QFETCH(QString, driver);
+        QFETCH(QByteArray, server_options);
+        if (driver == kPostgres) REQUIRE_POSTGRES_SERVER();
+        EngineDatabase database(driver);
+        // libpq takes the server's settings for a new connection from PGOPTIONS.
+        const bool had_options = qEnvironmentVariableIsSet("PGOPTIONS");
+        const QByteArray options_before = qgetenv("PGOPTIONS");
+        qputenv("PGOPTIONS", server_options);
+        QSqlDatabase db = database.connect();
+        if (had_options)
+            qputenv("PGOPTIONS", options_before);
+        else
+            qunsetenv("PGOPTIONS");
+        store::Dialect::of(db).create_schema(db);
+        const QList<double> amounts{0.1 + 0.2, 12500.123456789012, 1e300, 5e-324, -7.25, 2e15 + 1};
+        for (qsizetype i = 0; i < amounts.size(); ++i)
+            store::run_query(db, kAddInvoice, {QStringLiteral("INV-%1").arg(i), amounts[i]});
+        QSqlQuery query =
+            store::run_query(db, QStringLiteral("SELECT total_amount FROM invoices ORDER BY id"));
+        QList<double> read;
+        while (query.next()) {
+            QCOMPARE(query.value(0).typeId(), QMetaType::Double);
+            read << query.value(0).toDouble();
+        }
+        QCOMPARE(read, amounts);
+    }
+
     void savepoints_run_unprepared_data() { engines(); }
     void savepoints_run_unprepared() {
         QFETCH(QString, driver);
