@@ -27,10 +27,12 @@ bench: build
 	$(BUILD_DIR)/bench/bench_workbook
 	$(BUILD_DIR)/bench/bench_backup
 	$(BUILD_DIR)/bench/bench_reports
+	$(BUILD_DIR)/bench/bench_close
 	$(BUILD_DIR)/bench/bench_records
 	$(BUILD_DIR)/bench/bench_startup
 	$(BUILD_DIR)/bench/bench_logo
 	$(BUILD_DIR)/bench/bench_first_paint
+	$(BUILD_DIR)/bench/bench_migration
 
 # The Debian package build/cafe-accounting_<version>_amd64.deb.
 package: build

@@ -6,6 +6,7 @@
 #include "store/sql.h"
 #include "ui/keyboard.h"
 #include "ui/screen_layout.h"
+#include "ui/table_columns.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -94,9 +95,9 @@ QWidget* UsersPage::create_table() {
     QHeaderView* header = m_tree->header();
     header->setStretchLastSection(false);
     header->setDefaultAlignment(Qt::AlignCenter);
-    // The table reads from the left (ID first) and keeps its scroll bar on the right side, so it
-    // is laid out left to right; its cells still hold Persian text aligned to their right edge.
-    m_tree->setLayoutDirection(Qt::LeftToRight);
+    // The table reads from the left (ID first) and keeps its scroll bar on the right side; its
+    // cells still hold Persian text aligned to their right edge.
+    ui::show_first_column_at_left(m_tree, ui::ScrollBarSide::Right);
     const int widths[kColumnCount] = {50, 150, 100, 150};
     for (int column = 0; column < kColumnCount; ++column) {
         m_tree->setColumnWidth(column, widths[column]);

@@ -258,6 +258,10 @@ void AccountingSystem::run_menu_command(MenuCommand command) {
             return show_users_page();
         case MenuCommand::CafeSettings:
             return show_cafe_settings_page();
+        case MenuCommand::DayClose:
+            return show_day_close_page();
+        case MenuCommand::CloseReport:
+            return show_close_report_page();
         default:
             return show_reports(report_kind_of(command));
     }

@@ -90,6 +90,8 @@ class AccountingSystem : public QObject {
     void show_cafe_settings_page();
     void show_about();
     void show_reports(reports::ReportKind kind);
+    void show_day_close_page();
+    void show_close_report_page();
     void set_taskbar_icon_ultimate();
     void load_icon();
     // What a menu entry, or its shortcut, runs.

@@ -4,7 +4,9 @@
 
 #include "store/backup.h"
 #include "store/backup_integrity.h"
+#include "store/database.h"
 #include "store/date_text.h"
+#include "store/server_backup.h"
 #include "store/sql.h"
 #include "ui/bidi_text.h"
 
@@ -61,7 +63,14 @@ void BackupSchedule::at_start(const QSqlDatabase& db, const QString& database_pa
     const bool made_today = std::any_of(backups.begin(), backups.end(), [&](const auto& backup) {
         return backup.moment.date == today;
     });
-    if (!made_today) start_daily_backup();
+    if (!made_today) {
+        start_daily_backup([path = m_database_path, folder = m_active_folder, stem = m_stem,
+                            now = m_clock.now()](const std::function<bool()>& keep_checking) {
+            const store::BackupFile made =
+                store::make_backup_of_file(path, folder, now, keep_checking);
+            store::remove_old_backups(folder, stem, made.path);
+        });
+    }
     try {
         m_changes_at_start = changes_so_far(db);
     } catch (const store::SqlError& failure) {
@@ -69,15 +78,34 @@ void BackupSchedule::at_start(const QSqlDatabase& db, const QString& database_pa
     }
 }
 
-void BackupSchedule::start_daily_backup() {
+void BackupSchedule::at_start_on_server(const store::ServerLocation& server,
+                                        const QString& password, int till) {
+    m_on_server = true;
+    m_active_folder = folder_for(store::kDefaultDatabaseFile);
+    m_stem = store::dump_stem(server);
+    // One dump a day is enough for every till; the others would only load the server.
+    if (till != 1) return;
+    const QDate today = m_clock.now().date;
+    const QList<store::BackupFile> dumps = store::list_dumps(m_active_folder, m_stem);
+    warn_of_a_clock_behind(dumps);
+    if (std::any_of(dumps.begin(), dumps.end(),
+                    [&](const auto& dump) { return dump.moment.date == today; }))
+        return;
+    start_daily_backup([server, password, folder = m_active_folder, stem = m_stem,
+                        now = m_clock.now()](const std::function<bool()>&) {
+        // A dump is not given up halfway: the close waits for it, as for a file's copy.
+        const store::BackupFile made = store::dump_server(server, password, folder, now);
+        store::remove_old_dumps(folder, stem, made.path);
+    });
+}
+
+void BackupSchedule::start_daily_backup(
+    std::function<void(const std::function<bool()>& keep_checking)> make) {
     m_keep_checking = true;
-    m_daily = std::thread([this, path = m_database_path, folder = m_active_folder, stem = m_stem,
-                           now = m_clock.now()] {
+    m_daily = std::thread([this, make = std::move(make)] {
         DailyOutcome outcome;
         try {
-            const store::BackupFile made = store::make_backup_of_file(
-                path, folder, now, [this] { return m_keep_checking.load(); });
-            store::remove_old_backups(folder, stem, made.path);
+            make([this] { return m_keep_checking.load(); });
         } catch (const store::BackupCancelled&) {
             outcome.kind = DailyOutcome::Kind::Cancelled;
         } catch (const store::CopyCheckFailed& failure) {
@@ -118,7 +146,7 @@ void BackupSchedule::at_close(const QSqlDatabase& db) {
     stop_checking();
     finish_daily_backup();
     wait_for_live_check();
-    if (m_active_folder.isEmpty() || !db.isOpen()) return;
+    if (m_on_server || m_active_folder.isEmpty() || !db.isOpen()) return;
     try {
         if (m_changes_at_start >= 0 && changes_so_far(db) == m_changes_at_start) return;
     } catch (const store::SqlError& failure) {

@@ -6,12 +6,14 @@
 
 #include "store/backup.h"
 #include "store/clock.h"
+#include "store/server_database.h"
 #include "ui/dialogs.h"
 
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -46,6 +48,12 @@ class BackupSchedule : public QObject {
     // connection of its own; its failure is reported when it ends), and the count of changes so
     // far, against which the close compares.
     void at_start(const QSqlDatabase& db, const QString& database_path);
+    // The same for a run on a server, in place of at_start: only the till with code 1 makes the
+    // day's backup, a pg_dump of the server database into the folder (set_folder, else the
+    // folder `backups` beside the default database file), when there is none of today yet; the
+    // other tills make none. No backup is made at the close. `password` is the one asked for at
+    // start-up, when there was one.
+    void at_start_on_server(const store::ServerLocation& server, const QString& password, int till);
     // Whether the day's backup is being made.
     bool running() const { return m_daily.joinable(); }
     // Asks the day's backup to give up its check: its copy is finished, an unchecked copy is
@@ -68,7 +76,8 @@ class BackupSchedule : public QObject {
         enum class Kind { Made, Cancelled, CopyCheckFailed, Failed } kind = Kind::Made;
         QString text;
     };
-    void start_daily_backup();
+    // Makes the day's backup on a worker; `make` throws what the backups throw.
+    void start_daily_backup(std::function<void(const std::function<bool()>& keep_checking)> make);
     // Joins the day's worker and reports what it came to; nothing when none ran.
     void finish_daily_backup();
     void handle_failed_copy_check(const QString& text);
@@ -90,6 +99,7 @@ class BackupSchedule : public QObject {
     std::optional<DailyOutcome> m_daily_outcome;
     bool m_clock_warning_shown = false;
     qint64 m_changes_at_start = -1;
+    bool m_on_server = false;
     bool m_failure_reported = false;
 };
 

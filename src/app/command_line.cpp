@@ -3,6 +3,8 @@
 #include "app/command_line.h"
 
 #include "app/backup_schedule.h"
+#include "app/migration_run.h"
+#include "app/server_backup_run.h"
 #include "store/backup.h"
 #include "store/database.h"
 #include "store/database_lock.h"
@@ -16,15 +18,12 @@
 namespace app {
 namespace {
 
-const QStringList kConsoleOptions = {QStringLiteral("--backup-now"),
-                                     QStringLiteral("--list-backups"),
-                                     QStringLiteral("--restore"),
-                                     QStringLiteral("--help"),
-                                     QStringLiteral("--help-all"),
-                                     QStringLiteral("--version"),
-                                     QStringLiteral("-h"),
-                                     QStringLiteral("-v"),
-                                     QStringLiteral("-?")};
+const QStringList kConsoleOptions = {
+    QStringLiteral("--backup-now"), QStringLiteral("--list-backups"),
+    QStringLiteral("--restore"),    QStringLiteral("--help"),
+    QStringLiteral("--help-all"),   QStringLiteral("--version"),
+    QStringLiteral("-h"),           QStringLiteral("-v"),
+    QStringLiteral("-?"),           QStringLiteral("--migrate-to")};
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
@@ -144,14 +143,32 @@ std::optional<CommandLine> parse_command_line(const QCoreApplication& applicatio
                        "the current file as <database>.replaced-<date>, and exit. Refused while "
                        "the program has the database open."),
         QStringLiteral("FILE"));
-    parser.addOptions({database, user_data, backup_dir, backup_now, list_backups, restore});
+    const QCommandLineOption server(
+        QStringLiteral("server"),
+        QStringLiteral("The PostgreSQL database, as postgresql://user@host/database or "
+                       "postgresql:///database?host=/socket/folder; --backup-now, --list-backups "
+                       "and --restore then work on its pg_dump backups. The password comes from "
+                       "PGPASSFILE or ~/.pgpass, never from the URL."),
+        QStringLiteral("URL"));
+    const QCommandLineOption migrate_to(
+        QStringLiteral("migrate-to"),
+        QStringLiteral("Copy the database file into the empty PostgreSQL database at URL, compare "
+                       "both sides, rename the file to <file>.migrated-YYYYMMDD, and exit."),
+        QStringLiteral("URL"));
+    parser.addOptions(
+        {database, user_data, backup_dir, backup_now, list_backups, restore, server, migrate_to});
     parser.process(application);
 
     CommandLine result;
     const int actions = int(parser.isSet(backup_now)) + int(parser.isSet(list_backups)) +
-                        int(parser.isSet(restore));
+                        int(parser.isSet(restore)) + int(parser.isSet(migrate_to));
     if (actions > 1) {
-        std::cerr << "Choose one of --backup-now, --list-backups and --restore." << std::endl;
+        std::cerr << "Choose one of --backup-now, --list-backups, --restore and --migrate-to."
+                  << std::endl;
+        return std::nullopt;
+    }
+    if (parser.isSet(migrate_to) && parser.isSet(server)) {
+        std::cerr << "--migrate-to names the server itself; leave out --server." << std::endl;
         return std::nullopt;
     }
     if (parser.isSet(database) && parser.isSet(user_data)) {
@@ -164,6 +181,11 @@ std::optional<CommandLine> parse_command_line(const QCoreApplication& applicatio
         result.action = CommandLine::Action::Restore;
         result.restore_file = parser.value(restore);
     }
+    if (parser.isSet(migrate_to)) {
+        result.action = CommandLine::Action::MigrateTo;
+        result.migrate_url = parser.value(migrate_to);
+    }
+    if (parser.isSet(server)) result.server_url = parser.value(server);
     if (parser.isSet(user_data)) {
         const auto path = user_data_database();
         if (!path) return std::nullopt;
@@ -180,6 +202,22 @@ std::optional<CommandLine> parse_command_line(const QCoreApplication& applicatio
 
 int run_console_action(const CommandLine& command_line) {
     const store::SystemClock clock;
+    if (!command_line.server_url.isEmpty()) {
+        switch (command_line.action) {
+            case CommandLine::Action::BackupNow:
+                return dump_server_now(command_line.server_url, command_line.backup_folder, clock,
+                                       std::cout, std::cerr);
+            case CommandLine::Action::ListBackups:
+                return list_server_dumps(command_line.server_url, command_line.backup_folder,
+                                         std::cout, std::cerr);
+            case CommandLine::Action::Restore:
+                return restore_server_dump(command_line.server_url, command_line.restore_file,
+                                           std::cout, std::cerr);
+            case CommandLine::Action::MigrateTo:
+            case CommandLine::Action::Run:
+                break;
+        }
+    }
     switch (command_line.action) {
         case CommandLine::Action::BackupNow:
             return backup_now(command_line, clock);
@@ -187,6 +225,9 @@ int run_console_action(const CommandLine& command_line) {
             return list(command_line);
         case CommandLine::Action::Restore:
             return restore(command_line, clock);
+        case CommandLine::Action::MigrateTo:
+            return migrate_to_server(command_line.database_path, command_line.migrate_url, clock,
+                                     std::cout, std::cerr);
         case CommandLine::Action::Run:
             break;
     }

@@ -12,15 +12,17 @@ namespace app {
 inline const QString kApplicationName = QStringLiteral("cafe-accounting");
 
 struct CommandLine {
-    enum class Action { Run, BackupNow, ListBackups, Restore };
+    enum class Action { Run, BackupNow, ListBackups, Restore, MigrateTo };
     Action action = Action::Run;
     QString database_path;
     QString backup_folder;  // empty: the folder `backups` beside the database
     QString restore_file;
+    QString server_url;   // --server: the backup actions work on the server's dumps
+    QString migrate_url;  // --migrate-to: the empty server database the file moves into
 };
 
 // True when the arguments ask only for something printed or done on files (--help, --version,
-// --backup-now, --list-backups, --restore), which must work without a display.
+// --backup-now, --list-backups, --restore, --migrate-to), which must work without a display.
 bool is_console_run(int argc, char* argv[]);
 
 // Names the application (its name decides the per-user data folder) and its version.

@@ -12,6 +12,7 @@
 #include "ui/excel_file.h"
 #include "ui/handler_guard.h"
 #include "ui/keyboard.h"
+#include "ui/table_columns.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -127,11 +128,8 @@ QWidget* ProductsPage::create_table() {
     QHeaderView* header = m_tree->header();
     header->setStretchLastSection(false);
     header->setDefaultAlignment(Qt::AlignCenter);
-    // A right-to-left table shows its first column at the right; turning the visual order
-    // round puts ID at the left end while the scroll bar stays on the left side.
-    for (int logical = kColumnCount - 1; logical >= 0; --logical) {
-        header->moveSection(header->visualIndex(logical), kColumnCount - 1 - logical);
-    }
+    // ID at the left end, the scroll bar on the left side.
+    ui::show_first_column_at_left(m_tree);
     const int widths[kColumnCount] = {50, 200, 100, 150, 150};
     for (int column = 0; column < kColumnCount; ++column) {
         m_tree->setColumnWidth(column, widths[column]);

@@ -77,13 +77,7 @@ QString center_text(const QString& text) {
 
 QString generate_receipt_text(const ReceiptInvoice& invoice, const QList<ReceiptItem>& items,
                               const store::CafeSettings& settings) {
-    QStringList lines;
-    lines << QString() << center_text(kBorder) << center_text(kTitle) << center_text(kBorder)
-          << QString() << center_text(settings.cafe_name);
-    if (!settings.phone_number.isEmpty()) {
-        lines << center_text(QStringLiteral("تلفن: ") + settings.phone_number)
-              << center_text(QString(35, QLatin1Char('-'))) << QString();
-    }
+    QStringList lines = receipt_heading(kTitle, settings);
 
     const QString customer = text_of(invoice.customer_name);
     const QString phone = text_of(invoice.customer_phone);
@@ -107,6 +101,25 @@ QString generate_receipt_text(const ReceiptInvoice& invoice, const QList<Receipt
     }
     lines << QString() << center_text(kSoftwareName) << center_text(ui::maker::kWebAddress);
     return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace printing
+
+namespace printing {
+
+QString receipt_info_line(const QString& key, const QString& value) {
+    return info_line(key, value);
+}
+
+QStringList receipt_heading(const QString& title, const store::CafeSettings& settings) {
+    QStringList lines;
+    lines << QString() << center_text(kBorder) << center_text(title) << center_text(kBorder)
+          << QString() << center_text(settings.cafe_name);
+    if (!settings.phone_number.isEmpty()) {
+        lines << center_text(QStringLiteral("تلفن: ") + settings.phone_number)
+              << center_text(QString(35, QLatin1Char('-'))) << QString();
+    }
+    return lines;
 }
 
 }  // namespace printing

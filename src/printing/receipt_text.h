@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace printing {
@@ -37,5 +38,17 @@ QString center_text(const QString& text);
 // The receipt's lines joined by line feeds; the first line is empty, the last has no line feed.
 QString generate_receipt_text(const ReceiptInvoice& invoice, const QList<ReceiptItem>& items,
                               const store::CafeSettings& settings);
+
+}  // namespace printing
+
+namespace printing {
+
+// A line of a receipt's information block: the key padded to its column, a colon, the value;
+// for the other receipts printed in the invoice receipt's style.
+QString receipt_info_line(const QString& key, const QString& value);
+
+// The border, the centred title between two borders, and the cafe's name and phone, as the
+// invoice receipt opens.
+QStringList receipt_heading(const QString& title, const store::CafeSettings& settings);
 
 }  // namespace printing

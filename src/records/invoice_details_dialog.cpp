@@ -7,10 +7,15 @@
 #include "records/invoice_records.h"
 #include "records/invoice_workbook.h"
 #include "sales/after_save.h"
-#include "sales/table_columns.h"
+#include "sales/line_table.h"
+#include "shift/refund_dialog.h"
+#include "shift/shift_texts.h"
+#include "store/number_text.h"
+#include "store/sql.h"
 #include "ui/bidi_text.h"
 #include "ui/excel_file.h"
 #include "ui/screen_layout.h"
+#include "ui/table_columns.h"
 #include "ui/window_placement.h"
 
 #include <QGroupBox>
@@ -47,7 +52,9 @@ InvoiceDetailsDialog::InvoiceDetailsDialog(ui::Context& context, printing::Print
     setAttribute(Qt::WA_DeleteOnClose);
     const QString invoice_number = row.at(1);
     setWindowTitle(QStringLiteral("جزئیات فاکتور ") + invoice_number);
+    m_invoice_number = invoice_number;
     m_items = InvoiceRecords(context.db, context.session).read_detail_lines(m_invoice_id);
+    m_changes = shift::read_invoice_changes(context.db, m_invoice_id);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 10, 20, 10);
@@ -59,6 +66,7 @@ InvoiceDetailsDialog::InvoiceDetailsDialog(ui::Context& context, printing::Print
     total->setObjectName(QStringLiteral("details_total_label"));
     total->setFont(context.fonts.farsi_font_bold);
     layout->addWidget(total, 0, Qt::AlignRight | Qt::AlignAbsolute);
+    layout->addWidget(create_history_box());
     layout->addWidget(create_button_row());
 
     ui::center_on_screen(this, kWidth, kHeight);
@@ -110,10 +118,10 @@ QWidget* InvoiceDetailsDialog::create_items_box() {
     layout->setContentsMargins(10, 10, 10, 10);
     auto* tree = new QTreeWidget;
     tree->setObjectName(QStringLiteral("details_items_tree"));
-    sales::set_line_columns(tree, {{QStringLiteral("محصول"), 300},
-                                   {QStringLiteral("تعداد"), 80},
-                                   {QStringLiteral("قیمت واحد"), 120},
-                                   {QStringLiteral("قیمت کل"), 120}});
+    ui::set_table_columns(tree, {{QStringLiteral("محصول"), 300},
+                                 {QStringLiteral("تعداد"), 80},
+                                 {QStringLiteral("قیمت واحد"), 120},
+                                 {QStringLiteral("قیمت کل"), 120}});
     sales::fill_line_rows(tree, m_items);
     layout->addWidget(tree);
     return box;
@@ -121,11 +129,72 @@ QWidget* InvoiceDetailsDialog::create_items_box() {
 
 QWidget* InvoiceDetailsDialog::create_button_row() {
     constexpr auto never = ui::ReturnPresses::Never;
+    m_refund_button = ui::connected_button(shift::kRefundTitle, this,
+                                           &InvoiceDetailsDialog::refund_invoice, never);
+    m_refund_button->setObjectName(QStringLiteral("refund_button"));
+    const bool administrator =
+        m_context.session.current_user && m_context.session.current_user->admin();
+    bool refunded = false;
+    for (const shift::RecordedChange& change : m_changes)
+        refunded = refunded || change.kind == shift::kRefundKind;
+    m_refund_button->setVisible(administrator && !refunded);
     return ui::centred_button_row(
         {ui::connected_button(kPrintText, this, &InvoiceDetailsDialog::print_invoice, never),
          ui::connected_button(QStringLiteral("بستن"), this, &InvoiceDetailsDialog::close, never),
          ui::connected_button(QStringLiteral("📊 خروجی Excel"), this,
-                              &InvoiceDetailsDialog::export_invoice_to_excel, never)});
+                              &InvoiceDetailsDialog::export_invoice_to_excel, never),
+         m_refund_button});
+}
+
+// Shown only when the invoice has been changed: each edit and refund, oldest first.
+QWidget* InvoiceDetailsDialog::create_history_box() {
+    auto* box = new QGroupBox(QStringLiteral("سابقه تغییرات"));
+    m_history_box = box;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(10, 5, 10, 5);
+    m_history = new QTreeWidget;
+    m_history->setObjectName(QStringLiteral("details_history_tree"));
+    // Placed from the left: the date stands at the right end, where a reader starts.
+    ui::set_table_columns(m_history, {{QStringLiteral("دلیل"), 140},
+                                      {QStringLiteral("صندوق"), 150},
+                                      {QStringLiteral("مبلغ بعد"), 90},
+                                      {QStringLiteral("مبلغ قبل"), 90},
+                                      {QStringLiteral("کاربر"), 90},
+                                      {QStringLiteral("نوع"), 60},
+                                      {QStringLiteral("تاریخ"), 125}});
+    m_history->setMaximumHeight(100);
+    m_history->setMinimumHeight(60);
+    layout->addWidget(m_history);
+    fill_history();
+    return box;
+}
+
+void InvoiceDetailsDialog::fill_history() {
+    QList<QStringList> rows;
+    for (const shift::RecordedChange& change : m_changes) {
+        rows.append({change.reason, shift::drawer_text(change.drawer),
+                     ui::isolate_auto(store::group_whole(change.total_after)),
+                     ui::isolate_auto(store::group_whole(change.total_before)),
+                     ui::isolate_auto(change.username), shift::change_kind_text(change.kind),
+                     ui::isolate_auto(shift::jalali_moment(change.changed_at))});
+    }
+    ui::fill_rows(m_history, rows);
+    m_history_box->setVisible(!m_changes.isEmpty());
+}
+
+void InvoiceDetailsDialog::refund_invoice() {
+    auto* dialog = new shift::RefundDialog(m_context, m_invoice_id, m_invoice_number, this);
+    connect(dialog, &shift::RefundDialog::refunded, this, [this] {
+        try {
+            m_changes = shift::read_invoice_changes(m_context.db, m_invoice_id);
+        } catch (const store::SqlError&) {
+            // The refund is written; the history shows it when the details open again.
+        }
+        fill_history();
+        m_refund_button->hide();
+        Q_EMIT invoice_refunded();
+    });
+    dialog->open();
 }
 
 void InvoiceDetailsDialog::print_invoice() {

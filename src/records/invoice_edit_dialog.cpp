@@ -4,11 +4,12 @@
 
 #include "sales/after_save.h"
 #include "sales/invoice_form.h"
-#include "sales/table_columns.h"
+#include "sales/line_table.h"
 #include "store/number_text.h"
 #include "ui/bidi_text.h"
 #include "ui/handler_guard.h"
 #include "ui/screen_layout.h"
+#include "ui/table_columns.h"
 #include "ui/window_placement.h"
 
 #include <QComboBox>
@@ -131,7 +132,7 @@ void InvoiceEditDialog::add_to_invoice() {
 
 void InvoiceEditDialog::remove_invoice_item() {
     ui::run_unguarded("remove_invoice_item", [&] {
-        const int first = sales::first_selected_row(m_items_tree);
+        const int first = ui::first_selected_row(m_items_tree);
         if (first < 0) {
             m_context.dialogs.error(ui::kErrorTitle, sales::kNoLineSelected);
             return;

@@ -2,12 +2,15 @@
 // The invoice list model.
 #include "records/invoice_list_model.h"
 
+#include "shift/sale_changes.h"
 #include "store/background_query.h"
 #include "store/date_text.h"
 #include "store/local_time.h"
 #include "store/number_text.h"
+#include "store/sql.h"
 #include "ui/bidi_text.h"
 
+#include <QBrush>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
@@ -117,6 +120,7 @@ void InvoiceListModel::begin_restart(std::optional<QString> search) {
     m_streamed_ids.shrink_to_fit();
     m_unmet.clear();
     m_arrived.clear();
+    m_refund_reasons.clear();
     m_counted = 0;
     m_step_scheduled = false;
     m_worker_done = false;
@@ -411,7 +415,40 @@ QVariant InvoiceListModel::data(const QModelIndex& index, int role) const {
         return shown_cell_text(index.column(), cell_text(*invoice, index.column()));
     }
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(kCellAlignment);
+    if (role == Qt::ForegroundRole || role == Qt::ToolTipRole) {
+        const ListedInvoice* invoice = invoice_at(index.row());
+        const QString reason = invoice ? refund_reason(index.row(), invoice->id) : QString();
+        if (reason.isEmpty()) return {};
+        if (role == Qt::ToolTipRole) return reason;
+        return QBrush(kRefundedText);
+    }
     return {};
+}
+
+QString InvoiceListModel::refund_reason(int row, qint64 invoice_id) const {
+    const auto known = m_refund_reasons.constFind(invoice_id);
+    if (known != m_refund_reasons.constEnd()) return *known;
+    // Read for the rows of the page in one statement: the view asks for them together.
+    QList<qint64> ids{invoice_id};
+    const auto held = m_pages.constFind(row / m_page_rows);
+    if (held != m_pages.cend()) {
+        for (const ListedInvoice& listed : *held) {
+            if (listed.id != invoice_id && !m_refund_reasons.contains(listed.id)) ids << listed.id;
+        }
+    }
+    QHash<qint64, QString> reasons;
+    try {
+        reasons = shift::refund_reasons(m_records.database(), ids);
+    } catch (const store::SqlError&) {
+        // The rows are drawn as any other; their details still show the refund.
+    }
+    for (const qint64 id : ids) m_refund_reasons.insert(id, reasons.value(id));
+    return reasons.value(invoice_id);
+}
+
+void InvoiceListModel::forget_refunds() {
+    m_refund_reasons.clear();
+    if (m_rows > 0) Q_EMIT dataChanged(index(0, 0), index(m_rows - 1, kColumns - 1));
 }
 
 QVariant InvoiceListModel::headerData(int section, Qt::Orientation orientation, int role) const {

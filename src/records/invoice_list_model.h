@@ -7,6 +7,7 @@
 #include "records/invoice_records.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -25,6 +26,9 @@ namespace records {
 // date is an isolated run that keeps its own order whatever stands beside it ("+98..." keeps its
 // plus at the left, a date its time at the right). row_texts holds the texts before this step.
 QString shown_cell_text(int column, const QString& text);
+
+// The text colour of a refunded invoice's row.
+inline const QColor kRefundedText{0x9e, 0x9e, 0x9e};
 
 class InvoiceListModel : public QAbstractTableModel {
     Q_OBJECT
@@ -69,6 +73,10 @@ class InvoiceListModel : public QAbstractTableModel {
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
+    // Reads the refunds again, after one was made: a refunded invoice is drawn grey with its
+    // reason as its tooltip.
+    void forget_refunds();
+
   Q_SIGNALS:
     // The count or the search ended; `error` is the failure's own text when it did not finish.
     void completed(const QString& error);
@@ -99,6 +107,9 @@ class InvoiceListModel : public QAbstractTableModel {
     void hold_page(int page, QList<ListedInvoice> rows) const;
     // A cell's text, made when the view asks for it: only the rows in sight are ever formatted.
     QString cell_text(const ListedInvoice& invoice, int column) const;
+    // The reason the invoice of the row was refunded, or an empty text; read with its page's
+    // when the row is first drawn.
+    QString refund_reason(int row, qint64 invoice_id) const;
 
     InvoiceRecords m_records;
     int m_page_rows;
@@ -125,6 +136,7 @@ class InvoiceListModel : public QAbstractTableModel {
     mutable QHash<int, QList<ListedInvoice>> m_pages;
     mutable QList<int> m_page_use;
     mutable QSet<int> m_unreadable_pages;
+    mutable QHash<qint64, QString> m_refund_reasons;
 };
 
 }  // namespace records

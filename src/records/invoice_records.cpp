@@ -2,6 +2,7 @@
 // Reading and rewriting stored invoices.
 #include "records/invoice_records.h"
 
+#include "shift/sale_changes.h"
 #include "store/customer_names.h"
 #include "store/invoice_reading.h"
 #include "store/sql.h"
@@ -58,9 +59,12 @@ QString InvoiceRecords::edit_refusal(qint64 invoice_id) const {
     // login, so the stored row decides, not the session.
     const std::optional<store::CurrentUser> user = store::stored_user(m_db, m_session.current_user);
     if (!user) return kOwnershipRefusal;
-    if (user->admin()) return {};
-    const QVariant created_by = store::query_value(m_db, kCreator, {invoice_id});
-    if (created_by.isNull() || created_by.toLongLong() != user->id) return kOwnershipRefusal;
+    if (!user->admin()) {
+        const QVariant created_by = store::query_value(m_db, kCreator, {invoice_id});
+        if (created_by.isNull() || created_by.toLongLong() != user->id) return kOwnershipRefusal;
+    }
+    // A refund paid the whole invoice back; changing it now would change what was refunded.
+    if (shift::is_refunded(m_db, invoice_id)) return shift::kRefundedNotEditable;
     return {};
 }
 
@@ -95,12 +99,16 @@ std::variant<QString, SavedEdit> InvoiceRecords::save_edited_invoice(
     // An empty phone is stored as an empty text, never as a missing value.
     const QString phone = typed_phone.isNull() ? QStringLiteral("") : typed_phone;
 
+    // The invoice as it stood, for its change row.
+    const shift::InvoiceSnapshot before = shift::take_snapshot(m_db, invoice_id);
     const QSqlQuery header = store::run_query(
         m_db, kUpdateHeader, {saved.customer_name, phone, saved.total_amount, invoice_id});
     // Lines written for an invoice that is gone would belong to nobody.
     if (header.numRowsAffected() != 1) throw store::SqlError(QStringLiteral("فاکتور پیدا نشد"));
     store::run_query(m_db, kDeleteLines, {invoice_id});
     sales::insert_invoice_lines(m_db, invoice_id, plain);
+    shift::record_edit(m_db, before, *store::stored_user(m_db, m_session.current_user),
+                       m_session.till);
     transaction.commit();
     return saved;
 }

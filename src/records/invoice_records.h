@@ -59,14 +59,16 @@ class InvoiceRecords {
     QList<sales::InvoiceLine> read_detail_lines(qint64 invoice_id) const;
 
     // The refusal shown when the logged-in user may not edit the invoice, or an empty text:
-    // administrators edit every invoice, anybody else only the invoices they created.
+    // administrators edit every invoice, anybody else only the invoices they created, and
+    // nobody a refunded one.
     QString edit_refusal(qint64 invoice_id) const;
 
     // The customer fields and the lines of read_detail_lines with their ids (a line of a deleted
     // product is kept on save). Throws SqlError.
     EditableInvoice read_for_edit(qint64 invoice_id) const;
 
-    // Writes the customer fields and replaces every line of the invoice, in one transaction.
+    // Writes the customer fields, replaces every line of the invoice and records the change
+    // (invoice_changes), in one transaction.
     // Returns the refusal (no lines, not the user's invoice) or what was written; any failure
     // reaches the caller as SqlError with the transaction rolled back.
     std::variant<QString, SavedEdit> save_edited_invoice(qint64 invoice_id,

@@ -9,6 +9,7 @@
 #include "store/sql.h"
 #include "ui/handler_guard.h"
 #include "ui/screen_layout.h"
+#include "ui/table_columns.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -114,12 +115,8 @@ QTableView* InvoicesPage::create_table() {
     for (int column = 0; column < InvoiceListModel::kColumns; ++column) {
         m_invoices_tree->setColumnWidth(column, widths[column]);
     }
-    // Right to left, visual position 0 is the rightmost: putting the last column there leaves the
-    // first at the left end, with the vertical scroll bar at the left side.
-    const int count = InvoiceListModel::kColumns;
-    for (int visual = 0; visual < count; ++visual) {
-        header->moveSection(header->visualIndex(count - 1 - visual), visual);
-    }
+    // The id column at the left end, the vertical scroll bar at the left side.
+    ui::show_first_column_at_left(m_invoices_tree);
     // The room the columns leave goes to the customer's name, not to the narrow id column.
     header->setSectionResizeMode(2, QHeaderView::Stretch);
     return m_invoices_tree;
@@ -186,6 +183,8 @@ void InvoicesPage::show_invoice_details() {
         const std::optional<QStringList> row = selected_row();
         if (!row) return;
         auto* dialog = new InvoiceDetailsDialog(m_context, m_printers, *row);
+        connect(dialog, &InvoiceDetailsDialog::invoice_refunded, m_model,
+                &InvoiceListModel::forget_refunds);
         dialog->open();
     });
 }

@@ -12,6 +12,7 @@
 #include "store/jalali.h"
 #include "ui/excel_file.h"
 #include "ui/screen_layout.h"
+#include "ui/table_columns.h"
 #include "ui/theme.h"
 
 #include <QGroupBox>
@@ -197,12 +198,9 @@ QTableView* ReportsPage::create_table() {
     for (int column = 0; column < count; ++column) {
         m_report_tree->setColumnWidth(column, widths[column]);
     }
-    // A right-to-left table shows its first column at the right; turning the visual order round
-    // puts the user column at the left end while the scroll bar stays on the left side. The last
-    // visual section, the user column, takes the room the others leave.
-    for (int logical = count - 1; logical >= 0; --logical) {
-        header->moveSection(header->visualIndex(logical), count - 1 - logical);
-    }
+    // The user column at the left end, the scroll bar on the left side. The last visual section,
+    // the user column, takes the room the others leave.
+    ui::show_first_column_at_left(m_report_tree);
     header->setStretchLastSection(true);
     m_busy = new BusyOverlay(QStringLiteral("در حال تهیه گزارش..."), m_report_tree->viewport());
     connect(m_busy, &BusyOverlay::cancel_requested, this, &ReportsPage::cancel_run);

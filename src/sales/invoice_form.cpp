@@ -3,9 +3,9 @@
 #include "sales/invoice_form.h"
 
 #include "sales/sale_rules.h"
-#include "sales/table_columns.h"
 #include "ui/keyboard.h"
 #include "ui/screen_layout.h"
+#include "ui/table_columns.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -74,10 +74,10 @@ ProductFields create_product_box(const QString& title, const QFont& font) {
 QTreeWidget* create_lines_tree() {
     auto* tree = new QTreeWidget;
     tree->setObjectName(QStringLiteral("invoice_tree"));
-    set_line_columns(tree, {{QStringLiteral("محصول"), 300},
-                            {QStringLiteral("تعداد"), 100},
-                            {QStringLiteral("قیمت واحد"), 150},
-                            {QStringLiteral("قیمت کل"), 150}});
+    ui::set_table_columns(tree, {{QStringLiteral("محصول"), 300},
+                                 {QStringLiteral("تعداد"), 100},
+                                 {QStringLiteral("قیمت واحد"), 150},
+                                 {QStringLiteral("قیمت کل"), 150}});
     return tree;
 }
 

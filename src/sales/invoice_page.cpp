@@ -4,13 +4,14 @@
 
 #include "sales/after_save.h"
 #include "sales/invoice_form.h"
-#include "sales/table_columns.h"
+#include "sales/line_table.h"
 #include "sales/unsaved_lines.h"
 #include "store/customer_names.h"
 #include "store/number_text.h"
 #include "ui/bidi_text.h"
 #include "ui/handler_guard.h"
 #include "ui/screen_layout.h"
+#include "ui/table_columns.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -101,7 +102,7 @@ void InvoicePage::add_to_invoice() {
 
 void InvoicePage::remove_invoice_item() {
     ui::run_unguarded("remove_invoice_item", [&] {
-        const int first = first_selected_row(m_invoice_tree);
+        const int first = ui::first_selected_row(m_invoice_tree);
         if (first < 0) {
             m_context.dialogs.error(ui::kErrorTitle, kNoLineSelected);
             return;

@@ -79,11 +79,9 @@ const ProductEntries& ProductChoice::entries() {
 }
 
 void ProductChoice::take(const ProductRead<ProductEntries>& read) {
-    if (read.failure) {
-        ui::run_unguarded(m_operation.constData(), [&] { std::rethrow_exception(read.failure); });
-    }
+    if (!read.value) ui::report_unguarded(m_operation.constData(), read.error);
     m_entries =
-        read.value ? read.value : std::make_shared<const ProductEntries>(QList<SaleProduct>{});
+        read.value ? *read.value : std::make_shared<const ProductEntries>(QList<SaleProduct>{});
     // What was typed while the products were read stays in the entry.
     const QString typed = m_combo->currentText();
     const int cursor = m_combo->lineEdit() ? m_combo->lineEdit()->cursorPosition() : 0;

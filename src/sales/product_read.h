@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reading the products for sale on a worker with a database connection of its own, and building
+// Reading the products for sale in the background (store::start_in_background), and building
 // there what a screen makes of them, so a large catalogue never holds the screen's thread.
 #pragma once
 
@@ -7,43 +7,22 @@
 #include "store/background_query.h"
 
 #include <QFuture>
-#include <QPromise>
 #include <QSqlDatabase>
-#include <QString>
-#include <QThreadPool>
-#include <exception>
-#include <functional>
 #include <memory>
 
 namespace sales {
 
+// What a screen makes of the products, built on the worker; no value when the read failed.
 template <typename T>
-struct ProductRead {
-    std::shared_ptr<const T> value;  // nothing when the read failed
-    std::exception_ptr failure;
-};
+using ProductRead = store::Outcome<std::shared_ptr<const T>>;
 
-// Reads the products (read_products) on the global thread pool and builds a T from them there;
-// the future holds the outcome. The read only reads, so an outcome nobody waits for any more is
-// simply dropped.
+// Reads the products (read_products) and builds a T from them, both on a worker with its own
+// connection; the future holds the outcome.
 template <typename T>
 QFuture<ProductRead<T>> read_products_apart(const QSqlDatabase& db) {
-    auto promise = std::make_shared<QPromise<ProductRead<T>>>();
-    QFuture<ProductRead<T>> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, source = db.connectionName()] {
-        ProductRead<T> read;
-        try {
-            store::with_own_connection(source, [&](const QSqlDatabase& copy) {
-                read.value = std::make_shared<const T>(read_products(copy));
-            });
-        } catch (...) {
-            read.failure = std::current_exception();
-        }
-        promise->addResult(std::move(read));
-        promise->finish();
+    return store::start_in_background<std::shared_ptr<const T>>(db, [](const QSqlDatabase& copy) {
+        return std::make_shared<const T>(read_products(copy));
     });
-    return future;
 }
 
 }  // namespace sales

@@ -3,8 +3,8 @@
 #include "sales/quick_invoice_page.h"
 
 #include "sales/after_save.h"
+#include "sales/line_table.h"
 #include "sales/product_grid.h"
-#include "sales/table_columns.h"
 #include "sales/unsaved_lines.h"
 #include "store/customer_names.h"
 #include "store/number_text.h"
@@ -12,6 +12,7 @@
 #include "ui/fonts.h"
 #include "ui/handler_guard.h"
 #include "ui/screen_layout.h"
+#include "ui/table_columns.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -256,10 +257,10 @@ QWidget* QuickInvoicePage::create_invoice_panel() {
     m_invoice_tree->header()->setFont(ui::tahoma(11, true));
     m_invoice_tree->setUniformRowHeights(true);
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    set_line_columns(m_invoice_tree, {{QStringLiteral("محصول"), 150, right},
-                                      {QStringLiteral("تعداد"), 60, Qt::AlignCenter, true},
-                                      {QStringLiteral("قیمت واحد"), 90, right, true},
-                                      {QStringLiteral("قیمت کل"), 90, right, true}});
+    ui::set_table_columns(m_invoice_tree, {{QStringLiteral("محصول"), 150, right},
+                                           {QStringLiteral("تعداد"), 60, Qt::AlignCenter, true},
+                                           {QStringLiteral("قیمت واحد"), 90, right, true},
+                                           {QStringLiteral("قیمت کل"), 90, right, true}});
     // Twelve rows high where the window has the room; on a short window (1024 by 700) it gives
     // up rows rather than push the buttons out of sight.
     const auto rows_height = [&](int rows) {
@@ -278,7 +279,7 @@ QWidget* QuickInvoicePage::create_invoice_panel() {
     // The invoice panel never gets narrower than its table, customer bar and buttons need; the
     // product grid gives up the room (its cards narrow, their names wrap).
     const QStringList widest_row = {QString(), QStringLiteral("999"), kWidestAmount, kWidestAmount};
-    const int table = needed_table_width(m_invoice_tree, widest_row, kLeastNameColumn) +
+    const int table = ui::needed_table_width(m_invoice_tree, widest_row, kLeastNameColumn) +
                       area_layout->contentsMargins().left() +
                       area_layout->contentsMargins().right();
     const int bar = layout->itemAt(1)->widget()->minimumSizeHint().width();
@@ -327,12 +328,9 @@ void QuickInvoicePage::load_products_for_quick_invoice() {
 
 void QuickInvoicePage::take_products() {
     const ProductRead<ProductSearch> read = m_refill.result();
-    if (read.failure) {
-        ui::run_unguarded("load_products_for_quick_invoice",
-                          [&] { std::rethrow_exception(read.failure); });
-    }
+    if (!read.value) ui::report_unguarded("load_products_for_quick_invoice", read.error);
     // A catalogue that cannot be read shows no products.
-    m_search = read.value ? *read.value : ProductSearch();
+    m_search = read.value ? **read.value : ProductSearch();
     m_reading = false;
     m_read_once = true;
     show_matching_products();

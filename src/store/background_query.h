@@ -3,6 +3,7 @@
 // handing its outcome back to the screen that asked for it.
 #pragma once
 
+#include <QFuture>
 #include <QFutureWatcher>
 #include <QObject>
 #include <QPromise>
@@ -79,32 +80,45 @@ Outcome<T> run_on_own_connection(const QString& source,
 
 // Runs `work` on a copy of the connection named `source` (the same file, the same options),
 // opened on the calling thread and closed again. Throws SqlError when it cannot be opened, and
-// whatever `work` throws. For a worker whose caller waits on a future instead of a callback.
+// whatever `work` throws. For work on a thread that its caller runs and waits for.
 void with_own_connection(const QString& source,
                          const std::function<void(const QSqlDatabase&)>& work);
 
-// Runs `work` on the global thread pool with its own connection to the database of `db`, then
-// calls `done` with the outcome on the thread of `owner`. When `owner` is destroyed first, the
-// outcome is dropped; the work itself only reads, so nothing is left half-done. The returned
-// handle stops the work early.
+// Starts `work` on the global thread pool with its own connection to the database of `db` (a
+// copy: the same file, the same options, opened on the worker and closed again); the future
+// holds the outcome. `cancel` stops the work early. The work only reads, so an outcome nobody
+// waits for any more is simply dropped. A caller that may need the outcome at once, before it
+// would arrive by itself, waits on the future.
 template <typename T>
-std::shared_ptr<RunCancel> run_in_background(QObject* owner, const QSqlDatabase& db,
-                                             std::function<T(const QSqlDatabase&)> work,
-                                             std::function<void(const Outcome<T>&)> done) {
+QFuture<Outcome<T>> start_in_background(const QSqlDatabase& db,
+                                        std::function<T(const QSqlDatabase&)> work,
+                                        std::shared_ptr<RunCancel> cancel = nullptr) {
+    if (!cancel) cancel = std::make_shared<RunCancel>();
     auto promise = std::make_shared<QPromise<Outcome<T>>>();
-    auto cancel = std::make_shared<RunCancel>();
-    auto* watcher = new QFutureWatcher<Outcome<T>>(owner);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, owner, [watcher, done] {
-        watcher->deleteLater();
-        if (watcher->future().resultCount() > 0) done(watcher->result());
-    });
-    watcher->setFuture(promise->future());
+    QFuture<Outcome<T>> future = promise->future();
     promise->start();
     QThreadPool::globalInstance()->start(
         [promise, cancel, source = db.connectionName(), work = std::move(work)] {
             promise->addResult(detail::run_on_own_connection<T>(source, work, *cancel));
             promise->finish();
         });
+    return future;
+}
+
+// Runs `work` as start_in_background does, then calls `done` with the outcome on the thread of
+// `owner`. When `owner` is destroyed first, the outcome is dropped. The returned handle stops
+// the work early.
+template <typename T>
+std::shared_ptr<RunCancel> run_in_background(QObject* owner, const QSqlDatabase& db,
+                                             std::function<T(const QSqlDatabase&)> work,
+                                             std::function<void(const Outcome<T>&)> done) {
+    auto cancel = std::make_shared<RunCancel>();
+    auto* watcher = new QFutureWatcher<Outcome<T>>(owner);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, owner, [watcher, done] {
+        watcher->deleteLater();
+        if (watcher->future().resultCount() > 0) done(watcher->result());
+    });
+    watcher->setFuture(start_in_background<T>(db, std::move(work), cancel));
     return cancel;
 }
 

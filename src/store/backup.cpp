@@ -33,7 +33,6 @@
 namespace store {
 namespace {
 
-const QString kBackupSuffix = QStringLiteral(".db");
 const QString kPartialSuffix = QStringLiteral(".partial");
 
 constexpr int kDailyKept = 14;
@@ -160,28 +159,23 @@ sqlite3* driver_handle(const QSqlDatabase& db) {
     return raw;
 }
 
-// ".<stem>-YYYYMMDD-HHMMSS.db.<pid>.partial": a backup being written by process <pid>.
-QRegularExpression partial_pattern(const QString& stem) {
-    return QRegularExpression(QStringLiteral("^\\.%1-\\d{8}-\\d{6}\\.db\\.(\\d+)\\.partial$")
-                                  .arg(QRegularExpression::escape(stem)));
+// ".<stem>-YYYYMMDD-HHMMSS<suffix>.<pid>.partial": a backup being written by process <pid>.
+QRegularExpression partial_pattern(const QString& stem, const QString& suffix) {
+    return QRegularExpression(
+        QStringLiteral("^\\.%1-\\d{8}-\\d{6}%2\\.(\\d+)\\.partial$")
+            .arg(QRegularExpression::escape(stem), QRegularExpression::escape(suffix)));
 }
 
 // The partial copies of `stem` in `folder` that `leftover` says belong to no running backup.
 template <typename Leftover>
-void remove_partials(const QDir& folder, const QString& stem, Leftover leftover) {
-    const QRegularExpression pattern = partial_pattern(stem);
+void remove_partials(const QDir& folder, const QString& stem, Leftover leftover,
+                     const QString& suffix = kBackupSuffix) {
+    const QRegularExpression pattern = partial_pattern(stem, suffix);
     for (const QFileInfo& file : folder.entryInfoList(QDir::Files | QDir::Hidden)) {
         const QRegularExpressionMatch match = pattern.match(file.fileName());
         if (match.hasMatch() && leftover(file, match.captured(1).toLongLong()))
             QFile::remove(file.filePath());
     }
-}
-
-void remove_stale_partials(const QDir& folder, const QString& stem) {
-    const QDateTime now = QDateTime::currentDateTime();
-    remove_partials(folder, stem, [&](const QFileInfo& partial, qint64) {
-        return partial.lastModified().secsTo(now) > kStalePartialSeconds;
-    });
 }
 
 bool process_runs(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM); }
@@ -241,13 +235,10 @@ BackupFile backup_from(sqlite3* source, const QString& database_path, const QStr
     const QString stem = backup_stem(database_path);
     const QDir folder(folder_path);
     make_private_folder(folder_path);
-    remove_stale_partials(folder, stem);
+    remove_stale_partials(folder_path, stem);
     const QString name = backup_file_name(stem, now);
     const QString target = folder.filePath(name);
-    const QString partial = folder.filePath(QStringLiteral(".%1.%2%3")
-                                                .arg(name)
-                                                .arg(QCoreApplication::applicationPid())
-                                                .arg(kPartialSuffix));
+    const QString partial = partial_path(folder_path, name);
     QFile::remove(partial);
     try {
         copy_pages(source, partial, target);
@@ -382,14 +373,15 @@ BackupContent read_backup_content(const QString& path) {
     return BackupContent{invoice, item, QFileInfo(path).lastModified()};
 }
 
-QString backup_file_name(const QString& stem, const LocalDateTime& moment) {
-    return stem + QLatin1Char('-') + moment_digits(moment) + kBackupSuffix;
+QString backup_file_name(const QString& stem, const LocalDateTime& moment, const QString& suffix) {
+    return stem + QLatin1Char('-') + moment_digits(moment) + suffix;
 }
 
-std::optional<LocalDateTime> backup_moment(const QString& stem, const QString& file_name) {
+std::optional<LocalDateTime> backup_moment(const QString& stem, const QString& file_name,
+                                           const QString& suffix) {
     const QRegularExpression pattern(
-        QStringLiteral("^%1-(\\d{4})(\\d{2})(\\d{2})-(\\d{2})(\\d{2})(\\d{2})\\.db$")
-            .arg(QRegularExpression::escape(stem)));
+        QStringLiteral("^%1-(\\d{4})(\\d{2})(\\d{2})-(\\d{2})(\\d{2})(\\d{2})%2$")
+            .arg(QRegularExpression::escape(stem), QRegularExpression::escape(suffix)));
     const QRegularExpressionMatch match = pattern.match(file_name);
     if (!match.hasMatch()) return std::nullopt;
     const QDate date(match.captured(1).toInt(), match.captured(2).toInt(),
@@ -401,12 +393,12 @@ std::optional<LocalDateTime> backup_moment(const QString& stem, const QString& f
     return LocalDateTime::at(date, hour, minute, second);
 }
 
-QList<BackupFile> list_backups(const QString& folder, const QString& stem) {
+QList<BackupFile> list_backups(const QString& folder, const QString& stem, const QString& suffix) {
     QList<BackupFile> backups;
-    const QFileInfoList files = QDir(folder).entryInfoList(
-        {stem + QStringLiteral("-*") + kBackupSuffix}, QDir::Files, QDir::Name);
+    const QFileInfoList files =
+        QDir(folder).entryInfoList({stem + QStringLiteral("-*") + suffix}, QDir::Files, QDir::Name);
     for (const QFileInfo& file : files) {
-        if (const auto moment = backup_moment(stem, file.fileName()))
+        if (const auto moment = backup_moment(stem, file.fileName(), suffix))
             backups.append(BackupFile{file.filePath(), *moment, file.size()});
     }
     // The names sort by their digits, which is the order of the moments.
@@ -449,6 +441,23 @@ std::optional<QString> check_database_file(const QString& path, CheckDepth depth
 std::optional<QString> find_damage(const QString& path) {
     const CheckOutcome outcome = run_check(path, CheckDepth::Quick);
     return outcome.damaged ? outcome.problem : std::nullopt;
+}
+
+QString partial_path(const QString& folder, const QString& name) {
+    return QDir(folder).filePath(QStringLiteral(".%1.%2%3")
+                                     .arg(name)
+                                     .arg(QCoreApplication::applicationPid())
+                                     .arg(kPartialSuffix));
+}
+
+void remove_stale_partials(const QString& folder, const QString& stem, const QString& suffix) {
+    const QDateTime now = QDateTime::currentDateTime();
+    remove_partials(
+        QDir(folder), stem,
+        [&](const QFileInfo& partial, qint64) {
+            return partial.lastModified().secsTo(now) > kStalePartialSeconds;
+        },
+        suffix);
 }
 
 BackupFile make_backup(const QSqlDatabase& db, const QString& folder, const LocalDateTime& now) {

@@ -15,6 +15,8 @@
 namespace store {
 
 inline const QString kBackupFolderName = QStringLiteral("backups");
+// The suffix of a backup of the database file.
+inline const QString kBackupSuffix = QStringLiteral(".db");
 
 // A backup that could not be made or restored; the text names the file and the reason on one
 // line (the engine's own text, or the file system's, said in Persian where it is one the user
@@ -65,13 +67,24 @@ QString default_backup_folder(const QString& database_path);
 QString backup_stem(const QString& database_path);
 
 // "<stem>-YYYYMMDD-HHMMSS.db" for a local moment, Gregorian digits:
-// "cafe_accounting-20251023-153045.db".
-QString backup_file_name(const QString& stem, const LocalDateTime& moment);
+// "cafe_accounting-20251023-153045.db"; a server's dumps carry another suffix.
+QString backup_file_name(const QString& stem, const LocalDateTime& moment,
+                         const QString& suffix = kBackupSuffix);
 // The moment a backup's file name carries, or nothing when the name is not a backup's of `stem`.
-std::optional<LocalDateTime> backup_moment(const QString& stem, const QString& file_name);
+std::optional<LocalDateTime> backup_moment(const QString& stem, const QString& file_name,
+                                           const QString& suffix = kBackupSuffix);
 
 // The backups of `stem` in `folder`, oldest name first; an absent folder has none.
-QList<BackupFile> list_backups(const QString& folder, const QString& stem);
+QList<BackupFile> list_backups(const QString& folder, const QString& stem,
+                               const QString& suffix = kBackupSuffix);
+
+// ".<name>.<pid>.partial" in `folder`: the backup `name` while this process writes it; renamed to
+// `name` only once it passed its check.
+QString partial_path(const QString& folder, const QString& name);
+// Removes the partial backups of `stem` in `folder` older than an hour, which no backup still
+// running is writing.
+void remove_stale_partials(const QString& folder, const QString& stem,
+                           const QString& suffix = kBackupSuffix);
 
 // The same backups ordered by what they hold, newest first: the highest invoice id, then the
 // highest invoice line id, then the file's modification time, then the name.

@@ -11,8 +11,12 @@ void run_unguarded(const char* operation, const std::function<void()>& body) {
     try {
         body();
     } catch (const std::exception& failure) {
-        std::cerr << "Exception in " << operation << ": " << failure.what() << std::endl;
+        report_unguarded(operation, QString::fromUtf8(failure.what()));
     }
+}
+
+void report_unguarded(const char* operation, const QString& failure) {
+    std::cerr << "Exception in " << operation << ": " << failure.toStdString() << std::endl;
 }
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 // the failure is written to standard error and the screen keeps what it had.
 #pragma once
 
+#include <QString>
 #include <functional>
 
 namespace ui {
@@ -10,5 +11,8 @@ namespace ui {
 // Runs `body`; an exception that escapes it is written to standard error as
 // "Exception in {operation}: {what}" and goes no further.
 void run_unguarded(const char* operation, const std::function<void()>& body);
+
+// Writes a failure that came back from elsewhere (a worker's read) as run_unguarded does.
+void report_unguarded(const char* operation, const QString& failure);
 
 }  // namespace ui

@@ -79,7 +79,7 @@ QByteArray file_head(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw WorkbookError(
-            QStringLiteral("فایل %1 باز نشد: %2").arg(shown, engine_text(file.errorString())));
+            QStringLiteral("فایل %1 باز نشد: %2").arg(shown, isolated_message(file.errorString())));
     }
     return read_head(file);
 }

@@ -23,6 +23,6 @@ QString quoted(const QString& text) {
     return QStringLiteral("«%1»").arg(store::isolate_auto(text));
 }
 
-QString engine_text(const QString& text) { return store::isolate_auto(text); }
+QString isolated_message(const QString& text) { return store::isolate_auto(text); }
 
 }  // namespace workbook

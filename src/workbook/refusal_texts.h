@@ -18,6 +18,6 @@ QString part_text(const QString& part);
 QString quoted(const QString& text);
 // A library's or the system's own message (libzip, expat, the file system), as it comes,
 // isolated.
-QString engine_text(const QString& text);
+QString isolated_message(const QString& text);
 
 }  // namespace workbook

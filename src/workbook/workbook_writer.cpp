@@ -25,7 +25,9 @@ namespace {
 constexpr qsizetype kMaxSheetTitle = 31;
 
 // libxlsxwriter's own reason, as it gives it.
-QString lxw_text(lxw_error error) { return engine_text(QString::fromUtf8(lxw_strerror(error))); }
+QString lxw_text(lxw_error error) {
+    return isolated_message(QString::fromUtf8(lxw_strerror(error)));
+}
 
 QString cannot_save(const QString& path, const QString& reason) {
     return QStringLiteral("فایل در %1 ذخیره نشد: %2").arg(store::left_to_right(path), reason);
@@ -120,7 +122,7 @@ void WorkbookWriter::save(const QString& path) const {
     QTemporaryFile temporary(folder.absoluteFilePath() + QStringLiteral("/.") + target.fileName() +
                              QStringLiteral(".XXXXXX"));
     if (!temporary.open()) {
-        throw WorkbookError(cannot_save(path, engine_text(temporary.errorString())));
+        throw WorkbookError(cannot_save(path, isolated_message(temporary.errorString())));
     }
     const QString temporary_path = temporary.fileName();
     temporary.close();
@@ -162,7 +164,7 @@ void WorkbookWriter::save(const QString& path) const {
     std::filesystem::rename(from, target.filesystemAbsoluteFilePath(), error);
     if (error) {
         throw WorkbookError(
-            cannot_save(path, engine_text(QString::fromLocal8Bit(error.message()))));
+            cannot_save(path, isolated_message(QString::fromLocal8Bit(error.message()))));
     }
     // The file now lives at the path; the temporary name is gone with the rename.
     temporary.setAutoRemove(false);

@@ -120,7 +120,7 @@ void XmlReader::throw_failure() {
             .arg(part_text(m_entry.name()))
             .arg(XML_GetCurrentLineNumber(m_parser))
             .arg(XML_GetCurrentColumnNumber(m_parser))
-            .arg(engine_text(QString::fromUtf8(XML_ErrorString(code))))));
+            .arg(isolated_message(QString::fromUtf8(XML_ErrorString(code))))));
 }
 
 XmlReader::Status XmlReader::advance() {

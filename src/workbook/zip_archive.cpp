@@ -41,7 +41,7 @@ const QString kWholeFile = QStringLiteral("فایل");
                               .arg(what));
         default:
             throw damaged(QStringLiteral("%1: %2").arg(
-                what, engine_text(
+                what, isolated_message(
                           QString::fromUtf8(zip_error_strerror(const_cast<zip_error_t*>(error))))));
     }
 }

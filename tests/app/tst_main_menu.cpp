@@ -87,10 +87,10 @@ class TestMainMenu : public QObject {
         QCOMPARE(
             entries(app.system.root(), QStringLiteral("فاکتور")),
             (QStringList{QStringLiteral("ثبت فاکتور سریع"), QStringLiteral("ایجاد فاکتور جدید"),
-                         QStringLiteral("مشاهده فاکتورها")}));
-        QCOMPARE(entries(app.system.root(), QStringLiteral("گزارش‌ها")).size(), 6);
+                         QStringLiteral("مشاهده فاکتورها"), QStringLiteral("بستن صندوق")}));
+        QCOMPARE(entries(app.system.root(), QStringLiteral("گزارش‌ها")).size(), 7);
         QCOMPARE(entries(app.system.root(), QStringLiteral("گزارش‌ها")).last(),
-                 QStringLiteral("گزارش فروش به تفکیک کاربر"));
+                 QStringLiteral("گزارش صندوق"));
         QCOMPARE(entries(app.system.root(), QStringLiteral("خروج")),
                  QStringList{QStringLiteral("خروج از سیستم")});
     }
@@ -285,6 +285,7 @@ class TestMainMenu : public QObject {
             {app::MenuCommand::QuickInvoice, {"sales::QuickInvoicePage", ""}},
             {app::MenuCommand::NewInvoice, {"sales::InvoicePage", ""}},
             {app::MenuCommand::InvoicesList, {"records::InvoicesPage", ""}},
+            {app::MenuCommand::DayClose, {"shift::DayClosePage", ""}},
             {app::MenuCommand::Products, {"catalog::ProductsPage", ""}},
             {app::MenuCommand::DailyReport, {"reports::ReportsPage", "daily"}},
             {app::MenuCommand::WeeklyReport, {"reports::ReportsPage", "weekly"}},
@@ -292,6 +293,7 @@ class TestMainMenu : public QObject {
             {app::MenuCommand::YearlyReport, {"reports::ReportsPage", "yearly"}},
             {app::MenuCommand::CustomReport, {"reports::ReportsPage", "custom"}},
             {app::MenuCommand::UserSalesReport, {"reports::ReportsPage", "user_sales"}},
+            {app::MenuCommand::CloseReport, {"shift::CloseReportPage", ""}},
             {app::MenuCommand::Users, {"administration::UsersPage", ""}},
             {app::MenuCommand::CafeSettings, {"administration::CafeSettingsPage", ""}},
             {app::MenuCommand::About, {"administration::AboutDialog", ""}},

@@ -5,8 +5,11 @@
 #include "printing/qt_printers.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QXmlStreamReader>
 #include <tuple>
@@ -126,6 +129,99 @@ QList<PageWord> pdf_words(const QString& pdf) {
         words << word;
     }
     return words;
+}
+
+// Asks the server for every job of the queue; the job name is kept exactly as CUPS stores it,
+// so a Persian document name is compared as text and not as the file name cups-pdf makes of it.
+namespace {
+
+const char kGetJobsRequest[] = R"({
+  OPERATION Get-Jobs
+  GROUP operation-attributes-tag
+  ATTR charset attributes-charset utf-8
+  ATTR naturalLanguage attributes-natural-language en
+  ATTR uri printer-uri $uri
+  ATTR name requesting-user-name $user
+  ATTR keyword which-jobs all
+  ATTR keyword requested-attributes job-id,job-state,job-name
+  DISPLAY job-id
+  DISPLAY job-state
+  DISPLAY job-name
+}
+)";
+
+}  // namespace
+
+QString write_get_jobs_request(const QString& folder) {
+    const QString request = folder + QStringLiteral("/get-jobs.test");
+    QFile file(request);
+    if (file.open(QIODevice::WriteOnly)) file.write(kGetJobsRequest);
+    return request;
+}
+
+std::map<int, Job> queue_jobs(const QString& request_file, const QString& uri) {
+    std::map<int, Job> jobs;
+    const printing_fixture::ToolRun result =
+        run_tool(QStringLiteral("ipptool"), {QStringLiteral("-c"), uri, request_file});
+    const QStringList rows = result.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        const QString& row = rows[i];
+        const qsizetype first = row.indexOf(QLatin1Char(','));
+        const qsizetype second = row.indexOf(QLatin1Char(','), first + 1);
+        if (first < 0 || second < 0) continue;
+        QString name = row.mid(second + 1);
+        if (name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"'))) {
+            name =
+                name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        }
+        jobs[row.left(first).toInt()] = {row.mid(first + 1, second - first - 1), name};
+    }
+    return jobs;
+}
+
+// Where cups-pdf writes: the "Out" folder of its configuration, ${HOME} being the job owner's.
+QStringList pdf_folders() {
+    QStringList folders;
+    QFile config(QStringLiteral("/etc/cups/cups-pdf.conf"));
+    if (config.open(QIODevice::ReadOnly)) {
+        const QRegularExpression out(QStringLiteral("^\\s*Out\\s+(\\S+)"));
+        for (const QString& line : QString::fromUtf8(config.readAll()).split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch match = out.match(line);
+            if (match.hasMatch()) {
+                folders << QString(match.captured(1))
+                               .replace(QStringLiteral("${HOME}"), QDir::homePath());
+            }
+        }
+    }
+    folders << QDir::homePath() + QStringLiteral("/PDF")
+            << QStringLiteral("/var/spool/cups-pdf/ANONYMOUS");
+    folders.removeDuplicates();
+    return folders;
+}
+
+QString find_pdf(int job_id) {
+    const QString suffix = QStringLiteral("job_%1.pdf").arg(job_id);
+    for (const QString& folder : pdf_folders()) {
+        for (const QFileInfo& file :
+             QDir(folder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files)) {
+            if (file.fileName().endsWith(suffix)) return file.absoluteFilePath();
+        }
+    }
+    return QString();
+}
+
+std::optional<QString> pdf_queue_missing() {
+    const ToolRun scheduler = run_tool(QStringLiteral("lpstat"), {QStringLiteral("-r")});
+    if (!scheduler.started) return QStringLiteral("the CUPS client (lpstat) is not installed");
+    if (!scheduler.output.contains(QStringLiteral("is running")))
+        return QStringLiteral("no CUPS server answers; scripts/start-print-queue starts one");
+    if (run_tool(QStringLiteral("lpstat"), {QStringLiteral("-p"), kPdfQueue}).exit_code != 0)
+        return QStringLiteral(
+            "the CUPS queue CafePDF is missing; scripts/start-print-queue adds it");
+    if (!run_tool(QStringLiteral("ipptool"), {QStringLiteral("--help")}).started)
+        return QStringLiteral(
+            "ipptool (cups-ipp-utils) is not installed to read the job's attributes");
+    return std::nullopt;
 }
 
 }  // namespace printing_fixture

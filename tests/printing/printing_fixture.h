@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <map>
+#include <optional>
 
 namespace printing_fixture {
 
@@ -67,5 +69,29 @@ struct PageWord {
 
 // The page's words in the order pdftotext reads them; empty when pdftotext is missing.
 QList<PageWord> pdf_words(const QString& pdf);
+
+// The shared CUPS PDF queue that scripts/start-print-queue sets up.
+inline const QString kPdfQueue = QStringLiteral("CafePDF");
+inline const QString kPdfQueueUri = QStringLiteral("ipp://localhost/printers/CafePDF");
+
+// A job of a queue as the server lists it.
+struct Job {
+    QString state;
+    QString name;
+};
+
+// Writes the IPP request that lists every job of a queue into `folder`; returns its path.
+QString write_get_jobs_request(const QString& folder);
+
+// Every job of the queue at `uri` by id, through ipptool and the request file.
+std::map<int, Job> queue_jobs(const QString& request_file, const QString& uri = kPdfQueueUri);
+
+// Where cups-pdf writes its files, and the PDF of a job there (empty until it appears).
+QStringList pdf_folders();
+QString find_pdf(int job_id);
+
+// Why the PDF queue cannot be used here (no CUPS client, no server, no queue, no ipptool), or
+// nothing when it can.
+std::optional<QString> pdf_queue_missing();
 
 }  // namespace printing_fixture

@@ -32,85 +32,16 @@ using test_support::TestEnvironment;
 
 namespace {
 
-const QString kQueue = QStringLiteral("CafePDF");
-const QString kQueueUri = QStringLiteral("ipp://localhost/printers/CafePDF");
+using printing_fixture::find_pdf;
+using printing_fixture::Job;
+using printing_fixture::pdf_folders;
+using printing_fixture::queue_jobs;
+const QString& kQueue = printing_fixture::kPdfQueue;
+const QString& kQueueUri = printing_fixture::kPdfQueueUri;
 // The printed page is looked at in pixels of this resolution.
 constexpr int kPictureDpi = 300;
 
 using printing_fixture::run_tool;
-
-// Asks the server for every job of the queue; the job name is kept exactly as CUPS stores it,
-// so a Persian document name is compared as text and not as the file name cups-pdf makes of it.
-const char kGetJobsRequest[] = R"({
-  OPERATION Get-Jobs
-  GROUP operation-attributes-tag
-  ATTR charset attributes-charset utf-8
-  ATTR naturalLanguage attributes-natural-language en
-  ATTR uri printer-uri $uri
-  ATTR name requesting-user-name $user
-  ATTR keyword which-jobs all
-  ATTR keyword requested-attributes job-id,job-state,job-name
-  DISPLAY job-id
-  DISPLAY job-state
-  DISPLAY job-name
-}
-)";
-
-struct Job {
-    QString state;
-    QString name;
-};
-
-std::map<int, Job> queue_jobs(const QString& request_file, const QString& uri = kQueueUri) {
-    std::map<int, Job> jobs;
-    const printing_fixture::ToolRun result =
-        run_tool(QStringLiteral("ipptool"), {QStringLiteral("-c"), uri, request_file});
-    const QStringList rows = result.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (qsizetype i = 1; i < rows.size(); ++i) {
-        const QString& row = rows[i];
-        const qsizetype first = row.indexOf(QLatin1Char(','));
-        const qsizetype second = row.indexOf(QLatin1Char(','), first + 1);
-        if (first < 0 || second < 0) continue;
-        QString name = row.mid(second + 1);
-        if (name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"'))) {
-            name =
-                name.mid(1, name.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-        }
-        jobs[row.left(first).toInt()] = {row.mid(first + 1, second - first - 1), name};
-    }
-    return jobs;
-}
-
-// Where cups-pdf writes: the "Out" folder of its configuration, ${HOME} being the job owner's.
-QStringList pdf_folders() {
-    QStringList folders;
-    QFile config(QStringLiteral("/etc/cups/cups-pdf.conf"));
-    if (config.open(QIODevice::ReadOnly)) {
-        const QRegularExpression out(QStringLiteral("^\\s*Out\\s+(\\S+)"));
-        for (const QString& line : QString::fromUtf8(config.readAll()).split(QLatin1Char('\n'))) {
-            const QRegularExpressionMatch match = out.match(line);
-            if (match.hasMatch()) {
-                folders << QString(match.captured(1))
-                               .replace(QStringLiteral("${HOME}"), QDir::homePath());
-            }
-        }
-    }
-    folders << QDir::homePath() + QStringLiteral("/PDF")
-            << QStringLiteral("/var/spool/cups-pdf/ANONYMOUS");
-    folders.removeDuplicates();
-    return folders;
-}
-
-QString find_pdf(int job_id) {
-    const QString suffix = QStringLiteral("job_%1.pdf").arg(job_id);
-    for (const QString& folder : pdf_folders()) {
-        for (const QFileInfo& file :
-             QDir(folder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files)) {
-            if (file.fileName().endsWith(suffix)) return file.absoluteFilePath();
-        }
-    }
-    return QString();
-}
 
 // The CUPS administration tools live in sbin, which an ordinary PATH leaves out.
 QString admin_tool(const QString& name) {
@@ -162,10 +93,7 @@ class TemporaryQueue {
 };
 
 QString write_request(const QTemporaryDir& dir) {
-    const QString request = dir.filePath(QStringLiteral("get-jobs.test"));
-    QFile file(request);
-    if (file.open(QIODevice::WriteOnly)) file.write(kGetJobsRequest);
-    return request;
+    return printing_fixture::write_get_jobs_request(dir.path());
 }
 
 // A number of this run and process, so that the job's name tells it from any other run.

@@ -4,9 +4,15 @@
 #include "records/invoice_list_model.h"
 #include "records/invoice_records.h"
 #include "records_fixture.h"
+#include "shift/sale_changes.h"
 #include "store/database.h"
 #include "store/sql.h"
 
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace records_test;
@@ -320,6 +326,115 @@ class TestInvoiceRecords : public QObject {
         }();
         QCOMPARE(outcome, QStringLiteral("فاکتور پیدا نشد"));
         QCOMPARE(f.env.count("invoice_items"), 0);
+    }
+    void an_edit_leaves_its_change_row_with_the_invoice_before_and_after() {
+        Invoices f;
+        f.env.session.till = 4;
+        const qint64 id = add_invoice(f.env, "INV-1", "علی", QVariant(), 25001.0, f.env.admin_id(),
+                                      "2025-10-21 10:00:00", {{f.tea, 2, 12500.5, 25001.0}});
+        auto invoice = f.records().read_for_edit(id);
+        invoice.lines.append({{f.cake, "کیک", 1, 80000.0, 80000.0}, std::nullopt, false});
+        QVERIFY(std::holds_alternative<SavedEdit>(
+            f.records().save_edited_invoice(id, "حسن", "0912", invoice.lines)));
+        QSqlQuery row = f.env.sql(
+            "SELECT kind, till, username, user_id, before_json, after_json "
+            "FROM invoice_changes WHERE invoice_id = ?",
+            {id});
+        QVERIFY(row.next());
+        QCOMPARE(row.value(0).toString(), QStringLiteral("edit"));
+        QCOMPARE(row.value(1).toInt(), 4);
+        QCOMPARE(row.value(2).toString(), QStringLiteral("admin"));
+        QCOMPARE(row.value(3).toLongLong(), f.env.admin_id());
+        const QJsonObject before = QJsonDocument::fromJson(row.value(4).toByteArray()).object();
+        const QJsonObject after = QJsonDocument::fromJson(row.value(5).toByteArray()).object();
+        const QStringList keys{"customer_name", "customer_phone", "lines", "total_amount"};
+        QCOMPARE(before.keys(), keys);
+        QCOMPARE(after.keys(), keys);
+        QCOMPARE(before["customer_name"].toString(), QStringLiteral("علی"));
+        QVERIFY(before["customer_phone"].isNull());
+        QCOMPARE(before["total_amount"].toDouble(), 25001.0);
+        QCOMPARE(after["customer_phone"].toString(), QStringLiteral("0912"));
+        QCOMPARE(after["total_amount"].toDouble(), 105001.0);
+        const QJsonArray lines = after["lines"].toArray();
+        QCOMPARE(lines.size(), 2);
+        const QJsonObject first = lines[0].toObject();
+        QCOMPARE(first.keys(),
+                 (QStringList{"name", "product_id", "quantity", "total_price", "unit_price"}));
+        QCOMPARE(first["name"].toString(), QStringLiteral("چای"));
+        QCOMPARE(first["product_id"].toInteger(), f.tea);
+        QCOMPARE(first["quantity"].toInteger(), 2);
+        QCOMPARE(first["unit_price"].toDouble(), 12500.5);
+        QVERIFY(!row.next());
+        QCOMPARE(shift::read_invoice_changes(f.env.db, id).size(), 1);
+    }
+
+    void a_failed_edit_leaves_no_change_row() {
+        Invoices f;
+        const qint64 id = add_invoice(f.env, "INV-1", "علی", "0912", 25001.0, f.env.admin_id(),
+                                      "2025-10-21 10:00:00", {{f.tea, 2, 12500.5, 25001.0}});
+        // The change row is written last: a failure there rolls the edit back as well.
+        auto invoice = f.records().read_for_edit(id);
+        QVERIFY(std::holds_alternative<SavedEdit>(
+            f.records().save_edited_invoice(id, "حسن", "", invoice.lines)));
+        const QString header = stored_header(f.env, id);
+        f.env.sql(
+            "CREATE TRIGGER refuse BEFORE INSERT ON invoice_changes "
+            "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+        QVERIFY_THROWS_EXCEPTION(store::SqlError,
+                                 f.records().save_edited_invoice(id, "رضا", "", invoice.lines));
+        QCOMPARE(stored_header(f.env, id), header);
+        QCOMPARE(f.env.count("invoice_changes"), 1);
+    }
+
+    void a_refunded_invoice_is_not_edited() {
+        Invoices f;
+        const qint64 id = add_invoice(f.env, "INV-1", "علی", "0912", 25001.0, f.env.admin_id(),
+                                      "2025-10-21 10:00:00", {{f.tea, 2, 12500.5, 25001.0}});
+        QCOMPARE(shift::refund_invoice(f.env.db, f.env.session.current_user, 0, id, "خراب بود"),
+                 std::nullopt);
+        const QString header = stored_header(f.env, id);
+        const auto outcome =
+            f.records().save_edited_invoice(id, "حسن", "", f.records().read_for_edit(id).lines);
+        QCOMPARE(std::get<QString>(outcome), shift::kRefundedNotEditable);
+        QCOMPARE(stored_header(f.env, id), header);
+        QCOMPARE(f.env.count("invoice_changes"), 1);
+    }
+
+    // The program changes a stored sale in one place only, the editor's save, whose change row
+    // the tests above show; a refund writes its row and leaves the invoice as it is. A new
+    // statement that rewrites or deletes a stored invoice or its lines anywhere else fails here
+    // until it writes its change row and is named below.
+    void every_path_that_changes_an_invoice_leaves_a_change_row() {
+        const QRegularExpression change(
+            QStringLiteral(R"((UPDATE\s+invoices?\b|UPDATE\s+invoice_items\b|)"
+                           R"(DELETE\s+FROM\s+invoices?\b|DELETE\s+FROM\s+invoice_items\b))"),
+            QRegularExpression::CaseInsensitiveOption);
+        const QStringList with_change_rows{QStringLiteral("records/invoice_records.cpp")};
+        QStringList found;
+        QDirIterator files(QStringLiteral(CAFE_SOURCE_DIR "/src"), {"*.cpp", "*.h"}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            if (change.match(QString::fromUtf8(file.readAll())).hasMatch())
+                found << path.mid(QStringLiteral(CAFE_SOURCE_DIR "/src/").size());
+        }
+        QVERIFY(!found.isEmpty());
+        for (const QString& path : found)
+            QVERIFY2(with_change_rows.contains(path), qPrintable(path));
+
+        Invoices f;
+        const qint64 id = add_invoice(f.env, "INV-1", "علی", "0912", 25001.0, f.env.admin_id(),
+                                      "2025-10-21 10:00:00", {{f.tea, 2, 12500.5, 25001.0}});
+        QVERIFY(std::holds_alternative<SavedEdit>(
+            f.records().save_edited_invoice(id, "حسن", "", f.records().read_for_edit(id).lines)));
+        QCOMPARE(shift::refund_invoice(f.env.db, f.env.session.current_user, 0, id, "اشتباه"),
+                 std::nullopt);
+        const QList<shift::RecordedChange> changes = shift::read_invoice_changes(f.env.db, id);
+        QCOMPARE(changes.size(), 2);
+        QCOMPARE(changes[0].kind, shift::kEditKind);
+        QCOMPARE(changes[1].kind, shift::kRefundKind);
     }
 };
 

@@ -6,12 +6,16 @@
 #include "records/invoice_workbook.h"
 #include "records/invoices_page.h"
 #include "records_fixture.h"
+#include "shift/refund_dialog.h"
+#include "shift/sale_changes.h"
 #include "support/bidi_order.h"
+#include "support/keyboard.h"
 #include "support/picture_checks.h"
 #include "ui/bidi_text.h"
 #include "ui/theme.h"
 #include "workbook/sheet_reader.h"
 
+#include <QBrush>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -442,6 +446,69 @@ class TestInvoicesPage : public QObject {
         QVERIFY(test_support::wait_until_drawn_steady(&s.env.main_window()));
         test_support::save_screenshot(&s.env.main_window(), "invoices_list_1024");
         QVERIFY(s.tree->width() < 1024);
+    }
+    void refund_from_the_details_greys_the_row() {
+        Screen s;
+        const qint64 cashier = s.env.add_user("sara", "pw");
+        add_invoice(s.env, "INV-1", "علی", "0912", 80000.0, cashier, "2025-10-21 10:00:00",
+                    {{s.tea, 1, 80000.0, 80000.0}});
+        add_invoice(s.env, "INV-2", "رضا", "0935", 12500.5, cashier, "2025-10-22 10:00:00",
+                    {{s.cake, 1, 12500.5, 12500.5}});
+        // A cashier is not offered the refund.
+        s.env.log_in("sara");
+        s.open();
+        s.select(1);
+        click(s.page, "مشاهده جزئیات فاکتور انتخاب شده");
+        QVERIFY(!s.details()->findChild<QPushButton*>("refund_button")->isVisibleTo(s.details()));
+        QVERIFY(
+            !s.details()->findChild<QWidget*>("details_history_tree")->isVisibleTo(s.details()));
+        s.details()->close();
+
+        s.env.log_in_admin();
+        s.open();
+        QCOMPARE(s.row(1)[1], QStringLiteral("INV-1"));
+        s.select(1);
+        click(s.page, "مشاهده جزئیات فاکتور انتخاب شده");
+        records::InvoiceDetailsDialog* details = s.details();
+        auto* refund = details->findChild<QPushButton*>("refund_button");
+        QVERIFY(refund->isVisibleTo(details));
+        refund->click();
+        auto* dialog = open_dialog<shift::RefundDialog>(&s.env.main_window());
+        QVERIFY(dialog);
+        test_support::activate_window(dialog);
+        auto* reason = dialog->findChild<QLineEdit*>("refund_reason_edit");
+        QTRY_COMPARE(QApplication::focusWidget(), reason);
+        // Return without a reason is refused and the dialog stays; with one, the refund is made.
+        QTest::keyClick(reason, Qt::Key_Return);
+        QCOMPARE(s.env.dialogs.last().text, shift::kRefundNeedsReason);
+        QVERIFY(dialog->isVisible());
+        test_support::type_text(reason, QStringLiteral("مشتری پشیمان شد"));
+        QTest::keyClick(reason, Qt::Key_Return);
+        QCOMPARE(s.env.dialogs.last().text, QStringLiteral("فاکتور با موفقیت بازگشت داده شد"));
+        QTRY_VERIFY(!open_dialog<shift::RefundDialog>(&s.env.main_window()));
+
+        auto* history = details->findChild<QTreeWidget*>("details_history_tree");
+        QVERIFY(history->isVisibleTo(details));
+        QCOMPARE(history->topLevelItemCount(), 1);
+        QCOMPARE(history->topLevelItem(0)->text(5), QStringLiteral("بازگشت"));
+        // An invoice without payment rows was paid in cash: the refund pays its total back so.
+        QCOMPARE(history->topLevelItem(0)->text(1),
+                 QStringLiteral("نقدی ") + ui::left_to_right(QStringLiteral("-80,000")));
+        QCOMPARE(history->topLevelItem(0)->text(0), QStringLiteral("مشتری پشیمان شد"));
+        QVERIFY(!refund->isVisibleTo(details));
+        QVERIFY(test_support::wait_until_drawn_steady(details));
+        test_support::save_screenshot(details, "invoice_details_refunded");
+
+        // The list keeps both invoices with their seven columns; the refunded one is grey and
+        // tells its reason.
+        QCOMPARE(s.rows(), 2);
+        const QModelIndex refunded = s.page->model()->index(1, 4);
+        QCOMPARE(s.page->model()->data(refunded, Qt::ForegroundRole).value<QBrush>().color(),
+                 records::kRefundedText);
+        QCOMPARE(s.page->model()->data(refunded, Qt::ToolTipRole).toString(),
+                 QStringLiteral("مشتری پشیمان شد"));
+        QVERIFY(!s.page->model()->data(s.page->model()->index(0, 4), Qt::ForegroundRole).isValid());
+        QCOMPARE(s.row(1).size(), 7);
     }
 };
 

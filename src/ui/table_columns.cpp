@@ -1,18 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Column set-up and filling of the line tables.
-#include "sales/table_columns.h"
-
-#include "store/number_text.h"
-#include "ui/bidi_text.h"
+// Column order, the column fitter and row filling of the tables.
+#include "ui/table_columns.h"
 
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTreeWidget>
 #include <algorithm>
 
-namespace sales {
+namespace ui {
 namespace {
 
 constexpr int kCellMargins = 12;  // the cell's padding and focus frame on both sides
@@ -35,16 +33,10 @@ class ColumnFitter : public QObject {
   public:
     static constexpr const char* kName = "column_fitter";
 
-    ColumnFitter(QTreeView* tree, QList<LineColumn> columns)
+    ColumnFitter(QTreeView* tree, QList<TableColumn> columns)
         : QObject(tree), m_tree(tree), m_columns(std::move(columns)) {
         setObjectName(QLatin1String(kName));
         tree->viewport()->installEventFilter(this);
-    }
-
-    void widen(int column, int width) {
-        if (column < 0 || column >= m_columns.size() || m_columns[column].width >= width) return;
-        m_columns[column].width = width;
-        fit();
     }
 
     void fit() {
@@ -71,7 +63,7 @@ class ColumnFitter : public QObject {
 
     bool fits_contents() const {
         return std::any_of(m_columns.begin(), m_columns.end(),
-                           [](const LineColumn& c) { return c.fit_contents; });
+                           [](const TableColumn& c) { return c.fit_contents; });
     }
 
   protected:
@@ -92,45 +84,52 @@ class ColumnFitter : public QObject {
     }
 
     QTreeView* m_tree;
-    QList<LineColumn> m_columns;
+    QList<TableColumn> m_columns;
 };
-
-ColumnFitter* fitter_of(const QTreeView* tree) {
-    return static_cast<ColumnFitter*>(
-        tree->findChild<QObject*>(QLatin1String(ColumnFitter::kName), Qt::FindDirectChildrenOnly));
-}
 
 // After the rows changed: only tables whose columns follow their contents are laid out again,
 // so columns the user widened by hand elsewhere keep their width.
 void refit(QTreeView* tree) {
-    ColumnFitter* fitter = fitter_of(tree);
+    auto* fitter = static_cast<ColumnFitter*>(
+        tree->findChild<QObject*>(QLatin1String(ColumnFitter::kName), Qt::FindDirectChildrenOnly));
     if (fitter && fitter->fits_contents()) fitter->fit();
+}
+
+QHeaderView* column_header(QAbstractItemView* table) {
+    if (auto* tree = qobject_cast<QTreeView*>(table)) return tree->header();
+    if (auto* grid = qobject_cast<QTableView*>(table)) return grid->horizontalHeader();
+    return nullptr;
+}
+
+QTreeWidgetItem* make_row(const QTreeWidget* tree, const QStringList& cells, int row_height) {
+    auto* item = new QTreeWidgetItem(cells);
+    for (int i = 0; i < tree->columnCount(); ++i) {
+        item->setTextAlignment(i, Qt::Alignment(tree->headerItem()->textAlignment(i)));
+        if (row_height > 0) item->setSizeHint(i, QSize(0, row_height));
+    }
+    return item;
 }
 
 }  // namespace
 
-void set_view_columns(QTreeView* tree, const QList<LineColumn>& columns) {
-    tree->setRootIsDecorated(false);
-    tree->setIndentation(0);
-    tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QHeaderView* header = tree->header();
-    header->setSectionsMovable(false);
-    header->setStretchLastSection(true);
-    header->setMinimumSectionSize(24);
-    for (int i = 0; i < columns.size(); ++i) tree->setColumnWidth(i, columns[i].width);
-    new ColumnFitter(tree, columns);
-    // Right to left, visual position 0 is the rightmost: put the last column there so the first
-    // one ends up at the left, where it also takes up the room the others leave.
-    const int count = static_cast<int>(columns.size());
+void show_first_column_at_left(QAbstractItemView* table, ScrollBarSide scroll_bar) {
+    if (scroll_bar == ScrollBarSide::Right) {
+        table->setLayoutDirection(Qt::LeftToRight);
+        return;
+    }
+    QHeaderView* header = column_header(table);
+    if (!header) return;
+    // Right to left, visual position 0 is the rightmost: the last column goes there, and so on,
+    // which leaves the first column at the left end.
+    const int count = header->count();
     for (int visual = 0; visual < count; ++visual) {
         header->moveSection(header->visualIndex(count - 1 - visual), visual);
     }
 }
 
-void set_line_columns(QTreeWidget* tree, const QList<LineColumn>& columns) {
+void set_table_columns(QTreeWidget* tree, const QList<TableColumn>& columns) {
     QStringList headings;
-    for (const LineColumn& column : columns) headings << column.heading;
+    for (const TableColumn& column : columns) headings << column.heading;
     tree->setColumnCount(static_cast<int>(columns.size()));
     tree->setHeaderLabels(headings);
     for (int i = 0; i < columns.size(); ++i) {
@@ -138,11 +137,18 @@ void set_line_columns(QTreeWidget* tree, const QList<LineColumn>& columns) {
         // layout would mirror it to the left.
         tree->headerItem()->setTextAlignment(i, columns[i].alignment | Qt::AlignAbsolute);
     }
-    set_view_columns(tree, columns);
-}
-
-void widen_column(QTreeView* tree, int column, int width) {
-    if (ColumnFitter* fitter = fitter_of(tree)) fitter->widen(column, width);
+    tree->setRootIsDecorated(false);
+    tree->setIndentation(0);
+    tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QHeaderView* header = tree->header();
+    header->setSectionsMovable(false);
+    // The last visual section, the first column at the left, takes up the room the others leave.
+    header->setStretchLastSection(true);
+    header->setMinimumSectionSize(24);
+    for (int i = 0; i < columns.size(); ++i) tree->setColumnWidth(i, columns[i].width);
+    new ColumnFitter(tree, columns);
+    show_first_column_at_left(tree);
 }
 
 int needed_table_width(const QTreeWidget* tree, const QStringList& sample_row, int first_column) {
@@ -153,33 +159,16 @@ int needed_table_width(const QTreeWidget* tree, const QStringList& sample_row, i
     return width + tree->verticalScrollBar()->sizeHint().width() + 2 * tree->frameWidth();
 }
 
-QString lines_total_text(const QList<InvoiceLine>& lines) {
-    const std::optional<double> total = lines_total(lines);
-    const QString amount = total ? store::group_decimal(*total) : store::group_decimal(0);
-    return QStringLiteral("جمع کل: %1 تومان").arg(ui::isolate_number(amount));
-}
-
-namespace {
-
-QTreeWidgetItem* line_row(const QTreeWidget* tree, const InvoiceLine& line, int row_height) {
-    auto* item = new QTreeWidgetItem(QStringList{
-        line.product_name, QString::number(line.quantity),
-        QStringLiteral("%1 تومان").arg(ui::isolate_number(store::group_whole(line.unit_price))),
-        QStringLiteral("%1 تومان").arg(ui::isolate_number(store::group_whole(line.total_price)))});
-    for (int i = 0; i < tree->columnCount(); ++i) {
-        item->setTextAlignment(i, Qt::Alignment(tree->headerItem()->textAlignment(i)));
-        if (row_height > 0) item->setSizeHint(i, QSize(0, row_height));
-    }
-    return item;
-}
-
-}  // namespace
-
-void fill_line_rows(QTreeWidget* tree, const QList<InvoiceLine>& lines, int row_height) {
+void fill_rows(QTreeWidget* tree, const QList<QStringList>& rows, int row_height) {
     tree->clear();
     QList<QTreeWidgetItem*> items;
-    for (const InvoiceLine& line : lines) items << line_row(tree, line, row_height);
+    for (const QStringList& cells : rows) items << make_row(tree, cells, row_height);
     tree->addTopLevelItems(items);
+    refit(tree);
+}
+
+void append_row(QTreeWidget* tree, const QStringList& cells, int row_height) {
+    tree->addTopLevelItem(make_row(tree, cells, row_height));
     refit(tree);
 }
 
@@ -192,9 +181,4 @@ int first_selected_row(const QTreeWidget* tree) {
     return first;
 }
 
-void append_line_row(QTreeWidget* tree, const InvoiceLine& line, int row_height) {
-    tree->addTopLevelItem(line_row(tree, line, row_height));
-    refit(tree);
-}
-
-}  // namespace sales
+}  // namespace ui
