@@ -377,9 +377,7 @@ class TestInvoiceRecords : public QObject {
         QVERIFY(std::holds_alternative<SavedEdit>(
             f.records().save_edited_invoice(id, "حسن", "", invoice.lines)));
         const QString header = stored_header(f.env, id);
-        f.env.sql(
-            "CREATE TRIGGER refuse BEFORE INSERT ON invoice_changes "
-            "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+        test_support::refuse_rows(f.env.db, "refuse", "invoice_changes", "INSERT", "disk full");
         QVERIFY_THROWS_EXCEPTION(store::SqlError,
                                  f.records().save_edited_invoice(id, "رضا", "", invoice.lines));
         QCOMPARE(stored_header(f.env, id), header);
