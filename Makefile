@@ -27,6 +27,7 @@ bench: build
 	$(BUILD_DIR)/bench/bench_workbook
 	$(BUILD_DIR)/bench/bench_backup
 	$(BUILD_DIR)/bench/bench_reports
+	$(BUILD_DIR)/bench/bench_server_reports
 	$(BUILD_DIR)/bench/bench_close
 	$(BUILD_DIR)/bench/bench_records
 	$(BUILD_DIR)/bench/bench_startup

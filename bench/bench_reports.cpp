@@ -6,6 +6,7 @@
 #include "app/dashboard.h"
 #include "app/main_menu_page.h"
 #include "growth.h"
+#include "paired.h"
 #include "reports/period_report.h"
 #include "reports/report_periods.h"
 #include "reports/report_table_model.h"
@@ -54,38 +55,12 @@ QSqlDatabase history(int invoices) {
     return db;
 }
 
-double seconds_of(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The rule and the plain scan of its range, by turns within each iteration (which one goes
-// first alternates), so both meet the same machine load and page cache. The time reported is
-// the rule's; the counters give the floor's time and the ratio of the two.
+// The rule and the plain scan of its range, measured by turns (paired.h).
 void paired(benchmark::State& state, const QSqlDatabase& db, const reports::StoredRange& range,
             const std::function<void()>& rule) {
-    const auto floor = [&] {
+    bench_support::paired(state, rule, [&] {
         benchmark::DoNotOptimize(store::query_value(db, kPlainScanSql, {range.start, range.end}));
-    };
-    rule();  // warms the page cache for both
-    floor();
-    double rule_seconds = 0;
-    double floor_seconds = 0;
-    bool rule_first = false;
-    for (auto _ : state) {
-        rule_first = !rule_first;
-        double mine = 0;
-        if (rule_first) mine = seconds_of(rule);
-        const double bare = seconds_of(floor);
-        if (!rule_first) mine = seconds_of(rule);
-        state.SetIterationTime(mine);
-        rule_seconds += mine;
-        floor_seconds += bare;
-    }
-    const double runs = static_cast<double>(state.iterations());
-    state.counters["floor_ms"] = floor_seconds / runs * 1e3;
-    state.counters["ratio"] = rule_seconds / floor_seconds;
+    });
 }
 
 reports::StoredRange ten_years() {
@@ -124,7 +99,7 @@ void BM_period_report(benchmark::State& state) {
     int runs = 0;
     paired(state, db, range, [&] {
         const reports::PeriodReport report = reports::read_period_report(db, range);
-        cells_seconds += seconds_of([&] {
+        cells_seconds += bench_support::seconds_of([&] {
             cells_of(report.rows, reports::period_cells);
             benchmark::DoNotOptimize(reports::period_summary_text(report.total));
         });

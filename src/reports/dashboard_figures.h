@@ -25,9 +25,10 @@ struct ProductTotal {
 
 extern const QString kDailySalesSql;
 extern const QString kTopProductsSql;
+extern const QString kTopProductsServerSql;
 
-// The values kDailySalesSql is run with at `now`: the stored forms of the six local midnights
-// that part the seven days, then the start bound (six days ago at the time of `now`) and now.
+// The values kDailySalesSql is run with at `now`: the stored forms of the start bound (six days
+// ago at the time of `now`) and of now.
 QVariantList daily_sales_values(const store::LocalDateTime& now);
 
 // Seven buckets, six days ago to today in local days; an invoice falls into the bucket of its

@@ -26,6 +26,16 @@ CROSS JOIN invoice_items ii ON ii.invoice_id = i.id
 WHERE i.created_date BETWEEN ? AND ?
 )");
 
+// The server's twin: the same rows, led by the values of their order (see RowWalk), which is
+// also the order the sums are taken in.
+const QString kPeriodReportServerSql = QStringLiteral(R"(
+SELECT i.created_date, i.id, ii.id, i.id, i.created_by, ii.product_id, ii.quantity, ii.total_price
+FROM invoices i
+JOIN invoice_items ii ON ii.invoice_id = i.id
+WHERE i.created_date BETWEEN ? AND ?
+ORDER BY i.created_date
+)");
+
 namespace {
 
 enum LineColumn { kInvoice, kCreator, kProduct, kQuantity, kTotalPrice };
@@ -145,8 +155,9 @@ class PeriodGroups {
 PeriodReport read_period_report(const QSqlDatabase& db, const StoredRange& range) {
     // One snapshot for the names and the lines.
     store::Transaction snapshot(db);
+    store::read_one_snapshot(db);
     PeriodGroups groups(product_names(db));
-    visit_rows(db, kPeriodReportSql, {range.start, range.end},
+    visit_rows(db, {kPeriodReportSql, kPeriodReportServerSql}, {range.start, range.end},
                [&groups](const VisitedRow& line) { groups.add(line); });
     PeriodReport report;
     if (!groups.empty()) report.rows = groups.rows(usernames_by_id(db));

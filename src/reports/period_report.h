@@ -29,6 +29,8 @@ struct PeriodReport {
 // The walk of the range's lines the report sums (through visit_rows, see row_visitor.h); its
 // two values are the bounds of a StoredRange.
 extern const QString kPeriodReportSql;
+// The same walk on a server, led by the values of its order (see RowWalk in row_visitor.h).
+extern const QString kPeriodReportServerSql;
 
 // The groups of one creator and one product name among the lines whose invoice lies in the
 // range (lines of deleted products and invoices of deleted users are left out), ordered by

@@ -87,8 +87,8 @@ class ReportsPage : public QWidget {
     QLineEdit* m_end_date_entry = nullptr;
     QLabel* m_summary_label = nullptr;
     QPushButton* m_export_button = nullptr;
-    BusyOverlay* m_busy = nullptr;        // over the table while a run takes long
-    int m_run = 0;                        // the number of the newest run
+    BusyOverlay* m_busy = nullptr;               // over the table while a run takes long
+    int m_run = 0;                               // the number of the newest run
     std::shared_ptr<store::RunCancel> m_cancel;  // stops the newest run while it reads
     bool m_running = false;
 };

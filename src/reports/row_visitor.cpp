@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The visit_rows aggregate, registered on a SQLite connection for the length of one read.
+// The visit_rows aggregate, registered on a SQLite connection for the length of one read, and
+// the choice of the engine's walk.
 #include "reports/row_visitor.h"
 
+#include "store/dialect.h"
+#include "store/engine_handles.h"
 #include "store/sql.h"
 
 #include <sqlite3.h>
-#include <QSqlDriver>
 #include <QVariant>
 
 namespace reports {
@@ -26,28 +28,25 @@ void visit_step(sqlite3_context* context, int, sqlite3_value** values) {
 
 void visit_final(sqlite3_context* context) { sqlite3_result_null(context); }
 
-sqlite3* sqlite_handle(const QSqlDatabase& db) {
-    const QVariant handle = db.isOpen() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
-    return *static_cast<sqlite3* const*>(handle.data());
-}
-
 }  // namespace
 
 bool VisitedRow::is_null(int column) const {
+    if (m_result) return detail::server_is_null(m_result, m_row, m_first_column + column);
     return sqlite3_value_type(value_at(m_values, column)) == SQLITE_NULL;
 }
 
 qint64 VisitedRow::integer(int column) const {
+    if (m_result) return detail::server_integer(m_result, m_row, m_first_column + column);
     return sqlite3_value_int64(value_at(m_values, column));
 }
 
 double VisitedRow::real(int column) const {
+    if (m_result) return detail::server_real(m_result, m_row, m_first_column + column);
     return sqlite3_value_double(value_at(m_values, column));
 }
 
 RowVisit::RowVisit(const QSqlDatabase& db, RowVisitor visitor) : m_visitor(std::move(visitor)) {
-    sqlite3* connection = sqlite_handle(db);
+    sqlite3* connection = store::sqlite_handle(db);
     if (!connection) throw store::SqlError(QStringLiteral("not an open SQLite connection"));
     const int result = sqlite3_create_function_v2(connection, kFunctionName, -1, SQLITE_UTF8, this,
                                                   nullptr, visit_step, visit_final, nullptr);
@@ -63,7 +62,7 @@ RowVisit::~RowVisit() {
 bool RowVisit::visit(void* const* values) noexcept {
     if (m_failure) return false;
     try {
-        m_visitor(VisitedRow(values));
+        m_visitor(VisitedRow::of_file_row(values));
         return true;
     } catch (...) {
         m_failure = std::current_exception();
@@ -75,8 +74,10 @@ void RowVisit::rethrow() const {
     if (m_failure) std::rethrow_exception(m_failure);
 }
 
-void visit_rows(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
-                const RowVisitor& visitor) {
+namespace {
+
+void visit_file_rows(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
+                     const RowVisitor& visitor) {
     RowVisit visit(db, visitor);
     try {
         // The statement is finished before the function is taken away again.
@@ -88,6 +89,17 @@ void visit_rows(const QSqlDatabase& db, const QString& sql, const QVariantList& 
         throw;
     }
     visit.rethrow();
+}
+
+}  // namespace
+
+void visit_rows(const QSqlDatabase& db, const RowWalk& walk, const QVariantList& values,
+                const RowVisitor& visitor) {
+    if (store::Dialect::of(db).engine() == store::Engine::Postgres) {
+        visit_server_rows(db, walk.server_sql, values, visitor);
+    } else {
+        visit_file_rows(db, walk.file_sql, values, visitor);
+    }
 }
 
 }  // namespace reports

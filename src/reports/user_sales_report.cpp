@@ -24,6 +24,16 @@ CROSS JOIN invoice_items ii ON ii.invoice_id = i.id
 WHERE i.created_date BETWEEN ? AND ?
 )");
 
+// The server's twin: the same rows, led by the values of their order (see RowWalk), which is
+// also the order the sums are taken in.
+const QString kUserSalesReportServerSql = QStringLiteral(R"(
+SELECT i.created_date, i.id, ii.id, i.id, i.created_by, i.total_amount, ii.quantity
+FROM invoices i
+JOIN invoice_items ii ON ii.invoice_id = i.id
+WHERE i.created_date BETWEEN ? AND ?
+ORDER BY i.created_date
+)");
+
 namespace {
 
 enum LineColumn { kInvoice, kCreator, kTotalAmount, kQuantity };
@@ -90,8 +100,9 @@ class CreatorTotals {
 UserSalesReport read_user_sales_report(const QSqlDatabase& db, const StoredRange& range) {
     // One snapshot for the names and the lines.
     store::Transaction snapshot(db);
+    store::read_one_snapshot(db);
     CreatorTotals totals;
-    visit_rows(db, kUserSalesReportSql, {range.start, range.end},
+    visit_rows(db, {kUserSalesReportSql, kUserSalesReportServerSql}, {range.start, range.end},
                [&totals](const VisitedRow& line) { totals.add(line); });
     UserSalesReport report;
     if (!totals.empty()) report.rows = totals.rows(usernames_by_id(db));

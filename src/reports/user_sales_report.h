@@ -27,6 +27,8 @@ struct UserSalesReport {
 };
 
 extern const QString kUserSalesReportSql;
+// The same walk on a server, led by the values of its order (see RowWalk in row_visitor.h).
+extern const QString kUserSalesReportServerSql;
 
 // One row per user with a counted invoice in the range (one with at least one line and a
 // creator in users), ordered by sales, largest first. Throws store::SqlError.

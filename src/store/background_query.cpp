@@ -2,13 +2,16 @@
 // The worker's own connection: a copy of the screen's connection (same file, same options).
 #include "store/background_query.h"
 
+#include "store/engine_handles.h"
 #include "store/sql.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QUuid>
 #include <QVariant>
+#include <chrono>
+#include <thread>
 
 namespace store {
 
@@ -22,12 +25,43 @@ int stop_when_cancelled(void* run) {
 
 constexpr int kStepsBetweenChecks = 1000;
 
+// A server ignores a cancel request that finds it between statements: it is sent again this
+// often until the run ends.
+constexpr std::chrono::milliseconds kServerCancelInterval(50);
+
 }  // namespace
+
+RunCancel::~RunCancel() { detach(); }
 
 void RunCancel::cancel() {
     const std::lock_guard lock(m_mutex);
     m_cancelled = true;
     if (m_connection) sqlite3_interrupt(static_cast<sqlite3*>(m_connection));
+    if (m_server_cancel && !m_sender_running) {
+        // The thread keeps this object alive; one made outside a shared_ptr has nobody to keep
+        // it, and its cancel only stops what starts after it.
+        if (std::shared_ptr<RunCancel> self = weak_from_this().lock()) {
+            m_sender_running = true;
+            std::thread([self] { self->keep_cancelling_on_server(); }).detach();
+        }
+    }
+}
+
+void RunCancel::keep_cancelling_on_server() {
+    std::unique_lock lock(m_mutex);
+    while (m_server_cancel) {
+        auto* request = static_cast<PGcancel*>(m_server_cancel);
+        m_sending = true;
+        lock.unlock();
+        char error[256];
+        const bool taken = PQcancel(request, error, sizeof error) == 1;
+        lock.lock();
+        if (taken) ++m_server_requests;
+        m_sending = false;
+        m_changed.notify_all();
+        m_changed.wait_for(lock, kServerCancelInterval, [this] { return !m_server_cancel; });
+    }
+    m_sender_running = false;
 }
 
 bool RunCancel::attached() const {
@@ -35,27 +69,35 @@ bool RunCancel::attached() const {
     return m_attached;
 }
 
+int RunCancel::server_requests() const {
+    const std::lock_guard lock(m_mutex);
+    return m_server_requests;
+}
+
 bool RunCancel::attach(const QSqlDatabase& db) {
     const std::lock_guard lock(m_mutex);
     if (m_cancelled) return false;
-    // Qt's SQLite driver hands out its sqlite3* (the system library's, which we link too).
-    const QVariant handle = db.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-        m_connection = *static_cast<sqlite3* const*>(handle.data());
-        sqlite3_progress_handler(static_cast<sqlite3*>(m_connection), kStepsBetweenChecks,
-                                 stop_when_cancelled, this);
+    if (sqlite3* connection = sqlite_handle(db)) {
+        m_connection = connection;
+        sqlite3_progress_handler(connection, kStepsBetweenChecks, stop_when_cancelled, this);
+    } else if (PGconn* connection = server_handle(db)) {
+        m_server_cancel = PQgetCancel(connection);
     }
     m_attached = true;
     return true;
 }
 
 void RunCancel::detach() {
-    const std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     if (m_connection) {
         sqlite3_progress_handler(static_cast<sqlite3*>(m_connection), 0, nullptr, nullptr);
     }
     m_connection = nullptr;
+    m_changed.wait(lock, [this] { return !m_sending; });
+    if (m_server_cancel) PQfreeCancel(static_cast<PGcancel*>(m_server_cancel));
+    m_server_cancel = nullptr;
     m_attached = false;
+    m_changed.notify_all();
 }
 
 }  // namespace store

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QThreadPool>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -24,23 +25,43 @@ struct Outcome {
     QString error;  // the failure's own text when there is no value
 };
 
+// The failure of a run stopped by its cancel, on either engine (SQLite's own word for it).
+inline const QString kInterrupted = QStringLiteral("interrupted");
+
 // Stops a background read early: the statement running on its connection is interrupted and
-// its outcome becomes a failure nobody is shown. Made by run_in_background, used from the
-// thread that asked for the run.
-class RunCancel {
+// its outcome becomes the failure kInterrupted, which nobody is shown. Made by
+// run_in_background, used from the thread that asked for the run. On a SQLite file the engine
+// is interrupted and checks a flag as it steps; on a server a cancel request is sent from a
+// thread of its own (it waits on the network) and sent again while the run goes on, since a
+// request that arrives between two statements stops nothing.
+class RunCancel : public std::enable_shared_from_this<RunCancel> {
   public:
+    RunCancel() = default;
+    ~RunCancel();
+    RunCancel(const RunCancel&) = delete;
+    RunCancel& operator=(const RunCancel&) = delete;
+
     void cancel();
     bool cancelled() const { return m_cancelled; }
     // Whether the worker has tied its connection to the run, so a cancel now stops its statement.
     bool attached() const;
+    // How many cancel requests a server has taken for this run (none on a file).
+    int server_requests() const;
 
     // For the worker: ties the run to its open connection, or says it was cancelled already.
     bool attach(const QSqlDatabase& db);
     void detach();
 
   private:
+    void keep_cancelling_on_server();
+
     mutable std::mutex m_mutex;
-    void* m_connection = nullptr;  // the engine's handle while the work runs
+    std::condition_variable m_changed;
+    void* m_connection = nullptr;     // SQLite's handle while the work runs
+    void* m_server_cancel = nullptr;  // libpq's cancel object while the work runs on a server
+    bool m_sending = false;           // a cancel request is on its way with m_server_cancel
+    bool m_sender_running = false;
+    int m_server_requests = 0;
     bool m_attached = false;
     std::atomic<bool> m_cancelled = false;
 };
@@ -68,8 +89,13 @@ Outcome<T> run_on_own_connection(const QString& source,
                 outcome.error = QString::fromUtf8(failure.what());
             }
             cancel.detach();
+            // Whatever the engine made of the stop, a cancelled run ends the same way.
+            if (cancel.cancelled()) {
+                outcome.value.reset();
+                outcome.error = kInterrupted;
+            }
         } else {
-            outcome.error = QStringLiteral("cancelled");
+            outcome.error = kInterrupted;
         }
     }
     close_copy(copy);

@@ -2,11 +2,19 @@
 // The scoped transaction guard.
 #include "store/transaction.h"
 
+#include "store/dialect.h"
 #include "store/sql.h"
 
 #include <QSqlError>
 
 namespace store {
+
+namespace {
+
+const QString kServerSnapshot =
+    QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+
+}  // namespace
 
 Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db)) {
     if (!m_db.transaction()) {
@@ -27,6 +35,10 @@ void Transaction::commit() {
         throw SqlError(engine_text(error), error.nativeErrorCode());
     }
     m_open = false;
+}
+
+void read_one_snapshot(const QSqlDatabase& db) {
+    if (Dialect::of(db).engine() == Engine::Postgres) run_unprepared(db, kServerSnapshot);
 }
 
 }  // namespace store

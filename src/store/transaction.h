@@ -20,4 +20,9 @@ class Transaction {
     bool m_open = true;
 };
 
+// Makes the transaction just begun on `db` read every statement from one snapshot, and write
+// nothing: a SQLite transaction always does; a server's reads each statement afresh unless
+// asked. Call before its first statement. Throws SqlError.
+void read_one_snapshot(const QSqlDatabase& db);
+
 }  // namespace store

@@ -28,6 +28,13 @@
 #include <QValueAxis>
 
 using test_support::add_sale;
+
+// The whole program is started here on a file; the start on a server is the start-up's test.
+#define SKIP_WHOLE_PROGRAM_ON_A_SERVER()                                  \
+    do {                                                                  \
+        if (test_support::test_engine() == store::Engine::Postgres)       \
+            QSKIP("the whole program is started on a file in this case"); \
+    } while (false)
 using test_support::SaleLine;
 
 namespace {
@@ -224,7 +231,7 @@ class TestDashboard : public QObject {
         test_support::TestEnvironment env;
         const qint64 tea = env.add_product(QStringLiteral("چای"), 1000, env.admin_id());
         add_sale(env.db, env.admin_id(), QStringLiteral("2025-10-23 10:00:00"), {{tea, 2, 2000}});
-        env.sql(damage);
+        store::run_unprepared(env.db, damage);
         Dashboard dashboard(env);
         const QString failed = daily_fails ? "daily_sales_chart" : "top_products_chart";
         auto* label = dashboard.area.findChild<QLabel*>(failed + "_error_label");
@@ -256,12 +263,8 @@ class TestDashboard : public QObject {
         test_support::TestEnvironment env;
         const qint64 tea = env.add_product(QStringLiteral("چای"), 1000, env.admin_id());
         add_sale(env.db, env.admin_id(), QStringLiteral("2025-10-23 10:00:00"), {{tea, 2, 2000}});
-        env.sql(QStringLiteral("ALTER TABLE products RENAME TO stored_products"));
-        env.sql(QStringLiteral(
-            "CREATE VIEW products AS SELECT id, name || substr((WITH RECURSIVE n(x) AS "
-            "(SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 500000000) "
-            "SELECT count(*) FROM n WHERE stored_products.id > 0), 1, 0) AS name "
-            "FROM stored_products"));
+        test_support::make_name_reads_slow(env.db, QStringLiteral("products"),
+                                           QStringLiteral("name"));
         {
             Dashboard dashboard(env, false);
             QVERIFY(!charts_arrived(&dashboard.area));
@@ -272,6 +275,7 @@ class TestDashboard : public QObject {
 
     // Every visit builds two new charts and the last screen's go with it.
     void charts_released_with_the_main_screen() {
+        SKIP_WHOLE_PROGRAM_ON_A_SERVER();
         AppFixture app;
         app.log_in(QStringLiteral("admin"), test_support::kAdminPassword);
         const qint64 tea = store::query_value(app.system.context().db,
@@ -322,6 +326,7 @@ class TestDashboard : public QObject {
     void report_entries_open_their_screens() {
         QFETCH(QString, entry);
         QFETCH(QString, type);
+        SKIP_WHOLE_PROGRAM_ON_A_SERVER();
         AppFixture app;
         app.log_in(QStringLiteral("admin"), test_support::kAdminPassword);
         if (QPushButton* button = app.button(entry)) {
@@ -350,6 +355,7 @@ class TestDashboard : public QObject {
     }
 
     void user_sales_range_button_opens_the_range_screen() {
+        SKIP_WHOLE_PROGRAM_ON_A_SERVER();
         AppFixture app;
         app.log_in(QStringLiteral("admin"), test_support::kAdminPassword);
         app.system.show_reports(reports::ReportKind::UserSales);
@@ -368,6 +374,7 @@ class TestDashboard : public QObject {
     }
     void main_screen_screenshot() {
         QFETCH(int, width);
+        SKIP_WHOLE_PROGRAM_ON_A_SERVER();
         AppFixture app;
         app.log_in(QStringLiteral("admin"), test_support::kAdminPassword);
         QSqlDatabase db = app.system.context().db;

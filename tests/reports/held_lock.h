@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A second connection holding a test database's exclusive lock, so that a background read
-// started meanwhile waits for it (up to the connection's busy timeout) until release().
+// A second connection holding a lock on a test database, so that a background read started
+// meanwhile waits for it until release(): the file's exclusive lock (up to the connection's busy
+// timeout), or on a server an exclusive lock on the invoices table.
 #pragma once
+
+#include "store/dialect.h"
+#include "support/test_environment.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -12,9 +16,16 @@ namespace test_support {
 
 class HeldLock {
   public:
-    explicit HeldLock(const QString& path) : m_name(QUuid::createUuid().toString()) {
+    explicit HeldLock(const TestEnvironment& env) : m_name(QUuid::createUuid().toString()) {
+        if (env.engine() == store::Engine::Postgres) {
+            QSqlDatabase db = env.open_another_connection(m_name);
+            m_held =
+                QSqlQuery(db).exec(QStringLiteral("BEGIN")) &&
+                QSqlQuery(db).exec(QStringLiteral("LOCK TABLE invoices IN ACCESS EXCLUSIVE MODE"));
+            return;
+        }
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(path);
+        db.setDatabaseName(env.database_path());
         if (db.open()) m_held = QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE"));
     }
     ~HeldLock() {

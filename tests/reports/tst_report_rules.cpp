@@ -9,13 +9,16 @@
 #include "reports/sales_records.h"
 #include "reports/user_sales_report.h"
 #include "store/background_query.h"
+#include "store/number_text.h"
 #include "store/sql.h"
 #include "store/transaction.h"
 #include "support/test_environment.h"
 
 #include <QRandomGenerator>
 #include <QTest>
+#include <atomic>
 #include <limits>
+#include <thread>
 
 using store::LocalDateTime;
 using test_support::add_sale;
@@ -469,18 +472,43 @@ class TestReportRules : public QObject {
     // With ten years of sales every statement must walk the date index, never the whole tables.
     void statements_run_on_indexes_data() {
         QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("server_sql");
         QTest::addColumn<int>("values");
-        QTest::newRow("period report") << reports::kPeriodReportSql << 2;
-        QTest::newRow("per-user report") << reports::kUserSalesReportSql << 2;
-        QTest::newRow("daily chart") << reports::kDailySalesSql << 8;
-        QTest::newRow("top products") << reports::kTopProductsSql << 1;
+        QTest::newRow("period report")
+            << reports::kPeriodReportSql << reports::kPeriodReportServerSql << 2;
+        QTest::newRow("per-user report")
+            << reports::kUserSalesReportSql << reports::kUserSalesReportServerSql << 2;
+        QTest::newRow("daily chart") << reports::kDailySalesSql << reports::kDailySalesSql << 2;
+        QTest::newRow("top products")
+            << reports::kTopProductsSql << reports::kTopProductsServerSql << 1;
     }
     void statements_run_on_indexes() {
         QFETCH(QString, sql);
+        QFETCH(QString, server_sql);
         QFETCH(int, values);
         test_support::TestEnvironment env;
+        const QString bound = QStringLiteral("2025-10-22 20:30:00");
+        if (env.engine() == store::Engine::Postgres) {
+            // The tables are empty: the server is told to plan as for tables too large to scan.
+            // Its EXPLAIN cannot be prepared, so the bounds are written in.
+            store::run_unprepared(env.db, QStringLiteral("SET enable_seqscan = off"));
+            QString explained = server_sql;
+            explained.replace(QLatin1Char('?'), QLatin1Char('\'') + bound + QLatin1Char('\''));
+            QSqlQuery plan(env.db);
+            QVERIFY(plan.exec(QStringLiteral("EXPLAIN (COSTS OFF) ") + explained));
+            QStringList steps;
+            while (plan.next()) steps << plan.value(0).toString();
+            const QString text = steps.join(QLatin1Char('\n'));
+            QVERIFY2(text.contains(QStringLiteral("idx_invoices_created_date")), qPrintable(text));
+            QVERIFY2(!text.contains(QStringLiteral("Seq Scan")), qPrintable(text));
+            if (server_sql.contains(QStringLiteral("invoice_items"))) {
+                QVERIFY2(text.contains(QStringLiteral("idx_invoice_items_invoice_id")),
+                         qPrintable(text));
+            }
+            return;
+        }
         QVariantList bounds;
-        for (int i = 0; i < values; ++i) bounds << QStringLiteral("2025-10-22 20:30:00");
+        for (int i = 0; i < values; ++i) bounds << bound;
         // The reports' walks of the lines hand them to visit_rows.
         const reports::RowVisit visit(env.db, [](const reports::VisitedRow&) {});
         QSqlQuery plan = env.sql(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, bounds);
@@ -494,11 +522,106 @@ class TestReportRules : public QObject {
             QVERIFY2(
                 !step.startsWith(QStringLiteral("SCAN ")) || step == u"SCAN c" || step == u"SCAN t",
                 qPrintable(text));
+            // The walks' order is the index's own: nothing is sorted for it.
+            if (!sql.contains(QStringLiteral("GROUP BY"))) {
+                QVERIFY2(!step.contains(QStringLiteral("TEMP B-TREE")), qPrintable(text));
+            }
         }
         if (sql.contains(QStringLiteral("invoice_items"))) {
             QVERIFY2(text.contains(QStringLiteral("idx_invoice_items_invoice_id")),
                      qPrintable(text));
         }
+    }
+
+    // Sums of amounts whose total depends on the order they are added in are taken in the
+    // order of the invoices' dates, then of their ids, then of the lines' ids, on either engine,
+    // however the rows lie in the tables: here the invoices and lines are stored in another
+    // order than their ids.
+    void sums_follow_date_and_id_order() {
+        test_support::TestEnvironment env;
+        const qint64 admin = env.admin_id();
+        const qint64 tea = env.add_product(QStringLiteral("چای"), 1000, admin);
+        // By id: the lines' amounts and each invoice's total.
+        const QList<QList<double>> lines{{1e15, 0.3}, {0.1, 0.2}, {-1e15, 0.3}};
+        const QList<double> totals{0.1, 0.2, 1e15 + 0.3};
+        store::Transaction together(env.db);
+        for (const qint64 invoice : {3, 1, 2}) {
+            env.sql(
+                QStringLiteral("INSERT INTO invoices (id, invoice_number, customer_name, "
+                               "customer_phone, total_amount, created_by, created_date) "
+                               "VALUES (?, ?, '', '', ?, ?, ?)"),
+                {invoice, QStringLiteral("T-%1").arg(invoice), totals[invoice - 1], admin, kToday});
+            for (int l = int(lines[invoice - 1].size()) - 1; l >= 0; --l) {
+                const qint64 id = invoice == 1 ? 1 + l : invoice == 2 ? 3 + l : 5 + l;
+                env.sql(
+                    QStringLiteral("INSERT INTO invoice_items (id, invoice_id, product_id, "
+                                   "quantity, unit_price, total_price) VALUES (?, ?, ?, 1, ?, ?)"),
+                    {id, invoice, tea, lines[invoice - 1][l], lines[invoice - 1][l]});
+            }
+        }
+        together.commit();
+        const auto in_order = [](const QList<double>& amounts) {
+            double sum = 0;
+            for (const double amount : amounts) sum += amount;
+            return sum;
+        };
+        QList<double> line_amounts;
+        for (const QList<double>& invoice : lines) line_amounts << invoice;
+        QList<double> reversed_lines(line_amounts.rbegin(), line_amounts.rend());
+        // The fixture's sums do depend on the order.
+        QVERIFY(in_order(line_amounts) != in_order(reversed_lines));
+        QVERIFY(in_order(totals) != in_order({totals[2], totals[0], totals[1]}));
+
+        const auto range = reports::period_range(reports::Period::Daily, env.clock.now());
+        const auto period = reports::read_period_report(env.db, range);
+        QCOMPARE(period.rows.size(), 1);
+        QCOMPARE(reports::period_cells(period.rows[0])[3],
+                 store::group_decimal(in_order(line_amounts)) + QStringLiteral(" تومان"));
+        const auto users = reports::read_user_sales_report(env.db, range);
+        QCOMPARE(users.rows.size(), 1);
+        QCOMPARE(reports::user_sales_cells(users.rows[0])[3],
+                 store::group_decimal(in_order(totals)) + QStringLiteral(" تومان"));
+        const QList<reports::DayBucket> days = reports::read_daily_sales(env.db, env.clock.now());
+        QCOMPARE(days.last().amount, in_order(totals));
+    }
+
+    // A day whose lines are more than the server hands over at a time (a batch of 20,000):
+    // every line is summed once, in id order, also where the day runs from one batch into the
+    // next.
+    void long_day_is_summed_whole() {
+        test_support::TestEnvironment env;
+        const qint64 admin = env.admin_id();
+        const qint64 tea = env.add_product(QStringLiteral("چای"), 1000, admin);
+        constexpr int kInvoices = 45000;
+        const QString numbers =
+            QStringLiteral(
+                "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1) ")
+                .arg(kInvoices);
+        store::run_unprepared(
+            env.db, numbers + QStringLiteral("INSERT INTO invoices (id, invoice_number, "
+                                             "total_amount, created_by, created_date) SELECT x, "
+                                             "'L-' || x, (x % 7) * 0.1, %1, '%2' FROM n")
+                                  .arg(admin)
+                                  .arg(kToday));
+        store::run_unprepared(
+            env.db, numbers + QStringLiteral("INSERT INTO invoice_items (id, invoice_id, "
+                                             "product_id, quantity, unit_price, total_price) "
+                                             "SELECT x, x, %1, 1, (x % 7) * 0.1, (x % 7) * 0.1 "
+                                             "FROM n")
+                                  .arg(tea));
+        double sum = 0;
+        for (int x = 1; x <= kInvoices; ++x) sum += (x % 7) * 0.1;
+        const auto range = reports::period_range(reports::Period::Daily, env.clock.now());
+        const auto period = reports::read_period_report(env.db, range);
+        QCOMPARE(period.rows.size(), 1);
+        QCOMPARE(period.rows[0].quantity, qint64(kInvoices));
+        QCOMPARE(period.rows[0].invoice_count, qint64(kInvoices));
+        QCOMPARE(period.rows[0].total_sales.toDouble(), sum);
+        const auto users = reports::read_user_sales_report(env.db, range);
+        QCOMPARE(users.rows.size(), 1);
+        QCOMPARE(users.rows[0].invoice_count, qint64(kInvoices));
+        QCOMPARE(users.rows[0].total_items, qint64(kInvoices));
+        QCOMPARE(users.rows[0].total_sales, sum);
     }
 
     // A read nobody waits for any more is interrupted inside the engine, not run to its end (the
@@ -533,6 +656,38 @@ class TestReportRules : public QObject {
             [&](const store::Outcome<qint64>& done) { outcome = done; });
         QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 5000);
         QCOMPARE(outcome->value, std::optional<qint64>(1));
+    }
+
+    // A cancel that comes after the worker has taken its connection but before its statement
+    // has started (a server drops a request that finds nothing running) still stops that
+    // statement.
+    void cancel_before_the_statement_is_not_lost() {
+        test_support::TestEnvironment env;
+        QObject owner;
+        std::optional<store::Outcome<qint64>> outcome;
+        std::atomic<bool> started = false;
+        std::atomic<bool> go_on = false;
+        const auto endless = [&](const QSqlDatabase& db) {
+            started = true;
+            while (!go_on) std::this_thread::yield();
+            return store::query_value(
+                       db, QStringLiteral(
+                               "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
+                               "SELECT x + 1 FROM n WHERE x < 500000000) SELECT count(*) FROM n"))
+                .toLongLong();
+        };
+        const auto cancel = store::run_in_background<qint64>(
+            &owner, env.db, endless, [&](const store::Outcome<qint64>& done) { outcome = done; });
+        QTRY_VERIFY_WITH_TIMEOUT(started && cancel->attached(), 10000);
+        cancel->cancel();
+        // A server has taken the request while the connection had nothing running.
+        if (env.engine() == store::Engine::Postgres) {
+            QTRY_VERIFY_WITH_TIMEOUT(cancel->server_requests() > 0, 5000);
+        }
+        go_on = true;
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 5000);
+        QVERIFY(!outcome->value);
+        QCOMPARE(outcome->error, store::kInterrupted);
     }
 
     void file_name() {

@@ -95,15 +95,10 @@ struct PageFixture {
     reports::ReportsPage* page = nullptr;
 };
 
-// Makes every read of a user's name take minutes (a count to two hundred million per row), as a
-// report over a very large file would: a run that meets a user keeps reading until stopped,
-// while a run over a range without sales ends at once.
+// Makes every read of a user's name take minutes: a run that meets a user keeps reading until
+// stopped, while a run over a range without sales ends at once.
 void make_user_names_slow(test_support::TestEnvironment& env) {
-    env.sql(QStringLiteral("ALTER TABLE users RENAME TO stored_users"));
-    env.sql(QStringLiteral(
-        "CREATE VIEW users AS SELECT id, username || substr((WITH RECURSIVE n(x) AS "
-        "(SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 200000000) "
-        "SELECT count(*) FROM n WHERE stored_users.id > 0), 1, 0) AS username FROM stored_users"));
+    test_support::make_name_reads_slow(env.db, QStringLiteral("users"), QStringLiteral("username"));
 }
 
 // Whether every report worker has ended, waiting up to ten seconds for it.
@@ -512,7 +507,7 @@ class TestReportsPage : public QObject {
     void export_waits_for_the_run() {
         PageFixture f(ReportKind::Daily);
         f.add_sales();
-        HeldLock lock(f.env.database_path());
+        HeldLock lock(f.env);
         QVERIFY(lock.held());
         f.open(false);
         QVERIFY(f.page->running());
@@ -535,7 +530,7 @@ class TestReportsPage : public QObject {
         QCOMPARE(workbook::SheetReader(path).row_count(), 4);
 
         // The next run takes the export back until it too has ended.
-        const HeldLock again(f.env.database_path());
+        const HeldLock again(f.env);
         QVERIFY(again.held());
         f.button(QStringLiteral("نمایش گزارش"))->click();
         QVERIFY(!export_button->isEnabled());
@@ -548,7 +543,7 @@ class TestReportsPage : public QObject {
         f.open();
         QPushButton* export_button = f.button(QStringLiteral("📊 خروجی Excel"));
         {
-            HeldLock lock(f.env.database_path());
+            HeldLock lock(f.env);
             QVERIFY(lock.held());
             f.button(QStringLiteral("اعمال فیلتر"))->click();
             QVERIFY(f.page->running());
@@ -559,7 +554,7 @@ class TestReportsPage : public QObject {
             QVERIFY(!f.page->running());
             QVERIFY(export_button->isEnabled());
         }
-        f.env.sql(QStringLiteral("DROP TABLE invoice_items"));
+        store::run_unprepared(f.env.db, QStringLiteral("DROP TABLE invoice_items"));
         f.type_range(QStringLiteral("1404/08/01"), QStringLiteral("1404/08/01"));
         f.button(QStringLiteral("اعمال فیلتر"))->click();
         QVERIFY(!export_button->isEnabled());
@@ -618,7 +613,7 @@ class TestReportsPage : public QObject {
     void slow_run_that_ends_hides_its_progress() {
         PageFixture f(ReportKind::Daily);
         f.add_sales();
-        HeldLock lock(f.env.database_path());
+        HeldLock lock(f.env);
         QVERIFY(lock.held());
         f.open(false);
         auto* overlay = f.page->findChild<QWidget*>("report_busy_overlay");
@@ -748,7 +743,7 @@ class TestReportsPage : public QObject {
     void database_failure_is_reported() {
         PageFixture f(ReportKind::UserSales);
         f.open();
-        f.env.sql(QStringLiteral("DROP TABLE invoice_items"));
+        store::run_unprepared(f.env.db, QStringLiteral("DROP TABLE invoice_items"));
         f.click(QStringLiteral("امروز"));
         QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
         QVERIFY2(f.env.dialogs.last().text.startsWith(QStringLiteral("خطا در تهیه گزارش: ")),
