@@ -6,10 +6,12 @@
 #include "records/invoice_list_reads.h"
 #include "records/invoices_page.h"
 #include "records_fixture.h"
+#include "store/number_text.h"
 #include "store/sql.h"
 #include "ui/theme.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -124,6 +126,30 @@ class TestInvoiceList : public QObject {
   private Q_SLOTS:
     void initTestCase() { ui::setup_styles(); }
     void cleanup() { test_support::flush_deleted_widgets(); }
+
+    // A server may be set to print a double with fewer digits than read back the same; the
+    // search, which reads on a connection of its own, still shows the amount to its last digit.
+    void a_searched_amount_shows_every_digit() {
+        const bool had_options = qEnvironmentVariableIsSet("PGOPTIONS");
+        const QByteArray options_before = qgetenv("PGOPTIONS");
+        qputenv("PGOPTIONS", "-c extra_float_digits=0");
+        const auto restore = qScopeGuard([&] {
+            if (had_options)
+                qputenv("PGOPTIONS", options_before);
+            else
+                qunsetenv("PGOPTIONS");
+        });
+        TestEnvironment env;
+        env.log_in_admin();
+        const double amount = 12500.123456789012;
+        add_invoice(env, "INV-14040801-153045", "Sara", "", amount, env.admin_id(), stamp(1, 0));
+        records::InvoiceListModel model(records::InvoiceRecords(env.db, env.session));
+        model.show_search("sara");
+        QTRY_VERIFY(model.complete());
+        QCOMPARE(model.rowCount(), 1);
+        QVERIFY2(model.row_texts(0)[4].contains(store::group_decimal(amount)),
+                 qPrintable(model.row_texts(0)[4]));
+    }
 
     void search_rows_are_those_of_like_in_order_data() {
         QTest::addColumn<QString>("search");
