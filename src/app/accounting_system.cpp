@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Start-up, login and logout, and how screens replace each other in the main window.
+// The main window's set-up, login and logout, and how screens replace each other in it.
 #include "app/accounting_system.h"
 
 #include "administration/user_accounts.h"
@@ -7,11 +7,7 @@
 #include "app/login_page.h"
 #include "app/main_menu_bar.h"
 #include "app/main_menu_page.h"
-#include "app/recovery.h"
-#include "app/seed_password.h"
-#include "store/database.h"
 #include "store/sql.h"
-#include "ui/bidi_text.h"
 #include "ui/fonts.h"
 #include "ui/handler_guard.h"
 #include "ui/theme.h"
@@ -22,10 +18,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QFileInfo>
 #include <QMenuBar>
 #include <QTimer>
-#include <QUuid>
 #include <iostream>
 
 #ifdef Q_OS_WIN
@@ -37,37 +31,31 @@ namespace {
 
 constexpr int kIconDelayMs = 100;
 
-const QString kBuildingIndexes =
-    QStringLiteral("ساخت فهرست‌های فایل داده...");
-
 }  // namespace
 
-AccountingSystem::AccountingSystem(Services services, QString database_path,
-                                   QString resource_folder)
+AccountingSystem::AccountingSystem(Services services, DataSource source, QString resource_folder)
     : m_services(services),
-      m_database_path(std::move(database_path)),
       m_resource_folder(std::move(resource_folder)),
-      m_connection_name(QStringLiteral("cafe-") + QUuid::createUuid().toString()),
-      m_lock(m_database_path),
-      m_root(std::make_unique<QMainWindow>()),
-      m_backups(m_services.dialogs, m_services.clock, std::cerr) {
+      m_startup(m_services.dialogs, m_services.clock, std::cerr, std::move(source)),
+      m_root(std::make_unique<QMainWindow>()) {
     m_root->setObjectName(QStringLiteral("root"));
     m_root->installEventFilter(this);
-    connect(&m_backups, &BackupSchedule::running_changed, this, [this](bool running) {
+    connect(&m_startup.backups(), &BackupSchedule::running_changed, this, [this](bool running) {
         if (auto* page = qobject_cast<MainMenuPage*>(m_root->centralWidget()))
             page->set_backup_running(running);
         if (!running && m_close_after_backup) m_root->close();
     });
 }
 
+AccountingSystem::AccountingSystem(Services services, QString database_path,
+                                   QString resource_folder)
+    : AccountingSystem(services, DataSource{std::move(database_path), std::nullopt},
+                       std::move(resource_folder)) {}
+
 AccountingSystem::~AccountingSystem() {
-    m_backups.at_termination();
-    release_database();
+    m_startup.end_on_termination();
     m_root.reset();
     m_context.reset();
-    if (m_db.isValid()) m_db.close();
-    m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_connection_name);
 }
 
 bool AccountingSystem::start(const std::optional<QString>& admin_password_from_environment) {
@@ -85,67 +73,32 @@ bool AccountingSystem::start(const std::optional<QString>& admin_password_from_e
     ui::center_on_screen(m_root.get(), kWindowWidth, kWindowHeight);
     const ui::Fonts fonts = ui::setup_fonts();
 
-    if (!prepare_database_file(m_database_path, m_backups.folder_for(m_database_path), m_lock,
-                               m_services.dialogs, m_services.clock, std::cerr))
-        return false;
+    // The context holds the connection however far start-up came, so that what it left can
+    // be looked at.
+    const auto make_context = [&] {
+        m_context = std::make_unique<ui::Context>(
+            ui::Context{m_startup.db(), m_session, m_services.dialogs, m_services.clock,
+                        m_services.urls, fonts, m_root.get()});
+    };
+    bool opened = false;
     try {
-        m_db = store::open_database(m_connection_name, m_database_path);
-        m_context = std::make_unique<ui::Context>(ui::Context{m_db, m_session, m_services.dialogs,
-                                                              m_services.clock, m_services.urls,
-                                                              fonts, m_root.get()});
-        const auto result = store::init_database(
-            m_db,
-            [&] { return seed_password(admin_password_from_environment, m_services.dialogs); },
-            [](const std::function<void()>& build) { run_with_progress(kBuildingIndexes, build); });
-        if (result == store::InitResult::Cancelled) return false;
-        // Only a file known to be the program's is put in WAL mode.
-        store::use_write_ahead_log(m_db);
-        m_session.cafe_settings = store::load_cafe_settings(m_db);
-    } catch (const std::exception& failure) {
-        report_startup_failure(failure);
+        opened = m_startup.open(admin_password_from_environment, m_session);
+    } catch (...) {
+        make_context();
         throw;
     }
-    m_backups.at_start(m_db, m_database_path);
+    make_context();
+    if (!opened) return false;
+    m_startup.start_backups();
     show_login();
     return true;
 }
 
-void AccountingSystem::close_run() {
-    if (m_stop_requested)
-        m_backups.at_termination();
-    else
-        m_backups.at_close(m_db);
-    release_database();
-}
+void AccountingSystem::close_run() { m_startup.close_run(m_stop_requested); }
 
 void AccountingSystem::stop_on_request() {
     m_stop_requested = true;
     QCoreApplication::exit(0);
-}
-
-void AccountingSystem::release_database() {
-    if (m_db.isOpen()) {
-        try {
-            store::return_to_rollback_journal(m_db);
-        } catch (const store::SqlError& failure) {
-            // The file stays in WAL mode, which every SQLite reader can open; nothing is lost.
-            std::cerr << "The database stays in WAL mode: " << failure.what() << std::endl;
-        }
-    }
-    m_lock.release();
-}
-
-void AccountingSystem::report_startup_failure(const std::exception& failure) {
-    // Started from the desktop, nobody reads standard error; the box says what failed and on
-    // which file. Both are left-to-right runs inside the Persian text.
-    const QString error = dynamic_cast<const store::SqlError*>(&failure)
-                              ? static_cast<const store::SqlError&>(failure).text()
-                              : QString::fromUtf8(failure.what());
-    m_services.dialogs.error(ui::kErrorTitle,
-                             QStringLiteral("خطا در راه‌اندازی برنامه: ") +
-                                 ui::left_to_right(error) + QLatin1Char('\n') +
-                                 QStringLiteral("فایل: ") +
-                                 ui::left_to_right(QFileInfo(m_database_path).absoluteFilePath()));
 }
 
 void AccountingSystem::set_window_background(const QString& color) {
@@ -188,8 +141,14 @@ void AccountingSystem::login() {
                                      QStringLiteral("لطفا نام کاربری و رمز عبور را وارد کنید"));
             return;
         }
-        std::optional<store::CurrentUser> account =
-            administration::find_account(m_db, username, password);
+        std::optional<store::CurrentUser> account;
+        try {
+            account = administration::find_account(m_context->db, username, password);
+        } catch (const store::SqlError& failure) {
+            // A server that went away: said, and the next press connects again.
+            m_services.dialogs.error(ui::kErrorTitle, failure.text());
+            return;
+        }
         if (!account) {
             m_services.dialogs.error(ui::kErrorTitle,
                                      QStringLiteral("نام کاربری یا رمز عبور اشتباه است"));
@@ -225,7 +184,7 @@ void AccountingSystem::show_main_menu() {
     m_root->setMenuBar(bar);
 
     auto* page = new MainMenuPage(*m_context, m_services.diagnostics);
-    page->set_backup_running(m_backups.running());
+    page->set_backup_running(m_startup.backups().running());
     connect(page, &MainMenuPage::quick_invoice_requested, this,
             &AccountingSystem::show_quick_invoice_page);
     connect(page, &MainMenuPage::invoice_requested, this, &AccountingSystem::show_invoice_page);
@@ -279,11 +238,11 @@ bool AccountingSystem::eventFilter(QObject* watched, QEvent* event) {
         event->ignore();
         return true;
     }
-    if (m_backups.running()) {
+    if (m_startup.backups().running()) {
         // The copy is finished first, so the day keeps a backup; its check is dropped, and the next
         // start makes the day's backup again.
         m_close_after_backup = true;
-        m_backups.stop_checking();
+        m_startup.backups().stop_checking();
         event->ignore();
         return true;
     }

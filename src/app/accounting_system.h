@@ -3,12 +3,11 @@
 // interfaces to the outside world, and builds each screen in the main window.
 #pragma once
 
-#include "app/backup_schedule.h"
 #include "app/menu_entries.h"
+#include "app/startup.h"
 #include "reports/report_periods.h"
 #include "store/cafe_settings.h"
 #include "store/clock.h"
-#include "store/database_lock.h"
 #include "ui/context.h"
 #include "ui/dialogs.h"
 #include "ui/url_opener.h"
@@ -17,7 +16,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QSqlDatabase>
-#include <exception>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -47,17 +45,19 @@ class AccountingSystem : public QObject {
     Q_OBJECT
   public:
     // `resource_folder` holds the program's own files (its icons).
+    AccountingSystem(Services services, DataSource source, QString resource_folder);
+    // On the SQLite file at `database_path`.
     AccountingSystem(Services services, QString database_path, QString resource_folder);
     ~AccountingSystem() override;
 
-    // The start-up sequence up to the login screen. Returns false when the first start's
-    // password prompt was cancelled (no account is created then). Throws store::SqlError when
-    // the database cannot be opened or set up, or is not the program's, after showing that in
-    // a message box with the file's path. A damaged file is offered its newest sound backup
-    // first; declining it also returns false, as does a file another running copy holds.
+    // The start-up sequence up to the login screen: the look, the main window, then the
+    // database (Startup::open). Returns false when start-up ends before the login (a cancelled
+    // prompt, a declined restore, a file or till code another running copy holds, a server not
+    // reached). Throws store::SqlError when the database cannot be opened or set up, or is not
+    // the program's, after showing that in a message box.
     bool start(const std::optional<QString>& admin_password_from_environment);
     // Where backups go instead of the folder `backups` beside the database file.
-    void set_backup_folder(const QString& folder) { m_backups.set_folder(folder); }
+    void set_backup_folder(const QString& folder) { m_startup.backups().set_folder(folder); }
     // The end of the run, after the event loop: waits for the day's backup (dropping its
     // unfinished check), backs up what this run saved (not after stop_on_request()), returns the
     // file to the rollback journal and releases it for the next run.
@@ -68,9 +68,9 @@ class AccountingSystem : public QObject {
     void stop_on_request();
     bool stop_requested() const { return m_stop_requested; }
     // Whether the day's backup is being made.
-    bool backup_running() const { return m_backups.running(); }
+    bool backup_running() const { return m_startup.backups().running(); }
     // False when start() found the lock of a run that had ended without releasing it.
-    bool last_run_ended_cleanly() const { return m_lock.last_run_ended_cleanly(); }
+    bool last_run_ended_cleanly() const { return m_startup.last_run_ended_cleanly(); }
 
     QMainWindow* root() const { return m_root.get(); }
     store::Session& session() { return m_session; }
@@ -113,22 +113,14 @@ class AccountingSystem : public QObject {
         m_root->setCentralWidget(page);
     }
     void set_window_background(const QString& color);
-    // Shows a failed start-up in an error box, with the database file's path.
-    void report_startup_failure(const std::exception& failure);
-    // The end of this run's use of the file: back to the rollback journal, lock released.
-    void release_database();
 
     Services m_services;
-    QString m_database_path;
     QString m_resource_folder;
-    QString m_connection_name;
-    // Held from start() to the end of the run, released after the connection is closed.
-    store::DatabaseLock m_lock;
+    // Outlives the window and the context, which hold copies of its connection.
+    Startup m_startup;
     std::unique_ptr<QMainWindow> m_root;
-    QSqlDatabase m_db;
     store::Session m_session;
     std::unique_ptr<ui::Context> m_context;
-    BackupSchedule m_backups;
     // The menu's actions, from a login to its logout.
     QPointer<MainMenuCommands> m_menu_commands;
     // A close asked for while the day's backup was copying: done once the copy is.

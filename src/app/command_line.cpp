@@ -6,6 +6,7 @@
 #include "app/migration_run.h"
 #include "app/server_backup_run.h"
 #include "store/backup.h"
+#include "store/bidi_text.h"
 #include "store/database.h"
 #include "store/database_lock.h"
 
@@ -26,6 +27,39 @@ const QStringList kConsoleOptions = {
     QStringLiteral("-?"),           QStringLiteral("--migrate-to")};
 
 std::string utf8(const QString& text) { return text.toStdString(); }
+
+QString till_refusal(const QString& text) {
+    return QStringLiteral("شماره صندوق باید عددی از %1 تا %2 باشد: %3")
+        .arg(store::kLowestTill)
+        .arg(store::kHighestTill)
+        .arg(store::left_to_right(text));
+}
+
+QString till_missing() {
+    return QStringLiteral(
+               "روی سرور هر صندوق شماره‌ای از %1 تا %2 لازم "
+               "دارد: "
+               "%3 "
+               "یا "
+               "%4 "
+               "در "
+               "%5")
+        .arg(store::kLowestTill)
+        .arg(store::kHighestTill)
+        .arg(store::left_to_right(QStringLiteral("--till N")),
+             store::left_to_right(QStringLiteral("till=N")),
+             store::left_to_right(settings_file_path()));
+}
+
+QString till_without_server() {
+    return QStringLiteral(
+               "%1 فقط برای صندوقی است که روی سرور کار می‌کند "
+               "(%2)؛ "
+               "فایل "
+               "داده شماره صندوق ندارد.")
+        .arg(store::left_to_right(QStringLiteral("--till")),
+             store::left_to_right(QStringLiteral("--server URL")));
+}
 
 // The per-user database of a menu launch, its folder created when missing.
 std::optional<QString> user_data_database() {
@@ -100,6 +134,26 @@ int restore(const CommandLine& command_line, const store::Clock& clock) {
 
 }  // namespace
 
+ServerChoice choose_server(const std::optional<QString>& server_option,
+                           const std::optional<QString>& till_option, bool file_given,
+                           const SettingsFile& settings, bool till_needed) {
+    const QString url = server_option ? *server_option : file_given ? QString() : settings.server;
+    if (url.isEmpty()) {
+        if (till_option) return {{}, std::nullopt, till_without_server()};
+        return {};
+    }
+    auto parsed = store::parse_server_url(url);
+    if (const QString* refused = std::get_if<QString>(&parsed)) return {{}, std::nullopt, *refused};
+    if (!till_needed) return {url, std::nullopt, QString()};
+    // Key by key: the till code is this machine's, whichever server it sells on.
+    const QString till_text = till_option ? *till_option : settings.till;
+    if (till_text.isEmpty()) return {{}, std::nullopt, till_missing()};
+    const std::optional<int> till = store::parse_till(till_text);
+    if (!till) return {{}, std::nullopt, till_refusal(till_text)};
+    return {url, store::ServerTill{std::get<store::ServerLocation>(std::move(parsed)), *till},
+            QString()};
+}
+
 bool is_console_run(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
@@ -113,7 +167,8 @@ void set_application_identity() {
     QCoreApplication::setApplicationVersion(QStringLiteral(CAFE_VERSION));
 }
 
-std::optional<CommandLine> parse_command_line(const QCoreApplication& application) {
+std::optional<CommandLine> parse_command_line(const QCoreApplication& application,
+                                              QString* refusal) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Point of sale and sales accounting for a cafe or restaurant."));
@@ -126,7 +181,8 @@ std::optional<CommandLine> parse_command_line(const QCoreApplication& applicatio
         QStringLiteral("PATH"));
     const QCommandLineOption user_data(
         QStringLiteral("user-data"),
-        QStringLiteral("Use the database in the per-user data folder (%1), created when missing.")
+        QStringLiteral("Use the database in the per-user data folder (%1), created when missing, "
+                       "unless a server is named.")
             .arg(QStringLiteral("~/.local/share/%1").arg(kApplicationName)));
     const QCommandLineOption backup_dir(
         QStringLiteral("backup-dir"),
@@ -145,36 +201,62 @@ std::optional<CommandLine> parse_command_line(const QCoreApplication& applicatio
         QStringLiteral("FILE"));
     const QCommandLineOption server(
         QStringLiteral("server"),
-        QStringLiteral("The PostgreSQL database, as postgresql://user@host/database or "
-                       "postgresql:///database?host=/socket/folder; --backup-now, --list-backups "
-                       "and --restore then work on its pg_dump backups. The password comes from "
-                       "PGPASSFILE or ~/.pgpass, never from the URL."),
+        QStringLiteral("Sell on the PostgreSQL database at URL (postgresql://user@host[:port]/"
+                       "database, or postgresql:///database?host=/socket/folder) instead of a "
+                       "database file; --backup-now, --list-backups and --restore then work on "
+                       "its pg_dump backups. The password comes from PGPASSFILE or ~/.pgpass "
+                       "(or is asked for), never from the URL. Default: the key server in %1.")
+            .arg(settings_file_path()),
         QStringLiteral("URL"));
+    const QCommandLineOption till(
+        QStringLiteral("till"),
+        QStringLiteral("This till's code on the server, 1-99 (default: the key till in the "
+                       "settings file). Only with a server."),
+        QStringLiteral("N"));
     const QCommandLineOption migrate_to(
         QStringLiteral("migrate-to"),
         QStringLiteral("Copy the database file into the empty PostgreSQL database at URL, compare "
                        "both sides, rename the file to <file>.migrated-YYYYMMDD, and exit."),
         QStringLiteral("URL"));
-    parser.addOptions(
-        {database, user_data, backup_dir, backup_now, list_backups, restore, server, migrate_to});
+    parser.addOptions({database, user_data, backup_dir, backup_now, list_backups, restore, server,
+                       till, migrate_to});
     parser.process(application);
+    const auto refuse = [](const QString& text) {
+        std::cerr << utf8(text) << std::endl;
+        return std::nullopt;
+    };
 
     CommandLine result;
     const int actions = int(parser.isSet(backup_now)) + int(parser.isSet(list_backups)) +
                         int(parser.isSet(restore)) + int(parser.isSet(migrate_to));
-    if (actions > 1) {
-        std::cerr << "Choose one of --backup-now, --list-backups, --restore and --migrate-to."
-                  << std::endl;
-        return std::nullopt;
+    if (actions > 1)
+        return refuse(QStringLiteral(
+            "Choose one of --backup-now, --list-backups, --restore and --migrate-to."));
+    if (parser.isSet(migrate_to) && parser.isSet(server))
+        return refuse(QStringLiteral("--migrate-to names the server itself; leave out --server."));
+    if (parser.isSet(database) && parser.isSet(user_data))
+        return refuse(QStringLiteral("Choose either --database or --user-data."));
+    // --user-data only says where the file is when there is no server: the menu entry passes it,
+    // and a till configured in the settings file must reach its server from the menu too.
+    const bool file_given = parser.isSet(database);
+    if (file_given && parser.isSet(server))
+        return refuse(QStringLiteral("Choose either --server or --database."));
+    const auto option = [&](const QCommandLineOption& named) {
+        return parser.isSet(named) ? std::optional<QString>(parser.value(named)) : std::nullopt;
+    };
+    // A move to the server names its target itself and reads the file; only a run sells, and
+    // so needs a till code.
+    const bool runs = actions == 0;
+    const ServerChoice chosen =
+        parser.isSet(migrate_to)
+            ? ServerChoice{}
+            : choose_server(option(server), option(till), file_given, read_settings_file(), runs);
+    if (!chosen.refusal.isEmpty()) {
+        if (refusal) *refusal = chosen.refusal;
+        return refuse(chosen.refusal);
     }
-    if (parser.isSet(migrate_to) && parser.isSet(server)) {
-        std::cerr << "--migrate-to names the server itself; leave out --server." << std::endl;
-        return std::nullopt;
-    }
-    if (parser.isSet(database) && parser.isSet(user_data)) {
-        std::cerr << "Choose either --database or --user-data." << std::endl;
-        return std::nullopt;
-    }
+    result.server = chosen.server;
+    result.server_url = chosen.url;
     if (parser.isSet(backup_now)) result.action = CommandLine::Action::BackupNow;
     if (parser.isSet(list_backups)) result.action = CommandLine::Action::ListBackups;
     if (parser.isSet(restore)) {
@@ -185,7 +267,6 @@ std::optional<CommandLine> parse_command_line(const QCoreApplication& applicatio
         result.action = CommandLine::Action::MigrateTo;
         result.migrate_url = parser.value(migrate_to);
     }
-    if (parser.isSet(server)) result.server_url = parser.value(server);
     if (parser.isSet(user_data)) {
         const auto path = user_data_database();
         if (!path) return std::nullopt;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The program's entry point: `cafe [--database PATH | --user-data] [--backup-dir PATH]`, and the
-// console actions of `cafe --help`.
+// The program's entry point: `cafe [--database PATH | --user-data | --server URL --till N]
+// [--backup-dir PATH]`, and the console actions of `cafe --help`.
 #include "app/accounting_system.h"
 #include "app/bar_chart_figures.h"
 #include "app/command_line.h"
@@ -29,15 +29,21 @@ int main(int argc, char* argv[]) {
     }
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(app::kApplicationName);
-    const auto command_line = app::parse_command_line(application);
-    if (!command_line) return 2;
-
     ui::QtDialogs dialogs;
+    QString refusal;
+    const auto command_line = app::parse_command_line(application, &refusal);
+    if (!command_line) {
+        // A server or till code that cannot be used may come from the settings file of a menu
+        // launch, where nobody reads standard error.
+        if (!refusal.isEmpty()) dialogs.error(ui::kErrorTitle, refusal);
+        return 2;
+    }
+
     printing::DeferredPrinters printers;
     store::SystemClock clock;
     ui::DesktopUrlOpener urls;
     app::AccountingSystem system(app::Services{dialogs, printers, clock, urls, std::cout},
-                                 command_line->database_path,
+                                 app::DataSource{command_line->database_path, command_line->server},
                                  app::find_resource_folder(QCoreApplication::applicationDirPath()));
     system.set_backup_folder(command_line->backup_folder);
     dialogs.set_parent(system.root());

@@ -43,6 +43,11 @@ QString password_in_url() {
              left_to_right(QStringLiteral("~/.pgpass")));
 }
 
+// libpq's keywords are lower case, but a PASSWORD= would be repeated back by the refusal.
+bool is_password_keyword(const QString& key) {
+    return key.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0;
+}
+
 }  // namespace
 
 QString ServerLocation::shown() const {
@@ -78,7 +83,8 @@ std::variant<ServerLocation, QString> parse_server_url(const QString& text) {
     // The refusal never repeats a password the URL carried.
     QUrl without_password = url;
     QUrlQuery without_password_option(url);
-    without_password_option.removeAllQueryItems(QStringLiteral("password"));
+    for (const auto& [key, value] : QUrlQuery(url).queryItems())
+        if (is_password_keyword(key)) without_password_option.removeAllQueryItems(key);
     without_password.setQuery(without_password_option);
     const QString shown =
         url.isValid() ? without_password.toString(QUrl::RemovePassword) : QString();
@@ -94,7 +100,7 @@ std::variant<ServerLocation, QString> parse_server_url(const QString& text) {
     location.database = url.path(QUrl::FullyDecoded).mid(1);
     const QUrlQuery query(url);
     for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) {
-        if (key == QLatin1String("password")) return refusal(shown, password_in_url());
+        if (is_password_keyword(key)) return refusal(shown, password_in_url());
         if (key == QLatin1String("host")) {
             location.host = value;
         } else if (key == QLatin1String("port")) {

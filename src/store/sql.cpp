@@ -3,6 +3,7 @@
 #include "store/sql.h"
 
 #include "store/dialect.h"
+#include "store/server_connection.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -29,12 +30,31 @@ QString engine_text(const QSqlError& error) {
     return text.isEmpty() ? error.text() : server_message(text, error.nativeErrorCode());
 }
 
+SqlError failure_of(const QSqlDriver* driver, const QSqlError& error) {
+    const bool connection_open = driver && driver->isOpen();
+    SqlError failure(engine_text(error), error.nativeErrorCode(), connection_open);
+    if (!driver) return failure;
+    const QSqlDriver::DbmsType type = driver->dbmsType();
+    if (type != QSqlDriver::PostgreSQL && type != QSqlDriver::SQLite) return failure;
+    const Dialect& dialect = Dialect::for_driver(
+        type == QSqlDriver::PostgreSQL ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"));
+    if (dialect.classify(failure) != ErrorKind::ConnectionLost) return failure;
+    // libpq's own text runs over several lines, of which the first says what happened.
+    const QString first_line = failure.text().trimmed().section(QLatin1Char('\n'), 0, 0);
+    return SqlError(connection_lost_text(first_line.trimmed()), failure.native_code(),
+                    connection_open);
+}
+
 namespace {
 
 [[noreturn]] void fail(const QSqlQuery& query) {
-    const QSqlError error = query.lastError();
-    throw SqlError(engine_text(error), error.nativeErrorCode(),
-                   query.driver() && query.driver()->isOpen());
+    throw failure_of(query.driver(), query.lastError());
+}
+
+// The connection, opened again first when it is a till's that lost its server.
+const QSqlDatabase& reconnected(const QSqlDatabase& db) {
+    reconnect_if_lost(db);
+    return db;
 }
 
 }  // namespace
@@ -45,7 +65,8 @@ SqlError::SqlError(const QString& text, const QString& native_code, bool connect
       m_native_code(native_code),
       m_connection_open(connection_open) {}
 
-PreparedQuery::PreparedQuery(const QSqlDatabase& db, const QString& sql) : m_query(db) {
+PreparedQuery::PreparedQuery(const QSqlDatabase& db, const QString& sql)
+    : m_query(reconnected(db)) {
     m_query.setForwardOnly(true);
     if (!m_query.prepare(sql)) fail(m_query);
 }
@@ -62,7 +83,7 @@ QSqlQuery run_query(const QSqlDatabase& db, const QString& sql, const QVariantLi
 }
 
 void run_unprepared(const QSqlDatabase& db, const QString& sql) {
-    QSqlQuery query(db);
+    QSqlQuery query(reconnected(db));
     if (!query.exec(sql)) fail(query);
 }
 

@@ -11,6 +11,8 @@
 #include <QVariantList>
 #include <stdexcept>
 
+class QSqlDriver;
+
 namespace store {
 
 class SqlError : public std::runtime_error {
@@ -32,10 +34,15 @@ class SqlError : public std::runtime_error {
 // severity, the detail lines or the SQLSTATE), or Qt's when the engine gave none.
 QString engine_text(const QSqlError& error);
 
+// The failure of a statement or a transaction on the connection of `driver`, as thrown: a lost
+// connection to the server (Dialect::classify) reads "ارتباط با سرور قطع شد: {error}".
+SqlError failure_of(const QSqlDriver* driver, const QSqlError& error);
+
 // A fixed statement prepared once and run many times, as a long loop of inserts does.
 class PreparedQuery {
   public:
-    // Throws SqlError when the statement cannot be prepared.
+    // Throws SqlError when the statement cannot be prepared. A till's server connection lost
+    // between statements is opened again first (store::reconnect_if_lost).
     PreparedQuery(const QSqlDatabase& db, const QString& sql);
     // Binds `values` to the "?" placeholders in order and runs the statement; the query comes
     // back positioned before its first row. Throws SqlError when it fails.

@@ -3,6 +3,7 @@
 #include "store/transaction.h"
 
 #include "store/dialect.h"
+#include "store/server_connection.h"
 #include "store/sql.h"
 
 #include <QSqlError>
@@ -17,24 +18,30 @@ const QString kServerSnapshot =
 }  // namespace
 
 Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db)) {
-    if (!m_db.transaction()) {
-        const QSqlError error = m_db.lastError();
-        throw SqlError(engine_text(error), error.nativeErrorCode());
-    }
+    // Every save begins here: a till whose server went away since the last one is connected
+    // again, and the save then goes on as usual.
+    reconnect_if_lost(m_db);
+    if (!m_db.transaction()) throw failure_of(m_db.driver(), m_db.lastError());
+    transaction_begins(m_db);
 }
 
 Transaction::~Transaction() {
-    if (m_open) m_db.rollback();
+    if (m_open) end(false);
 }
 
 void Transaction::commit() {
     if (!m_db.commit()) {
-        const QSqlError error = m_db.lastError();
-        m_db.rollback();
-        m_open = false;
-        throw SqlError(engine_text(error), error.nativeErrorCode());
+        const SqlError failure = failure_of(m_db.driver(), m_db.lastError());
+        end(false);
+        throw failure;
     }
+    end(true);
+}
+
+void Transaction::end(bool committed) {
+    if (!committed) m_db.rollback();
     m_open = false;
+    transaction_ends(m_db);
 }
 
 void read_one_snapshot(const QSqlDatabase& db) {

@@ -16,6 +16,8 @@ class Transaction {
     void commit();  // throws SqlError; the transaction is rolled back then
 
   private:
+    void end(bool committed);
+
     QSqlDatabase m_db;
     bool m_open = true;
 };

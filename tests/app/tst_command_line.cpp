@@ -167,6 +167,21 @@ class TestCommandLine : public QObject {
         QTest::newRow("two databases")
             << QStringList{"--backup-now", "--user-data", "--database", "a.db"} << 2
             << QStringLiteral("Choose either");
+        QTest::newRow("a till code without a server")
+            << QStringList{"--list-backups", "--till", "3"} << 2 << QStringLiteral("--till");
+        QTest::newRow("a server and a database file")
+            << QStringList{"--list-backups",
+                           "--server",
+                           "postgresql:///cafe?host=/tmp",
+                           "--till",
+                           "1",
+                           "--database",
+                           "a.db"}
+            << 2 << QStringLiteral("Choose either --server or --database");
+        QTest::newRow("a password in the server's URL")
+            << QStringList{"--list-backups", "--server", "postgresql://till:s3cret@db/cafe",
+                           "--till", "1"}
+            << 2 << QStringLiteral("رمز عبور را در نشانی ننویسید");
     }
     void refusals() {
         QFETCH(QStringList, arguments);
@@ -185,6 +200,41 @@ class TestCommandLine : public QObject {
                  qPrintable(message));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList());
+    }
+
+    // The settings file the user writes names the till's server: read by a menu launch
+    // (--user-data) as by a bare start, passed over by --database.
+    void settings_file_names_the_server_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("uses_the_server");
+        QTest::newRow("bare") << QStringList{"--list-backups"} << true;
+        QTest::newRow("menu launch") << QStringList{"--list-backups", "--user-data"} << true;
+        QTest::newRow("a file named")
+            << QStringList{"--list-backups", "--database", "a.db"} << false;
+    }
+    void settings_file_names_the_server() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, uses_the_server);
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("config/cafe-accounting"))));
+        QFile settings(dir.filePath(QStringLiteral("config/cafe-accounting/cafe-accounting.conf")));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        // Not a server's URL: a run that reads it refuses it.
+        settings.write("server = mysql://db.local/cafe\n");
+        settings.close();
+        QProcessEnvironment environment = console_environment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                           dir.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+        QProcess program;
+        program.setWorkingDirectory(dir.path());
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(CAFE_EXECUTABLE), arguments);
+        QVERIFY(program.waitForFinished(30000));
+        const QString errors = QString::fromUtf8(program.readAllStandardError());
+        QCOMPARE(errors.contains(QStringLiteral("postgresql://user@host/database")),
+                 uses_the_server);
+        QCOMPARE(program.exitCode() == 2, uses_the_server);
     }
 
     // The file-size limit stands for a full disk: writes past it fail as they do on a full disk.
@@ -395,8 +445,9 @@ class TestCommandLine : public QObject {
         QCOMPARE(version.out.trimmed(), QStringLiteral("cafe-accounting " CAFE_VERSION));
         const Result help = run_cafe({"--help"});
         QCOMPARE(help.exit_code, 0);
-        for (const char* option : {"--database", "--user-data", "--backup-dir", "--backup-now",
-                                   "--list-backups", "--restore", "--version", "--help"})
+        for (const char* option :
+             {"--database", "--user-data", "--server", "--till", "--backup-dir", "--backup-now",
+              "--list-backups", "--restore", "--version", "--help"})
             QVERIFY2(help.out.contains(QLatin1String(option)), option);
     }
 

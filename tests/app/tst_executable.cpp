@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real program, started as users start it: it creates its database, keeps running on the
-// login screen, and refuses a file it cannot open or that is not its own with a message box and
-// a line on standard error, ending with a non-zero code once the box is closed.
+// login screen, and refuses a file it cannot open or that is not its own, or a server it cannot
+// reach, with a message box and a line on standard error, ending with a non-zero code once the
+// box is closed.
 #include "store/password.h"
 #include "support/machine_tools.h"
 #include "support/process_maps.h"
@@ -138,14 +139,22 @@ class TestExecutable : public QObject {
     void failed_start_up_is_shown_and_ends_the_program_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("foreign_schema");  // empty: no file is made
-        QTest::newRow("folder missing") << "missing/cafe.db" << QByteArray();
+        QTest::addColumn<bool>("on_server");             // a server at `file`, where none listens
+        QTest::addColumn<QString>("said");               // on standard error
+        QTest::newRow("folder missing")
+            << "missing/cafe.db" << QByteArray() << false << "Start-up failed";
         QTest::newRow("another program's file")
-            << "notes.db" << QByteArray("CREATE TABLE notes (body TEXT)");
+            << "notes.db" << QByteArray("CREATE TABLE notes (body TEXT)") << false
+            << "Start-up failed";
+        QTest::newRow("server not reached")
+            << "no-server" << QByteArray() << true << "اتصال به سرور برقرار نشد: ";
     }
 
     void failed_start_up_is_shown_and_ends_the_program() {
         QFETCH(QString, file);
         QFETCH(QByteArray, foreign_schema);
+        QFETCH(bool, on_server);
+        QFETCH(QString, said);
         if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
             QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
             CAFE_SKIP_OR_FAIL_UNDER_CI(
@@ -166,7 +175,11 @@ class TestExecutable : public QObject {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("DISPLAY"), display.name());
         program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(CAFE_EXECUTABLE), {QStringLiteral("--database"), path});
+        program.start(QStringLiteral(CAFE_EXECUTABLE),
+                      on_server ? QStringList{QStringLiteral("--server"),
+                                              QStringLiteral("postgresql:///cafe?host=") + path,
+                                              QStringLiteral("--till"), QStringLiteral("1")}
+                                : QStringList{QStringLiteral("--database"), path});
         QVERIFY(program.waitForStarted(10000));
 
         // The box, titled "خطا", waits for the user before the program ends.
@@ -213,7 +226,8 @@ class TestExecutable : public QObject {
                 QStringLiteral("Return")});
         QVERIFY(program.waitForFinished(15000));
         QCOMPARE(program.exitCode(), 1);
-        QVERIFY(program.readAllStandardError().contains("Start-up failed"));
+        const QString errors = QString::fromUtf8(program.readAllStandardError());
+        QVERIFY2(errors.contains(said), qPrintable(errors));
         if (!foreign_schema.isEmpty()) {
             QProcess shell;
             shell.start(QStringLiteral("sqlite3"),

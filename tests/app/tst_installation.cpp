@@ -99,12 +99,19 @@ class TestInstallation : public QObject {
 
         const Result control = run(
             QStringLiteral("dpkg-deb"),
-            {QStringLiteral("--field"), deb, QStringLiteral("Package"), QStringLiteral("Depends")});
+            {QStringLiteral("--field"), deb, QStringLiteral("Package"), QStringLiteral("Depends"),
+             QStringLiteral("Recommends")});
         QCOMPARE(control.exit_code, 0);
         QVERIFY(control.out.contains(QStringLiteral("Package: cafe-accounting")));
-        for (const char* dependency : {"libqt6widgets6", "libqt6sql6-sqlite", "libsqlite3-0",
-                                       "libxlsxwriter4", "fonts-noto-core", "fonts-noto-cjk"})
-            QVERIFY2(control.out.contains(QLatin1String(dependency)), dependency);
+        const QString depends = control.out.section(QStringLiteral("Depends:"), 1, 1)
+                                    .section(QStringLiteral("Recommends:"), 0, 0);
+        const QString recommends = control.out.section(QStringLiteral("Recommends:"), 1, 1);
+        for (const char* dependency :
+             {"libqt6widgets6", "libqt6sql6-sqlite", "libqt6sql6-psql", "libsqlite3-0", "libpq5",
+              "libxlsxwriter4", "fonts-noto-core", "fonts-noto-cjk"})
+            QVERIFY2(depends.contains(QLatin1String(dependency)), dependency);
+        for (const char* recommended : {"cups", "postgresql-client-15"})
+            QVERIFY2(recommends.contains(QLatin1String(recommended)), recommended);
 
         const QString root = scratch.filePath(QStringLiteral("root"));
         QCOMPARE(run(QStringLiteral("dpkg"), {QStringLiteral("-x"), deb, root}).exit_code, 0);

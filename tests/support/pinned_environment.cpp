@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every test program runs in the same surroundings however it is started (CTest, an IDE, a
-// shell): the fixed zone UTC+3:30 without daylight saving, the offscreen platform, UTF-8, and
-// the program's modules found in the build.
+// shell): the fixed zone UTC+3:30 without daylight saving, the offscreen platform, UTF-8, the
+// program's modules found in the build, and no settings file of the user's.
 #include <QtGlobal>
 #include <cstdlib>
 #include <ctime>
@@ -18,6 +18,9 @@ void pin_test_environment() {
     // The program's modules (printing, charts) are built beside the program, not beside the
     // tests; Qt's library paths are where the program looks after its own folder.
     ::setenv("QT_PLUGIN_PATH", CAFE_MODULE_DIR, 1);
+    // A settings file naming a server would send every program the tests start to it; the
+    // tests that want one write their own.
+    ::setenv("XDG_CONFIG_HOME", CAFE_MODULE_DIR "/no-test-settings", 1);
 }
 
 }  // namespace
