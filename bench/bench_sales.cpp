@@ -3,6 +3,7 @@
 // one key release in the quick screen's search entry with a large catalogue.
 #include "sales/invoice_store.h"
 #include "sales/quick_invoice_page.h"
+#include "store/date_text.h"
 #include "store/sql.h"
 #include "store/transaction.h"
 #include "support/test_environment.h"
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -36,6 +39,99 @@ void BM_store_invoice(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_store_invoice)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->DisplayAggregatesOnly(true);
+
+// A sale paid by a split with the cash received: two payment rows beside the lines.
+void BM_store_invoice_split(benchmark::State& state) {
+    test_support::TestEnvironment env;
+    env.log_in_admin();
+    const QList<sales::InvoiceLine> lines = five_lines();
+    const sales::Payment split{sales::PaymentChoice::Split, 100000.0, 100000.0};
+    for (auto _ : state) {
+        env.clock.advance_seconds(1);
+        benchmark::DoNotOptimize(sales::store_invoice(
+            env.db, env.session.current_user, env.clock, QStringLiteral("INV-"),
+            QStringLiteral("مشتری ناشناس"), QString(""), lines, 187507.5, split));
+    }
+}
+BENCHMARK(BM_store_invoice_split)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->DisplayAggregatesOnly(true);
+
+// The sale as it was stored before payments were recorded: the same number, header and lines
+// through the same helpers in one transaction, and no payment row.
+void store_without_payment(test_support::TestEnvironment& env,
+                           const QList<sales::InvoiceLine>& lines) {
+    static const QString insert_header = QStringLiteral(
+        "INSERT INTO invoices (invoice_number, customer_name, customer_phone, total_amount, "
+        "created_by) VALUES (?, ?, ?, ?, ?)");
+    const QString number = store::make_invoice_number(QStringLiteral("INV-"), env.clock.now());
+    store::Transaction transaction(env.db);
+    const QSqlQuery header =
+        store::run_query(env.db, insert_header,
+                         {number, QStringLiteral("مشتری ناشناس"), QStringLiteral(""), 187507.5,
+                          env.session.current_user->id});
+    sales::insert_invoice_lines(env.db, header.lastInsertId().toLongLong(), lines);
+    transaction.commit();
+}
+
+void BM_store_invoice_without_payment(benchmark::State& state) {
+    test_support::TestEnvironment env;
+    env.log_in_admin();
+    const QList<sales::InvoiceLine> lines = five_lines();
+    for (auto _ : state) {
+        env.clock.advance_seconds(1);
+        store_without_payment(env, lines);
+    }
+}
+BENCHMARK(BM_store_invoice_without_payment)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->DisplayAggregatesOnly(true);
+
+double thread_cpu_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// The two in turns on one file, so that a busy machine weighs on both alike: the counters are
+// the time of a sale with its payment row over the time of one without, wall and CPU.
+void BM_payment_row_ratio(benchmark::State& state) {
+    test_support::TestEnvironment env;
+    env.log_in_admin();
+    const QList<sales::InvoiceLine> lines = five_lines();
+    double with_wall = 0, without_wall = 0, with_cpu = 0, without_cpu = 0;
+    bool payment_first = true;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool with_payment = (turn == 0) == payment_first;
+            env.clock.advance_seconds(1);
+            const auto wall_start = std::chrono::steady_clock::now();
+            const double cpu_start = thread_cpu_seconds();
+            if (with_payment) {
+                sales::store_invoice(env.db, env.session.current_user, env.clock,
+                                     QStringLiteral("INV-"), QStringLiteral("مشتری ناشناس"),
+                                     QString(""), lines, 187507.5);
+            } else {
+                store_without_payment(env, lines);
+            }
+            const double wall =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start)
+                    .count();
+            const double cpu = thread_cpu_seconds() - cpu_start;
+            (with_payment ? with_wall : without_wall) += wall;
+            (with_payment ? with_cpu : without_cpu) += cpu;
+        }
+        payment_first = !payment_first;
+    }
+    state.counters["wall_ratio"] = with_wall / without_wall;
+    state.counters["cpu_ratio"] = with_cpu / without_cpu;
+}
+BENCHMARK(BM_payment_row_ratio)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->DisplayAggregatesOnly(true);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "reports/report_periods.h"
+#include "sales/payment_keys.h"
 
 #include <QKeyCombination>
 #include <QString>
@@ -61,6 +62,18 @@ inline constexpr MenuEntry kMenuEntries[] = {
 
 // The key that opens the bar's first cascade, as Alt pressed and released alone does.
 inline constexpr QKeyCombination kOpenMenuBarKey = Qt::Key_F10;
+
+// The invoice screens' payment keys belong to the same table of keys: no menu key may take one.
+constexpr bool menu_keys_leave_payment_keys_free() {
+    for (QKeyCombination payment_key : sales::kPaymentKeys) {
+        if (payment_key == kOpenMenuBarKey) return false;
+        for (const MenuEntry& entry : kMenuEntries) {
+            if (entry.shortcut == payment_key) return false;
+        }
+    }
+    return true;
+}
+static_assert(menu_keys_leave_payment_keys_free(), "a menu key takes a payment key");
 
 // The report a report entry runs (the daily report for an entry that is not a report).
 reports::ReportKind report_kind_of(MenuCommand command);

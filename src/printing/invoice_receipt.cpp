@@ -60,7 +60,8 @@ std::optional<InvoiceReceipt> invoice_receipt(const QSqlDatabase& db,
     const std::optional<store::StoredInvoiceHeader> header =
         store::read_invoice_header(db, invoice_id);
     if (!header) return std::nullopt;
-    const ReceiptInvoice invoice = receipt_invoice_of(*header);
+    ReceiptInvoice invoice = receipt_invoice_of(*header);
+    invoice.payments = store::read_invoice_payments(db, invoice_id, invoice.total_amount).rows;
     return InvoiceReceipt{generate_receipt_text(invoice, receipt_items(db, invoice_id), settings),
                           QStringLiteral("فاکتور ") + invoice.invoice_number};
 }

@@ -67,6 +67,45 @@ QString total_block(double total_amount) {
     return kTotalLabel + blanks(kReceiptWidth - length(kTotalLabel) - length(value)) + value;
 }
 
+QString amount_line(const QString& label, double amount) {
+    return center_text(label + QStringLiteral(": ") + store::group_whole(amount));
+}
+
+// Under the total: the method, a split's two parts, and the cash received with its change. A sale
+// paid in cash with nothing received prints none, as every receipt did before.
+QStringList payment_lines(const QList<store::PaymentRow>& rows) {
+    double card = 0.0;
+    bool by_card = false;
+    bool in_cash = false;
+    double received = 0.0;
+    for (const store::PaymentRow& row : rows) {
+        if (row.method == store::PaymentMethod::Card) {
+            by_card = true;
+            card += row.amount;
+        } else {
+            in_cash = true;
+            received += row.received.value_or(0.0);
+        }
+    }
+    const std::optional<double> change = store::change_of(rows);
+    if (!by_card && !change) return {};
+    QStringList lines{QString()};
+    if (!in_cash) {
+        lines << center_text(QStringLiteral("پرداخت: کارت"));
+    } else if (!by_card) {
+        lines << center_text(QStringLiteral("پرداخت: نقدی"));
+    } else {
+        lines << center_text(QStringLiteral("پرداخت: ترکیبی"))
+              << amount_line(QStringLiteral("نقدی"), store::cash_due(rows))
+              << amount_line(QStringLiteral("کارت"), card);
+    }
+    if (change) {
+        lines << amount_line(QStringLiteral("دریافتی"), received)
+              << amount_line(QStringLiteral("باقی‌مانده"), *change);
+    }
+    return lines;
+}
+
 }  // namespace
 
 QString center_text(const QString& text) {
@@ -94,8 +133,8 @@ QString generate_receipt_text(const ReceiptInvoice& invoice, const QList<Receipt
                  right_aligned(QStringLiteral("تعداد"), 18)
           << QString(38, QLatin1Char('-'));
     for (const ReceiptItem& item : items) lines << item_line(item);
-    lines << double_rule << QString() << total_block(invoice.total_amount) << QString()
-          << center_text(kThanks);
+    lines << double_rule << QString() << total_block(invoice.total_amount)
+          << payment_lines(invoice.payments) << QString() << center_text(kThanks);
     if (!settings.instagram_id.isEmpty()) {
         lines << center_text(QLatin1Char('@') + settings.instagram_id);
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "store/cafe_settings.h"
+#include "store/invoice_payments.h"
 
 #include <QList>
 #include <QString>
@@ -22,6 +23,8 @@ struct ReceiptInvoice {
     double total_amount = 0;
     QVariant created_date;
     QString creator_username;
+    // How it was paid; none, or cash alone with nothing received, prints no payment lines.
+    QList<store::PaymentRow> payments;
 };
 
 struct ReceiptItem {

@@ -5,6 +5,7 @@
 #include "sales/after_save.h"
 #include "sales/invoice_form.h"
 #include "sales/line_table.h"
+#include "sales/payment_box.h"
 #include "store/number_text.h"
 #include "ui/bidi_text.h"
 #include "ui/handler_guard.h"
@@ -39,7 +40,8 @@ InvoiceEditDialog::InvoiceEditDialog(ui::Context& context, qint64 invoice_id,
       m_records(context.db, context.session),
       m_invoice_id(invoice_id),
       m_invoice_number(invoice_number),
-      m_lines(invoice.lines) {
+      m_lines(invoice.lines),
+      m_stored_total(invoice.total_amount) {
     setObjectName(QStringLiteral("invoice_edit_dialog"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("ویرایش فاکتور ") + invoice_number);
@@ -68,8 +70,7 @@ InvoiceEditDialog::InvoiceEditDialog(ui::Context& context, qint64 invoice_id,
     layout->addWidget(product.box);
 
     layout->addWidget(create_items_box(), 1);
-    m_total_label = sales::create_total_label(whole_total_text(0));
-    layout->addWidget(m_total_label);
+    layout->addWidget(create_total_row(invoice));
     layout->addWidget(create_button_row());
 
     m_entries = new sales::ProductChoice(context.db, m_product_combo, "edit_invoice");
@@ -84,6 +85,18 @@ QWidget* InvoiceEditDialog::create_items_box() {
     m_items_tree = sales::create_lines_tree();
     layout->addWidget(m_items_tree);
     return box;
+}
+
+QWidget* InvoiceEditDialog::create_total_row(const EditableInvoice& invoice) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_total_label = sales::create_total_label(whole_total_text(0));
+    m_payment = new sales::PaymentBox(m_context.fonts.farsi_font, this);
+    m_payment->set_payment(invoice.payment);
+    layout->addWidget(m_total_label, 1);
+    layout->addWidget(m_payment);
+    return row;
 }
 
 QWidget* InvoiceEditDialog::create_button_row() {
@@ -112,6 +125,11 @@ double InvoiceEditDialog::update_total() {
     double total = 0.0;
     for (const EditedLine& edited : m_lines) total += edited.line.total_price;
     m_total_label->setText(whole_total_text(total));
+    // The payment is asked for again only when the total is no longer what was paid.
+    const bool changed = total != m_stored_total;
+    m_payment->set_total(total);
+    m_payment->setEnabled(changed);
+    m_payment->setTitle(changed ? QStringLiteral("پرداخت مبلغ جدید") : QStringLiteral("پرداخت"));
     return total;
 }
 
@@ -144,9 +162,17 @@ void InvoiceEditDialog::remove_invoice_item() {
 
 void InvoiceEditDialog::save_edited_invoice() {
     try {
-        update_total();
+        std::optional<sales::Payment> payment;
+        if (update_total() != m_stored_total) {
+            const std::variant<sales::Payment, QString> typed = m_payment->payment();
+            if (const auto* refusal = std::get_if<QString>(&typed)) {
+                m_context.dialogs.error(ui::kErrorTitle, *refusal);
+                return;
+            }
+            payment = std::get<sales::Payment>(typed);
+        }
         const std::variant<QString, SavedEdit> outcome = m_records.save_edited_invoice(
-            m_invoice_id, m_customer_name->text(), m_customer_phone->text(), m_lines);
+            m_invoice_id, m_customer_name->text(), m_customer_phone->text(), m_lines, payment);
         if (const auto* refusal = std::get_if<QString>(&outcome)) {
             m_context.dialogs.error(ui::kErrorTitle, *refusal);
             return;

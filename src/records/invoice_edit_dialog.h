@@ -14,6 +14,10 @@ class QLabel;
 class QLineEdit;
 class QTreeWidget;
 
+namespace sales {
+class PaymentBox;
+}
+
 namespace records {
 
 class InvoiceEditDialog : public QDialog {
@@ -41,6 +45,7 @@ class InvoiceEditDialog : public QDialog {
 
   private:
     QWidget* create_items_box();
+    QWidget* create_total_row(const EditableInvoice& invoice);
     QWidget* create_button_row();
     QList<sales::InvoiceLine> invoice_lines() const;
 
@@ -56,6 +61,9 @@ class InvoiceEditDialog : public QDialog {
     QLineEdit* m_quantity_entry = nullptr;
     QTreeWidget* m_items_tree = nullptr;
     QLabel* m_total_label = nullptr;
+    // Asks how a changed total is paid; the stored payment until the total changes.
+    sales::PaymentBox* m_payment = nullptr;
+    double m_stored_total = 0.0;
 };
 
 }  // namespace records

@@ -17,7 +17,9 @@ namespace {
 const QString kCreator = QStringLiteral("SELECT created_by FROM invoices WHERE id = ?");
 
 const QString kCustomer =
-    QStringLiteral("SELECT customer_name, customer_phone FROM invoices WHERE id = ?");
+    QStringLiteral("SELECT customer_name, customer_phone, total_amount FROM invoices WHERE id = ?");
+
+const QString kStoredTotal = QStringLiteral("SELECT total_amount FROM invoices WHERE id = ?");
 
 const QString kUpdateHeader = QStringLiteral(R"(
 UPDATE invoices SET customer_name = ?, customer_phone = ?, total_amount = ? WHERE id = ?)");
@@ -74,14 +76,17 @@ EditableInvoice InvoiceRecords::read_for_edit(qint64 invoice_id) const {
     if (customer.next()) {
         invoice.customer_name = customer.value(0).toString();
         invoice.customer_phone = customer.value(1).toString();
+        invoice.total_amount = customer.value(2).toDouble();
     }
     invoice.lines = read_lines(invoice_id);
+    invoice.payment = sales::payment_of_rows(
+        store::read_invoice_payments(m_db, invoice_id, invoice.total_amount).rows);
     return invoice;
 }
 
 std::variant<QString, SavedEdit> InvoiceRecords::save_edited_invoice(
     qint64 invoice_id, const QString& typed_name, const QString& typed_phone,
-    const QList<EditedLine>& lines) const {
+    const QList<EditedLine>& lines, const std::optional<sales::Payment>& payment) const {
     if (lines.isEmpty()) return sales::kEmptyInvoice;
     // The right is read in the transaction that writes, so it cannot change in between.
     store::Transaction transaction(m_db);
@@ -101,12 +106,25 @@ std::variant<QString, SavedEdit> InvoiceRecords::save_edited_invoice(
 
     // The invoice as it stood, for its change row.
     const shift::InvoiceSnapshot before = shift::take_snapshot(m_db, invoice_id);
+    // A new total is paid as the payments say, never left to disagree with them.
+    const double stored_total = store::query_value(m_db, kStoredTotal, {invoice_id}).toDouble();
+    std::optional<QList<store::PaymentRow>> payments;
+    if (saved.total_amount != stored_total) {
+        const sales::Payment paid = payment.value_or(sales::payment_of_rows(
+            store::read_invoice_payments(m_db, invoice_id, stored_total).rows));
+        auto rows = sales::payment_rows(paid, saved.total_amount);
+        if (const auto* refusal = std::get_if<QString>(&rows)) return *refusal;
+        payments = std::get<QList<store::PaymentRow>>(std::move(rows));
+    }
+
     const QSqlQuery header = store::run_query(
         m_db, kUpdateHeader, {saved.customer_name, phone, saved.total_amount, invoice_id});
     // Lines written for an invoice that is gone would belong to nobody.
     if (header.numRowsAffected() != 1) throw store::SqlError(QStringLiteral("فاکتور پیدا نشد"));
     store::run_query(m_db, kDeleteLines, {invoice_id});
     sales::insert_invoice_lines(m_db, invoice_id, plain);
+    // The payments first: the change row counts what they moved.
+    if (payments) sales::replace_payments(m_db, invoice_id, m_session.till, *payments);
     shift::record_edit(m_db, before, *store::stored_user(m_db, m_session.current_user),
                        m_session.till);
     transaction.commit();

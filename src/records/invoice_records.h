@@ -5,6 +5,7 @@
 
 #include "records/invoice_list_reads.h"
 #include "sales/invoice_store.h"
+#include "sales/payment.h"
 #include "store/cafe_settings.h"
 #include "store/invoice_reading.h"
 
@@ -35,6 +36,9 @@ struct EditableInvoice {
     QString customer_name;  // empty when the stored value is missing
     QString customer_phone;
     QList<EditedLine> lines;
+    double total_amount = 0.0;  // as stored
+    // How it was paid, which a new total is paid by unless told otherwise.
+    sales::Payment payment;
 };
 
 // What a successful save wrote.
@@ -68,13 +72,15 @@ class InvoiceRecords {
     EditableInvoice read_for_edit(qint64 invoice_id) const;
 
     // Writes the customer fields, replaces every line of the invoice and records the change
-    // (invoice_changes), in one transaction.
-    // Returns the refusal (no lines, not the user's invoice) or what was written; any failure
-    // reaches the caller as SqlError with the transaction rolled back.
-    std::variant<QString, SavedEdit> save_edited_invoice(qint64 invoice_id,
-                                                         const QString& typed_name,
-                                                         const QString& typed_phone,
-                                                         const QList<EditedLine>& lines) const;
+    // (invoice_changes), in one transaction. When the total changes, the payments are rewritten
+    // in the same transaction to add up to the new total: by `payment`, or else by the methods
+    // they had. Returns the refusal (no lines, not the user's invoice, a payment the rule
+    // refuses) or what was written; any failure reaches the caller as SqlError with the
+    // transaction rolled back.
+    std::variant<QString, SavedEdit> save_edited_invoice(
+        qint64 invoice_id, const QString& typed_name, const QString& typed_phone,
+        const QList<EditedLine>& lines,
+        const std::optional<sales::Payment>& payment = std::nullopt) const;
 
   private:
     QList<EditedLine> read_lines(qint64 invoice_id) const;

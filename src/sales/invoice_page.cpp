@@ -5,6 +5,7 @@
 #include "sales/after_save.h"
 #include "sales/invoice_form.h"
 #include "sales/line_table.h"
+#include "sales/payment_box.h"
 #include "sales/unsaved_lines.h"
 #include "store/customer_names.h"
 #include "store/number_text.h"
@@ -15,6 +16,7 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,18 +37,23 @@ InvoicePage::InvoicePage(ui::Context& context, printing::Printers& printers, QWi
     layout->addWidget(create_product_box());
     layout->addWidget(create_items_box(), 1);
 
-    m_total_label = create_total_label(lines_total_text({}));
-    layout->addWidget(m_total_label);
+    layout->addWidget(create_total_row());
     layout->addWidget(create_button_row());
 
     // The form rows read from the left like the grids they are; the button row from the right.
     const auto button = [this](const char* text) {
         return ui::find_button(this, QString::fromUtf8(text));
     };
-    ui::set_tab_order({button("بازگشت به منوی اصلی"), m_customer_name, m_customer_phone,
-                       m_product_combo, m_quantity_entry, button("افزودن به فاکتور"),
-                       m_invoice_tree, button("حذف آیتم انتخاب شده"), button("ثبت فاکتور"),
-                       button("انصراف")});
+    QList<QWidget*> order{button("بازگشت به منوی اصلی"),
+                          m_customer_name,
+                          m_customer_phone,
+                          m_product_combo,
+                          m_quantity_entry,
+                          button("افزودن به فاکتور"),
+                          m_invoice_tree};
+    order << m_payment->focus_chain();
+    order << button("حذف آیتم انتخاب شده") << button("ثبت فاکتور") << button("انصراف");
+    ui::set_tab_order(order);
     m_entries = new ProductChoice(m_context.db, m_product_combo, "show_invoice_page");
 }
 
@@ -73,6 +80,18 @@ QWidget* InvoicePage::create_items_box() {
     m_invoice_tree = create_lines_tree();
     layout->addWidget(m_invoice_tree);
     return box;
+}
+
+// The total, and beside it how the sale is paid.
+QWidget* InvoicePage::create_total_row() {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_total_label = create_total_label(lines_total_text({}));
+    m_payment = new PaymentBox(m_context.fonts.farsi_font, this);
+    layout->addWidget(m_total_label, 1);
+    layout->addWidget(m_payment);
+    return row;
 }
 
 QWidget* InvoicePage::create_button_row() {
@@ -113,7 +132,10 @@ void InvoicePage::remove_invoice_item() {
     });
 }
 
-void InvoicePage::update_total() { m_total_label->setText(lines_total_text(m_invoice_items)); }
+void InvoicePage::update_total() {
+    m_total_label->setText(lines_total_text(m_invoice_items));
+    m_payment->set_total(lines_total(m_invoice_items).value_or(0.0));
+}
 
 bool InvoicePage::confirm_leaving() {
     return may_discard_lines(m_context.dialogs, m_invoice_items);
@@ -128,15 +150,21 @@ void InvoicePage::save_invoice() {
         m_context.dialogs.error(ui::kErrorTitle, kEmptyInvoice);
         return;
     }
+    const std::variant<Payment, QString> payment = m_payment->payment();
+    if (const auto* refusal = std::get_if<QString>(&payment)) {
+        m_context.dialogs.error(ui::kErrorTitle, *refusal);
+        return;
+    }
     const double total_amount = lines_total(m_invoice_items).value_or(0.0);
     const QString typed_name = m_customer_name->text();
     const QString customer_name = store::standard_customer_name(typed_name);
     const QString customer_phone = m_customer_phone->text();
     StoredInvoice stored;
     try {
-        stored = store_invoice(m_context.db, m_context.session.current_user, m_context.clock,
-                               QStringLiteral("INV-"), customer_name, customer_phone,
-                               m_invoice_items, total_amount);
+        stored =
+            store_invoice(m_context.db, m_context.session.current_user, m_context.clock,
+                          QStringLiteral("INV-"), customer_name, customer_phone, m_invoice_items,
+                          total_amount, std::get<Payment>(payment), m_context.session.till);
         confirm_saved(m_context, stored, total_amount, customer_name);
         // The main screen goes up first so that it is what stands behind the print question;
         // this screen is only scheduled for deletion and may finish the handler.

@@ -21,6 +21,8 @@ class Printers;
 
 namespace sales {
 
+class PaymentBox;
+
 class InvoicePage : public QWidget, public ui::UnsavedWork {
     Q_OBJECT
   public:
@@ -46,6 +48,7 @@ class InvoicePage : public QWidget, public ui::UnsavedWork {
     QWidget* create_customer_box();
     QWidget* create_product_box();
     QWidget* create_items_box();
+    QWidget* create_total_row();
     QWidget* create_button_row();
 
     ui::Context& m_context;
@@ -58,6 +61,7 @@ class InvoicePage : public QWidget, public ui::UnsavedWork {
     QLineEdit* m_quantity_entry = nullptr;
     QTreeWidget* m_invoice_tree = nullptr;
     QLabel* m_total_label = nullptr;
+    PaymentBox* m_payment = nullptr;
 };
 
 }  // namespace sales

@@ -40,11 +40,15 @@ StoredInvoice store_invoice(const QSqlDatabase& db,
                             const store::Clock& clock, const QString& prefix,
                             const QString& customer_name,
                             const std::optional<QString>& customer_phone,
-                            const QList<InvoiceLine>& lines, double total_amount) {
+                            const QList<InvoiceLine>& lines, double total_amount,
+                            const Payment& payment, int till) {
     const QVariant created_by = creator_id(acting_user);
     if (!amounts_finite(lines) || !std::isfinite(total_amount)) {
         throw std::invalid_argument(kAmountTooLarge.toStdString());
     }
+    const auto rows = payment_rows(payment, total_amount);
+    if (const auto* refusal = std::get_if<QString>(&rows))
+        throw std::invalid_argument(refusal->toStdString());
     StoredInvoice stored;
     stored.invoice_number = store::make_invoice_number(prefix, clock.now());
 
@@ -62,6 +66,7 @@ StoredInvoice store_invoice(const QSqlDatabase& db,
                           db, kInsertHeaderWithoutPhone,
                           {stored.invoice_number, customer_name, total_amount, created_by});
     insert_invoice_lines(db, stored.id, lines);
+    insert_payments(db, stored.id, till, std::get<QList<store::PaymentRow>>(rows));
     transaction.commit();
     return stored;
 }

@@ -2,6 +2,7 @@
 // The line of an invoice being composed, and the one rule by which every new invoice is written.
 #pragma once
 
+#include "sales/payment.h"
 #include "store/cafe_settings.h"
 #include "store/clock.h"
 
@@ -41,13 +42,16 @@ struct StoredInvoice {
 // back when it reaches the caller as store::SqlError (a duplicate number within one second, for
 // instance), so nothing of the invoice remains. Lines or a total that are not finite numbers are
 // refused before anything is written, with kAmountTooLarge as the failure's text; so is an
-// invoice without an acting user, as store::SqlError.
+// invoice without an acting user, as store::SqlError. The payment (cash unless said otherwise) is
+// written in the same transaction under the till's code (0 on a file); one that payment_rows
+// refuses stores nothing and fails as std::invalid_argument with the refusal as its text.
 StoredInvoice store_invoice(const QSqlDatabase& db,
                             const std::optional<store::CurrentUser>& acting_user,
                             const store::Clock& clock, const QString& prefix,
                             const QString& customer_name,
                             const std::optional<QString>& customer_phone,
-                            const QList<InvoiceLine>& lines, double total_amount);
+                            const QList<InvoiceLine>& lines, double total_amount,
+                            const Payment& payment = {}, int till = 0);
 
 // Writes the lines under the invoice, in the caller's transaction. Throws SqlError.
 void insert_invoice_lines(const QSqlDatabase& db, qint64 invoice_id,

@@ -4,6 +4,7 @@
 
 #include "sales/after_save.h"
 #include "sales/line_table.h"
+#include "sales/payment_box.h"
 #include "sales/product_grid.h"
 #include "sales/unsaved_lines.h"
 #include "store/customer_names.h"
@@ -175,8 +176,10 @@ QuickInvoicePage::QuickInvoicePage(ui::Context& context, printing::Printers& pri
     const auto button = [this](const char* text) {
         return ui::find_button(this, QString::fromUtf8(text));
     };
-    ui::set_tab_order({button("← بازگشت به منوی اصلی"), m_customer_name, m_invoice_tree,
-                       button("✅ ثبت فاکتور"), button("🗑️ پاک کردن"), m_search_entry});
+    QList<QWidget*> order{button("← بازگشت به منوی اصلی"), m_customer_name, m_invoice_tree};
+    order << m_payment->focus_chain();
+    order << button("✅ ثبت فاکتور") << button("🗑️ پاک کردن") << m_search_entry;
+    ui::set_tab_order(order);
     connect(&m_refill, &QFutureWatcherBase::finished, this, &QuickInvoicePage::take_products);
     load_products_for_quick_invoice();
     m_customer_name->setFocus();
@@ -273,6 +276,12 @@ QWidget* QuickInvoicePage::create_invoice_panel() {
     area_layout->addWidget(m_invoice_tree, 1);
     area_layout->addStretch(0);
     layout->addWidget(area, 1);
+    auto* payment_holder = new QWidget;
+    auto* payment_layout = new QVBoxLayout(payment_holder);
+    payment_layout->setContentsMargins(10, 0, 10, 0);
+    m_payment = new PaymentBox(ui::tahoma(10), this);
+    payment_layout->addWidget(m_payment);
+    layout->addWidget(payment_holder);
     auto* footer = static_cast<Footer*>(create_footer());
     layout->addWidget(footer);
 
@@ -368,6 +377,7 @@ void QuickInvoicePage::decrease_product_quantity(qint64 product_id, const QStrin
 void QuickInvoicePage::update_quick_invoice_tree() {
     fill_line_rows(m_invoice_tree, m_lines.lines(), kRowHeight);
     m_total_label->setText(quick_total_text(lines_total(m_lines.lines())));
+    m_payment->set_total(lines_total(m_lines.lines()).value_or(0.0));
     m_grid->refresh_quantities();
 }
 
@@ -387,6 +397,7 @@ void QuickInvoicePage::remove_quick_invoice_item() {
 
 void QuickInvoicePage::clear_quick_invoice() {
     m_lines.clear();
+    m_payment->reset();
     update_quick_invoice_tree();
     m_customer_name->setText(store::kGeneralCustomer);
     m_customer_name->setFocus();
@@ -397,13 +408,19 @@ void QuickInvoicePage::save_quick_invoice() {
         m_context.dialogs.error(ui::kErrorTitle, kEmptyInvoice);
         return;
     }
+    const std::variant<Payment, QString> payment = m_payment->payment();
+    if (const auto* refusal = std::get_if<QString>(&payment)) {
+        m_context.dialogs.error(ui::kErrorTitle, *refusal);
+        return;
+    }
     const double total_amount = lines_total(m_lines.lines()).value_or(0.0);
     const QString typed_name = m_customer_name->text();
     const QString customer_name = store::general_customer_name(typed_name);
     try {
-        const StoredInvoice stored = store_invoice(
-            m_context.db, m_context.session.current_user, m_context.clock, QStringLiteral("QINV-"),
-            customer_name, std::nullopt, m_lines.lines(), total_amount);
+        const StoredInvoice stored =
+            store_invoice(m_context.db, m_context.session.current_user, m_context.clock,
+                          QStringLiteral("QINV-"), customer_name, std::nullopt, m_lines.lines(),
+                          total_amount, std::get<Payment>(payment), m_context.session.till);
         confirm_saved(m_context, stored, total_amount, customer_name);
         // The printer dialog does not wait, so the screen is cleared from its outcome (printed,
         // cancelled or failed), or at once after no: the lines stay on show until then.

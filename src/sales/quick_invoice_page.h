@@ -22,6 +22,7 @@ class Printers;
 
 namespace sales {
 
+class PaymentBox;
 class ProductGrid;
 
 class QuickInvoicePage : public QWidget, public ui::UnsavedWork {
@@ -81,6 +82,7 @@ class QuickInvoicePage : public QWidget, public ui::UnsavedWork {
     QLineEdit* m_customer_name = nullptr;
     QTreeWidget* m_invoice_tree = nullptr;
     QLabel* m_total_label = nullptr;
+    PaymentBox* m_payment = nullptr;
     bool m_focused_once = false;
     ulong m_last_wheel_timestamp = 0;
 };

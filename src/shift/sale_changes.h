@@ -4,6 +4,7 @@
 #pragma once
 
 #include "store/cafe_settings.h"
+#include "store/invoice_payments.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -15,8 +16,8 @@
 namespace shift {
 
 // The method texts stored in invoice_payments, which other programs may read.
-inline const QString kCash = QStringLiteral("cash");
-inline const QString kCard = QStringLiteral("card");
+inline const QString kCash = store::kCashCode;
+inline const QString kCard = store::kCardCode;
 
 inline const QString kEditKind = QStringLiteral("edit");
 inline const QString kRefundKind = QStringLiteral("refund");

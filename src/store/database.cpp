@@ -3,6 +3,7 @@
 // (dialect_sqlite.cpp).
 #include "store/database.h"
 
+#include "store/added_tables.h"
 #include "store/background_query.h"
 #include "store/cafe_settings.h"
 #include "store/dialect.h"
@@ -66,6 +67,8 @@ const std::array<TableSchema, 5>& schema() {
 struct Inventory {
     QList<const TableSchema*> missing_tables;
     QStringList missing_indexes;
+    // The added tables that are missing, or lack one of their indexes.
+    QList<const AddedTable*> missing_added_tables;
     bool has_admin = false;
     bool has_settings_row = false;
 
@@ -107,17 +110,27 @@ void check_columns(const QSqlDatabase& db, const TableSchema& table) {
 Inventory take_inventory(const QSqlDatabase& db) {
     const Dialect& dialect = Dialect::of(db);
     QStringList tables;
+    QStringList added;  // the added tables are the program's too, beside the five
     for (const Dialect::StoredTable& stored : dialect.stored_tables(db)) {
         if (stored.is_view) {
             for (const TableSchema& table : schema()) {
                 if (table.name == stored.name)
                     refuse(QStringLiteral("%1 is a view, not a table").arg(stored.name));
             }
+            if (is_added_table(stored.name))
+                refuse(QStringLiteral("%1 is a view, not a table").arg(stored.name));
+            continue;
+        }
+        if (is_added_table(stored.name)) {
+            added << stored.name;
             continue;
         }
         tables << stored.name;
     }
     Inventory inventory;
+    for (const AddedTable& table : added_tables()) {
+        if (added.contains(table.name)) check_columns(db, {table.name, table.column_names()});
+    }
     bool shares_a_table = false;
     for (const TableSchema& table : schema()) {
         if (!tables.contains(table.name)) {
@@ -134,6 +147,13 @@ Inventory take_inventory(const QSqlDatabase& db) {
     }
     for (const QString& index : dialect.index_names()) {
         if (!dialect.has_index(db, index)) inventory.missing_indexes << index;
+    }
+    for (const AddedTable& table : added_tables()) {
+        bool whole = added.contains(table.name);
+        for (const QString& index : table.index_names()) {
+            if (whole && !dialect.has_index(db, index)) whole = false;
+        }
+        if (!whole) inventory.missing_added_tables << &table;
     }
     inventory.has_admin = tables.contains(QStringLiteral("users")) &&
                           !query_value(db, kFindAdmin, {kAdminUsername}).isNull();
@@ -160,6 +180,27 @@ void build_indexes(const QSqlDatabase& db, const QStringList& statements) {
             run_unprepared(db, statement);
         } catch (const SqlError&) {
         }
+    }
+}
+
+// Creates what is missing of the added tables; in the caller's transaction when there is one.
+void create_added_tables(const QSqlDatabase& db, const QList<const AddedTable*>& tables) {
+    for (const AddedTable* table : tables) {
+        for (const QString& statement : added_table_statements(db, *table))
+            run_unprepared(db, statement);
+    }
+}
+
+// The same for a file whose five tables are whole. A file that cannot be written (a read-only
+// copy) still opens without them: it takes no sale anyway.
+void add_missing_tables(const QSqlDatabase& db, const QList<const AddedTable*>& tables) {
+    if (tables.isEmpty()) return;
+    try {
+        Transaction transaction(db);
+        create_added_tables(db, tables);
+        transaction.commit();
+    } catch (const SqlError& failure) {
+        if (Dialect::of(db).classify(failure) != ErrorKind::ReadOnly) throw;
     }
 }
 
@@ -215,6 +256,7 @@ InitResult init_database(const QSqlDatabase& db, const SeedPasswordSource& seed_
     // untouched, and a complete file is only read, so a read-only copy opens.
     const Inventory inventory = take_inventory(db);
     if (inventory.has_everything_but_indexes()) {
+        add_missing_tables(db, inventory.missing_added_tables);
         if (inventory.missing_indexes.isEmpty()) return InitResult::Ready;
         QStringList statements;
         for (const QString& index : inventory.missing_indexes)
@@ -249,6 +291,7 @@ InitResult init_database(const QSqlDatabase& db, const SeedPasswordSource& seed_
         run_unprepared(db, dialect.create_table(table->name));
     for (const QString& index : inventory.missing_indexes)
         run_unprepared(db, dialect.create_index(index));
+    create_added_tables(db, inventory.missing_added_tables);
     if (!inventory.has_admin)
         run_query(db, dialect.twin(kSeedAdmin, kSeedAdminServer), {kAdminUsername, digest});
     if (!inventory.has_settings_row) {

@@ -14,7 +14,7 @@ class SqlError;
 enum class Engine { Sqlite, Postgres };
 
 // The kinds of failure the program answers differently, read from the engine's own error code.
-enum class ErrorKind { Other, UniqueViolation, LockTimeout, ConnectionLost };
+enum class ErrorKind { Other, UniqueViolation, LockTimeout, ConnectionLost, ReadOnly };
 
 class Dialect {
   public:

@@ -93,10 +93,11 @@ const QString kSetLockTimeout = QStringLiteral("SET lock_timeout = '5s'");
 // server's configuration asks for (fewer digits would round every amount read).
 const QString kSetExactFloats = QStringLiteral("SET extra_float_digits = 1");
 
-// SQLSTATE codes: unique_violation, lock_not_available, admin_shutdown, and the class of
-// connection exceptions.
+// SQLSTATE codes: unique_violation, lock_not_available, read_only_sql_transaction, admin_shutdown,
+// and the class of connection exceptions.
 const QString kUniqueViolation = QStringLiteral("23505");
 const QString kLockNotAvailable = QStringLiteral("55P03");
+const QString kReadOnlyTransaction = QStringLiteral("25006");
 const QString kAdminShutdown = QStringLiteral("57P01");
 const QString kConnectionExceptionClass = QStringLiteral("08");
 
@@ -151,6 +152,7 @@ class PostgresDialect final : public Dialect {
         const QString code = error.native_code();
         if (code == kUniqueViolation) return ErrorKind::UniqueViolation;
         if (code == kLockNotAvailable) return ErrorKind::LockTimeout;
+        if (code == kReadOnlyTransaction) return ErrorKind::ReadOnly;
         // libpq reports a server that went away mid-statement without a code, with the
         // connection closed.
         if (code == kAdminShutdown || code.startsWith(kConnectionExceptionClass) ||

@@ -79,6 +79,7 @@ const QString kStoredColumns =
 // SQLite's result codes (the driver reports the extended ones; the low byte is the primary).
 // A busy file is one another connection is writing to, after the busy timeout ran out.
 constexpr int kBusy = 5;
+constexpr int kReadOnly = 8;
 constexpr int kConstraintPrimaryKey = 1555;
 constexpr int kConstraintUnique = 2067;
 
@@ -108,6 +109,7 @@ class SqliteDialect final : public Dialect {
             return ErrorKind::UniqueViolation;
         const int primary = code & 0xff;
         if (primary == kBusy) return ErrorKind::LockTimeout;
+        if (primary == kReadOnly) return ErrorKind::ReadOnly;
         return ErrorKind::Other;
     }
 

@@ -3,6 +3,7 @@
 // value by value on the way, then compared side by side before the one commit.
 #include "store/migration.h"
 
+#include "store/added_tables.h"
 #include "store/backup_files.h"
 #include "store/bidi_text.h"
 #include "store/database.h"
@@ -47,6 +48,44 @@ Kind kind_of(const QString& column) {
     return Kind::Text;
 }
 
+// A table the copy moves: the five, then each of the added tables that the file has, with what
+// each column may hold.
+struct CopiedTable {
+    ProgramTable table;
+    QList<Kind> kinds;
+};
+
+Kind kind_of(ColumnType type) {
+    switch (type) {
+        case ColumnType::Key:
+            return Kind::Id;
+        case ColumnType::Integer:
+            return Kind::WholeOrNull;
+        case ColumnType::Real:
+            return Kind::Amount;
+        case ColumnType::Text:
+        case ColumnType::Stamp:
+            break;
+    }
+    return Kind::Text;
+}
+
+QList<CopiedTable> copied_tables(const QSqlDatabase& file) {
+    QList<CopiedTable> tables;
+    for (const ProgramTable& table : program_tables()) {
+        QList<Kind> kinds;
+        for (const QString& column : table.columns) kinds << kind_of(column);
+        tables.append({table, kinds});
+    }
+    for (const AddedTable& added : added_tables()) {
+        if (!has_table(file, added.name)) continue;  // an older file: nothing to copy
+        QList<Kind> kinds;
+        for (const AddedColumn& column : added.columns) kinds << kind_of(column.type);
+        tables.append({{added.name, added.column_names()}, kinds});
+    }
+    return tables;
+}
+
 // Statements over the program's own table and column names, which come from program_tables()
 // and never from input.
 QString select_rows(const ProgramTable& table) {
@@ -70,10 +109,9 @@ QString array_type(Kind kind) {
 
 // A batch of rows goes as one array a column: the server parses a few long values faster than
 // thousands of short ones.
-QString insert_rows(const ProgramTable& table) {
+QString insert_rows(const ProgramTable& table, const QList<Kind>& kinds) {
     QStringList arrays;
-    for (const QString& column : table.columns)
-        arrays << QStringLiteral("?::") + array_type(kind_of(column));
+    for (const Kind kind : kinds) arrays << QStringLiteral("?::") + array_type(kind);
     return QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM unnest(%3)")
         .arg(table.name, table.columns.join(QStringLiteral(", ")),
              arrays.join(QStringLiteral(", ")));
@@ -168,11 +206,11 @@ void require_program_tables(const QSqlDatabase& file) {
 }
 
 // Streams one table's rows into the server in batches, checking each value on the way.
-void copy_table(const QSqlDatabase& file, const QSqlDatabase& server, const ProgramTable& table) {
-    QList<Kind> kinds;
-    for (const QString& column : table.columns) kinds << kind_of(column);
+void copy_table(const QSqlDatabase& file, const QSqlDatabase& server, const CopiedTable& copied) {
+    const ProgramTable& table = copied.table;
+    const QList<Kind>& kinds = copied.kinds;
     const qsizetype width = table.columns.size();
-    PreparedQuery insert(server, insert_rows(table));
+    PreparedQuery insert(server, insert_rows(table, kinds));
     QStringList arrays(width);
     int rows = 0;
     const auto send = [&] {
@@ -243,7 +281,8 @@ QSqlQuery read_rows(const QSqlDatabase& db, const ProgramTable& table) {
 // Both sides' rows in id order side by side, value by value: the first row that differs, as the
 // text the user is shown.
 std::optional<QString> first_different_row(const QSqlDatabase& file, const QSqlDatabase& server,
-                                           const ProgramTable& table) {
+                                           const CopiedTable& copied) {
+    const ProgramTable& table = copied.table;
     QSqlQuery in_file = read_rows(file, table);
     QSqlQuery on_server = read_rows(server, table);
     for (;;) {
@@ -255,8 +294,7 @@ std::optional<QString> first_different_row(const QSqlDatabase& file, const QSqlD
             column = table.columns.first();
         } else {
             for (int i = 0; i < table.columns.size() && column.isEmpty(); ++i) {
-                if (!same_value(kind_of(table.columns[i]), in_file, on_server, i))
-                    column = table.columns[i];
+                if (!same_value(copied.kinds[i], in_file, on_server, i)) column = table.columns[i];
             }
         }
         if (column.isEmpty()) continue;
@@ -279,7 +317,9 @@ QList<TableCount> compare_sides(const QSqlDatabase& file, const QSqlDatabase& se
                                 std::optional<QString>& difference) {
     difference.reset();
     QList<TableCount> counts;
-    for (const ProgramTable& table : program_tables()) {
+    const QList<CopiedTable> tables = copied_tables(file);
+    for (const CopiedTable& copied : tables) {
+        const ProgramTable& table = copied.table;
         const TableCount count{table.name, query_value(file, count_rows(table.name)).toLongLong(),
                                query_value(server, count_rows(table.name)).toLongLong()};
         counts << count;
@@ -289,9 +329,9 @@ QList<TableCount> compare_sides(const QSqlDatabase& file, const QSqlDatabase& se
                              .arg(count.in_file)
                              .arg(count.on_server);
     }
-    for (const ProgramTable& table : program_tables()) {
+    for (const CopiedTable& copied : tables) {
         if (difference) break;
-        difference = first_different_row(file, server, table);
+        difference = first_different_row(file, server, copied);
     }
     return counts;
 }
@@ -314,10 +354,15 @@ QList<TableCount> copy_file_to_server(const QSqlDatabase& file, const QSqlDataba
     Transaction writing(server);
     for (const ProgramTable& table : program_tables())
         run_unprepared(server, dialect.create_table(table.name));
-    for (const ProgramTable& table : program_tables()) {
-        say(QStringLiteral("رونوشت جدول %1…").arg(left_to_right(table.name)));
-        copy_table(file, server, table);
-        move_sequence(file, server, table.name);
+    // The added tables with their indexes, those the file lacks too, so the server is whole.
+    for (const AddedTable& added : added_tables()) {
+        for (const QString& statement : added_table_statements(server, added))
+            run_unprepared(server, statement);
+    }
+    for (const CopiedTable& copied : copied_tables(file)) {
+        say(QStringLiteral("رونوشت جدول %1…").arg(left_to_right(copied.table.name)));
+        copy_table(file, server, copied);
+        move_sequence(file, server, copied.table.name);
     }
     // Built over the whole table at once, faster than kept up row by row.
     say(QStringLiteral("ساختن فهرست‌ها…"));

@@ -33,7 +33,8 @@ struct TableCount {
 // Told each step of a long copy as it begins, as a text for the user.
 using MigrationSteps = std::function<void(const QString& step)>;
 
-// Copies the program's five tables of `file` (an open SQLite connection) into `server` (an open
+// Copies the program's five tables of `file` (an open SQLite connection), and the added tables
+// it has (store/added_tables.h; those it lacks are created empty), into `server` (an open
 // PostgreSQL connection to an empty database) in one transaction: the schema as the server's
 // dialect creates it, every row with its id, each identity sequence moved past the file's highest
 // id (and past the ids the file already gave out and deleted). Before committing it compares both
@@ -46,8 +47,9 @@ QList<TableCount> copy_file_to_server(const QSqlDatabase& file, const QSqlDataba
                                       const MigrationSteps& step = {});
 
 // The counts of both sides; `difference` gets the first difference found, in the row counts of
-// the five tables or in any value of any row (every invoice's number and total among them), as
-// the text the user is shown, and stays empty when both sides agree.
+// the five tables and the added ones the file has, or in any value of any row (every invoice's
+// number and total among them), as the text the user is shown, and stays empty when both sides
+// agree.
 QList<TableCount> compare_sides(const QSqlDatabase& file, const QSqlDatabase& server,
                                 std::optional<QString>& difference);
 

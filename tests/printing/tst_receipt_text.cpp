@@ -8,6 +8,10 @@
 
 using printing::ReceiptInvoice;
 using printing::ReceiptItem;
+using store::PaymentMethod;
+using store::PaymentRow;
+
+Q_DECLARE_METATYPE(QList<PaymentRow>)
 
 namespace {
 
@@ -310,6 +314,65 @@ class TestReceiptText : public QObject {
         QTest::newRow("23:59 local") << "2025-10-26 20:29:00"
                                      << "1404/08/04";
     }
+    // Between the total's last line and the blank line before the thanks.
+    void payment_lines_under_the_total_data() {
+        QTest::addColumn<QList<PaymentRow>>("payments");
+        QTest::addColumn<QStringList>("lines");
+        const auto centred = [](const char* text) {
+            return printing::center_text(QString::fromUtf8(text));
+        };
+        QTest::newRow("none recorded") << QList<PaymentRow>{} << QStringList{};
+        QTest::newRow("cash, nothing received")
+            << QList<PaymentRow>{{PaymentMethod::Cash, 285000.0, {}}} << QStringList{};
+        QTest::newRow("card") << QList<PaymentRow>{{PaymentMethod::Card, 285000.0, {}}}
+                              << QStringList{QString(), blanks(6) + QStringLiteral("پرداخت: کارت") +
+                                                            blanks(6)};
+        QTest::newRow("cash with change")
+            << QList<PaymentRow>{{PaymentMethod::Cash, 285000.0, 300000.0}}
+            << QStringList{QString(), centred("پرداخت: نقدی"), centred("دریافتی: 300,000"),
+                           centred("باقی‌مانده: 15,000")};
+        QTest::newRow("cash received exactly")
+            << QList<PaymentRow>{{PaymentMethod::Cash, 285000.0, 285000.0}}
+            << QStringList{QString(), centred("پرداخت: نقدی"), centred("دریافتی: 285,000"),
+                           centred("باقی‌مانده: 0")};
+        QTest::newRow("split") << QList<PaymentRow>{{PaymentMethod::Cash, 85000.0, {}},
+                                                    {PaymentMethod::Card, 200000.0, {}}}
+                               << QStringList{QString(), centred("پرداخت: ترکیبی"),
+                                              centred("نقدی: 85,000"), centred("کارت: 200,000")};
+        QTest::newRow("split with change")
+            << QList<PaymentRow>{{PaymentMethod::Cash, 85000.0, 100000.0},
+                                 {PaymentMethod::Card, 200000.0, {}}}
+            << QStringList{QString(),
+                           centred("پرداخت: ترکیبی"),
+                           centred("نقدی: 85,000"),
+                           centred("کارت: 200,000"),
+                           centred("دریافتی: 100,000"),
+                           centred("باقی‌مانده: 15,000")};
+        QTest::newRow("largest amounts still fit")
+            << QList<PaymentRow>{{PaymentMethod::Cash, 1.0, 999999999.0},
+                                 {PaymentMethod::Card, 999999999.0, {}}}
+            << QStringList{QString(),
+                           centred("پرداخت: ترکیبی"),
+                           centred("نقدی: 1"),
+                           centred("کارت: 999,999,999"),
+                           centred("دریافتی: 999,999,999"),
+                           centred("باقی‌مانده: 999,999,998")};
+    }
+    void payment_lines_under_the_total() {
+        QFETCH(QList<PaymentRow>, payments);
+        QFETCH(QStringList, lines);
+        ReceiptInvoice invoice = worked_invoice();
+        invoice.payments = payments;
+        const QStringList printed = receipt_lines(invoice, worked_items());
+        const QStringList plain = receipt_lines(worked_invoice(), worked_items());
+        // Everything but the payment lines is the receipt of the worked example.
+        QCOMPARE(printed.size(), plain.size() + lines.size());
+        QCOMPARE(printed.mid(0, 20), plain.mid(0, 20));
+        QCOMPARE(printed.mid(20 + lines.size()), plain.mid(20));
+        QCOMPARE(printed.mid(20, lines.size()), lines);
+        for (const QString& line : lines) QVERIFY2(length(line) <= 24, qPrintable(line));
+    }
+
     void date_is_the_local_day_of_the_stored_utc_moment() {
         QFETCH(QString, stored);
         QFETCH(QString, date);

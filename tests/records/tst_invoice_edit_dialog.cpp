@@ -6,14 +6,18 @@
 #include "records/invoices_page.h"
 #include "records_fixture.h"
 #include "support/bidi_order.h"
+#include "support/keyboard.h"
 #include "support/picture_checks.h"
 #include "ui/bidi_text.h"
 #include "ui/theme.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -23,6 +27,13 @@ using test_support::TestEnvironment;
 using Kind = test_support::ScriptedDialogs::Kind;
 
 namespace {
+
+QRadioButton* find_choice(QWidget* root, const QString& text) {
+    for (QRadioButton* choice : root->findChildren<QRadioButton*>()) {
+        if (choice->text() == text) return choice;
+    }
+    return nullptr;
+}
 
 struct Screen {
     Screen() {
@@ -171,6 +182,50 @@ class TestInvoiceEditDialog : public QObject {
         QCOMPARE(stored_header(s.env, id), header);
         QCOMPARE(stored_lines(s.env, id).size(), 1);
         QVERIFY(s.dialog->isVisible());
+    }
+
+    // The payment box shows how the invoice was paid and asks again only once the total changes,
+    // starting from the old method; by keys alone the new total is split and saved.
+    void changed_total_asks_for_the_payment_again() {
+        Screen s;
+        const qint64 id = add_invoice(s.env, "INV-1", "علی", "0912", 25001.0, s.env.admin_id(),
+                                      "2025-10-21 10:00:00", {{s.tea, 2, 12500.5, 25001.0}});
+        s.env.sql(
+            "INSERT INTO invoice_payments (invoice_id, till, method, amount) "
+            "VALUES (?, 0, 'card', 25001)",
+            {id});
+        s.open_list();
+        QVERIFY(s.edit());
+        test_support::activate_window(s.dialog);
+        auto* box = s.dialog->findChild<QGroupBox*>("payment_box");
+        QVERIFY(!box->isEnabled());
+        QVERIFY(find_choice(s.dialog, "کارت")->isChecked());
+
+        auto* combo = s.dialog->findChild<QComboBox*>("product_combo");
+        combo->setFocus();
+        combo->setEditText("کیک - 80,000.0 تومان");
+        QTest::keyClick(combo, Qt::Key_Tab);
+        QTest::keyClick(s.entry("quantity_entry"), Qt::Key_Return);
+        QCOMPARE(s.total(), QStringLiteral("جمع کل: 105,001 تومان"));
+        QVERIFY(box->isEnabled());
+        QCOMPARE(box->title(), QStringLiteral("پرداخت مبلغ جدید"));
+        QVERIFY(find_choice(s.dialog, "کارت")->isChecked());
+
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_3));
+        QCOMPARE(QApplication::focusWidget(), s.entry("card_amount_entry"));
+        test_support::type_text(s.entry("card_amount_entry"), "100000");
+        QCOMPARE(s.dialog->findChild<QLabel*>("cash_part_label")->text(),
+                 "نقدی: " + ui::isolate_number("5,001"));
+        QVERIFY(test_support::wait_until_drawn_steady(s.dialog));
+        QCOMPARE(test_support::first_cut_text(box), QString());
+        QVERIFY(!test_support::save_screenshot(s.dialog, "invoice_edit_dialog_payment").isEmpty());
+        click(s.dialog, "ذخیره تغییرات");
+        QCOMPARE(s.env.dialogs.last().title, QStringLiteral("موفقیت"));
+        QCOMPARE(s.env
+                     .value("SELECT group_concat(method || ' ' || amount, ', ') FROM "
+                            "(SELECT * FROM invoice_payments ORDER BY id)")
+                     .toString(),
+                 QStringLiteral("card 100000.0, cash 5001.0"));
     }
 
     void empty_name_is_stored_as_the_anonymous_customer_and_the_list_reloads() {

@@ -7,6 +7,7 @@
 #include "shift/sale_changes.h"
 #include "store/database.h"
 #include "store/sql.h"
+#include "support/payment_rows.h"
 
 #include <QDirIterator>
 #include <QJsonArray>
@@ -35,6 +36,11 @@ QList<qint64> listed_ids(records::InvoiceListModel& model) {
     QList<qint64> ids;
     for (int row = 0; row < model.rowCount(); ++row) ids << model.row_texts(row)[0].toLongLong();
     return ids;
+}
+
+// The ids of the payment rows, in order.
+QString payment_ids(TestEnvironment& env) {
+    return env.value("SELECT group_concat(id) FROM invoice_payments").toString();
 }
 
 struct Invoices {
@@ -327,6 +333,116 @@ class TestInvoiceRecords : public QObject {
         QCOMPARE(outcome, QStringLiteral("فاکتور پیدا نشد"));
         QCOMPARE(f.env.count("invoice_items"), 0);
     }
+
+    // An edit that changes the total rewrites the payments to add up to it, in the same
+    // transaction; a row whose method stays keeps its id. The old rows are "method amount" each;
+    // the new total is 25001 plus a cake's 80000.
+    void changed_total_keeps_the_payments_in_step_data() {
+        QTest::addColumn<QStringList>("old_rows");
+        QTest::addColumn<int>("choice");  // -1: the editor's default, the old methods
+        QTest::addColumn<double>("card");
+        QTest::addColumn<QStringList>("new_rows");
+        QTest::addColumn<bool>("same_ids");
+        QTest::newRow("cash stays cash")
+            << QStringList{"cash 25001"} << -1 << 0.0 << QStringList{"cash 105001 -"} << true;
+        QTest::newRow("card stays card")
+            << QStringList{"card 25001"} << -1 << 0.0 << QStringList{"card 105001 -"} << true;
+        QTest::newRow("split keeps its card part")
+            << QStringList{"cash 5001", "card 20000"} << -1 << 0.0
+            << QStringList{"cash 85001 -", "card 20000 -"} << true;
+        QTest::newRow("an invoice from before payments gains its row")
+            << QStringList{} << -1 << 0.0 << QStringList{"cash 105001 -"} << false;
+        QTest::newRow("paid again by card")
+            << QStringList{"cash 25001"} << int(sales::PaymentChoice::Card) << 0.0
+            << QStringList{"card 105001 -"} << false;
+        QTest::newRow("split anew")
+            << QStringList{"card 25001"} << int(sales::PaymentChoice::Split) << 100000.0
+            << QStringList{"card 100000 -", "cash 5001 -"} << false;
+    }
+    void changed_total_keeps_the_payments_in_step() {
+        QFETCH(QStringList, old_rows);
+        QFETCH(int, choice);
+        QFETCH(double, card);
+        QFETCH(QStringList, new_rows);
+        QFETCH(bool, same_ids);
+        Invoices f;
+        const qint64 id = add_invoice(f.env, "INV-1", "علی", "0912", 25001.0, f.env.admin_id(),
+                                      "2025-10-21 10:00:00", {{f.tea, 2, 12500.5, 25001.0}});
+        for (const QString& row : old_rows) {
+            f.env.sql(
+                "INSERT INTO invoice_payments (invoice_id, till, method, amount) "
+                "VALUES (?, 0, ?, ?)",
+                {id, row.section(' ', 0, 0), row.section(' ', 1).toDouble()});
+        }
+        const QString old_ids = payment_ids(f.env);
+        auto invoice = f.records().read_for_edit(id);
+        invoice.lines.append({{f.cake, "کیک", 1, 80000.0, 80000.0}, std::nullopt, false});
+        std::optional<sales::Payment> payment;
+        if (choice >= 0) payment = sales::Payment{sales::PaymentChoice(choice), card, {}};
+        const auto outcome =
+            f.records().save_edited_invoice(id, "علی", "0912", invoice.lines, payment);
+        QVERIFY(std::holds_alternative<SavedEdit>(outcome));
+        QCOMPARE(test_support::stored_payment_rows(f.env), new_rows);
+        QCOMPARE(payment_ids(f.env) == old_ids, same_ids);
+        QVERIFY(store::read_invoice_payments(f.env.db, id, 105001.0).recorded);
+    }
+
+    // Only a new total asks for the payment again: an edit of the name or of lines that add up
+    // to the same total leaves the rows, the cash received among them, as they were.
+    void same_total_leaves_the_payments() {
+        Invoices f;
+        const qint64 id = add_invoice(f.env, "INV-1", "علی", "0912", 25001.0, f.env.admin_id(),
+                                      "2025-10-21 10:00:00", {{f.tea, 2, 12500.5, 25001.0}});
+        f.env.sql(
+            "INSERT INTO invoice_payments (invoice_id, till, method, amount, received) "
+            "VALUES (?, 0, 'cash', 25001, 30000)",
+            {id});
+        const auto invoice = f.records().read_for_edit(id);
+        QCOMPARE(invoice.total_amount, 25001.0);
+        QCOMPARE(invoice.payment.choice, sales::PaymentChoice::Cash);
+        const auto outcome = f.records().save_edited_invoice(
+            id, "حسن", "", invoice.lines, sales::Payment{sales::PaymentChoice::Card, 0, {}});
+        QVERIFY(std::holds_alternative<SavedEdit>(outcome));
+        QCOMPARE(test_support::stored_payment_rows(f.env), QStringList{"cash 25001 30000"});
+    }
+
+    // A new total the old split cannot pay (its card part is now the whole of it) is refused,
+    // and so is a failure writing the payments: either way the invoice stays as it was.
+    void payments_that_cannot_follow_leave_the_invoice_as_it_was() {
+        Invoices f;
+        const qint64 id = add_invoice(f.env, "INV-1", "علی", "0912", 105001.0, f.env.admin_id(),
+                                      "2025-10-21 10:00:00",
+                                      {{f.tea, 2, 12500.5, 25001.0}, {f.cake, 1, 80000, 80000}});
+        f.env.sql(
+            "INSERT INTO invoice_payments (invoice_id, till, method, amount) VALUES "
+            "(?, 0, 'cash', 5001), (?, 0, 'card', 100000)",
+            {id, id});
+        const QStringList lines = stored_lines(f.env, id);
+        const QString header = stored_header(f.env, id);
+        auto invoice = f.records().read_for_edit(id);
+        QCOMPARE(invoice.payment.choice, sales::PaymentChoice::Split);
+        QCOMPARE(invoice.payment.card_amount, 100000.0);
+        invoice.lines.removeFirst();  // 80000 left, less than the card part
+        const auto refused = f.records().save_edited_invoice(id, "حسن", "", invoice.lines);
+        QCOMPARE(std::get<QString>(refused), sales::kCardAmountTooLarge);
+        QCOMPARE(stored_lines(f.env, id), lines);
+        QCOMPARE(stored_header(f.env, id), header);
+        QCOMPARE(test_support::stored_payment_rows(f.env),
+                 (QStringList{"cash 5001 -", "card 100000 -"}));
+
+        f.env.sql(
+            "CREATE TRIGGER refuse_payment BEFORE UPDATE ON invoice_payments "
+            "BEGIN SELECT RAISE(ABORT, 'payment refused'); END");
+        QVERIFY_THROWS_EXCEPTION(
+            store::SqlError,
+            f.records().save_edited_invoice(id, "حسن", "", invoice.lines,
+                                            sales::Payment{sales::PaymentChoice::Cash, 0, {}}));
+        QCOMPARE(stored_lines(f.env, id), lines);
+        QCOMPARE(stored_header(f.env, id), header);
+        QCOMPARE(test_support::stored_payment_rows(f.env),
+                 (QStringList{"cash 5001 -", "card 100000 -"}));
+    }
+
     void an_edit_leaves_its_change_row_with_the_invoice_before_and_after() {
         Invoices f;
         f.env.session.till = 4;

@@ -6,6 +6,7 @@
 #include "support/keyboard.h"
 #include "support/picture_checks.h"
 #include "support/test_environment.h"
+#include "ui/bidi_text.h"
 #include "ui/theme.h"
 
 #include <QAbstractItemView>
@@ -188,6 +189,8 @@ class TestInvoicePage : public QObject {
                                           s.quantity,
                                           button(s.page, "افزودن به فاکتور"),
                                           s.tree,
+                                          sales_test::payment_choice(s.page, "نقدی"),
+                                          sales_test::received_entry(s.page),
                                           button(s.page, "حذف آیتم انتخاب شده"),
                                           button(s.page, "ثبت فاکتور"),
                                           button(s.page, "انصراف"),
@@ -206,6 +209,78 @@ class TestInvoicePage : public QObject {
         QCOMPARE(s.row(0)[1], QString("2"));
         QCOMPARE(QApplication::focusWidget(), s.combo);
         QVERIFY(s.env.dialogs.shown().isEmpty());
+    }
+
+    // The sale of 300,000 paid by keys alone: the method's key, the amounts typed, Tab to the
+    // save button and Return; the change shows as the amount is typed.
+    // The payment box whole, figures and refusals included, at the common window sizes.
+    void payment_drawn_whole_data() { add_payment_pictures(); }
+    void payment_drawn_whole() {
+        Screen s;
+        s.add(kTea, "2");
+        check_payment_drawn_whole(s.env, s.page, "invoice_page_payment");
+    }
+
+    void paid_by_keyboard_data() { add_keyboard_payments(); }
+    void paid_by_keyboard() {
+        QFETCH(QStringList, rows);
+        Screen s;
+        test_support::show_active(s.page);
+        s.combo->setFocus();
+        s.combo->setEditText(kTea);
+        QTest::keyClick(s.combo, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), s.quantity);
+        type_text(s.quantity, "2");  // over the selected "1"
+        QTest::keyClick(s.quantity, Qt::Key_Return);
+        QCOMPARE(s.tree->topLevelItemCount(), 1);
+        pay_fetched_by_keyboard(s.env, s.page, button(s.page, "ثبت فاکتور"));
+        test_support::press_return();
+        QTRY_VERIFY(s.main_menu_shown);
+        QCOMPARE(stored_payment_rows(s.env), rows);
+        // The confirmation and the print question, nothing more, however it was paid.
+        QCOMPARE(s.env.dialogs.shown().size(), 2);
+        QCOMPARE(s.env.dialogs.shown()[0].kind, Kind::Information);
+    }
+
+    void payment_refusals_keep_the_invoice_unsaved_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("received");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("less received") << 1 << ""
+                                       << "299999" << sales::kReceivedTooLittle;
+        QTest::newRow("split, card the whole total") << 3 << "300000"
+                                                     << "" << sales::kCardAmountTooLarge;
+        QTest::newRow("split, no card amount") << 3 << ""
+                                               << "" << sales::kCardAmountNotWhole;
+        QTest::newRow("split, less than its cash part received")
+            << 3 << "100000"
+            << "150000" << sales::kReceivedTooLittle;
+    }
+    void payment_refusals_keep_the_invoice_unsaved() {
+        QFETCH(int, key);
+        QFETCH(QString, card);
+        QFETCH(QString, received);
+        QFETCH(QString, message);
+        Screen s;
+        s.add(kTea, "2");
+        test_support::show_active(s.page);
+        pay_by_keyboard(s.page, key, card, received);
+        if (!received.isEmpty()) QCOMPARE(change_shown(s.page), message);
+        // A split's cash part shows however little was received.
+        if (key == 3 && message == sales::kReceivedTooLittle) {
+            QCOMPARE(s.page->findChild<QLabel*>("cash_part_label")->text(),
+                     "نقدی: " + ui::isolate_number("200,000"));
+        }
+        click(s.page, "ثبت فاکتور");
+        QCOMPARE(s.env.dialogs.shown().size(), 1);
+        QCOMPARE(s.env.dialogs.last().kind, Kind::Error);
+        QCOMPARE(s.env.dialogs.last().title, QString("خطا"));
+        QCOMPARE(s.env.dialogs.last().text, message);
+        QCOMPARE(s.env.count("invoices"), qint64(0));
+        QCOMPARE(s.env.count("invoice_payments"), qint64(0));
+        QVERIFY(!s.main_menu_shown);
+        QCOMPARE(s.tree->topLevelItemCount(), 1);
     }
 
     void add_refusals_data() {

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writing new invoices: the stored header and lines, the number, and nothing left after a failure.
+#include "printing/invoice_receipt.h"
+#include "printing/receipt_text.h"
 #include "sales/invoice_store.h"
 #include "store/sql.h"
 #include "support/refusing_trigger.h"
@@ -12,9 +14,34 @@
 #include <limits>
 
 using sales::InvoiceLine;
+using sales::Payment;
+using sales::PaymentChoice;
 using test_support::TestEnvironment;
 
 Q_DECLARE_METATYPE(QList<InvoiceLine>)
+Q_DECLARE_METATYPE(Payment)
+
+namespace {
+
+// The invoice's payment rows as stored: "till method amount received" each, in id order.
+QStringList stored_payments(TestEnvironment& env, qint64 invoice_id) {
+    QSqlQuery rows = env.sql(
+        QStringLiteral(
+            "SELECT till, method, amount, received FROM invoice_payments WHERE invoice_id = %1 "
+            "ORDER BY id")
+            .arg(invoice_id));
+    QStringList found;
+    while (rows.next()) {
+        found << QStringLiteral("%1 %2 %3 %4")
+                     .arg(rows.value(0).toString(), rows.value(1).toString(),
+                          QString::number(rows.value(2).toDouble(), 'f', 1),
+                          rows.value(3).isNull() ? QStringLiteral("-")
+                                                 : QString::number(rows.value(3).toDouble()));
+    }
+    return found;
+}
+
+}  // namespace
 
 class TestInvoiceStore : public QObject {
     Q_OBJECT
@@ -167,6 +194,108 @@ class TestInvoiceStore : public QObject {
         }
         QCOMPARE(env.count("invoices"), qint64(0));
         QCOMPARE(env.count("invoice_items"), qint64(0));
+    }
+
+    void payment_is_written_with_the_invoice_data() {
+        QTest::addColumn<Payment>("payment");
+        QTest::addColumn<int>("till");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("cash, as every caller pays by default")
+            << Payment{} << 0 << QStringList{"0 cash 37501.5 -"};
+        QTest::newRow("cash with the amount received")
+            << Payment{PaymentChoice::Cash, 0, 40000.0} << 0 << QStringList{"0 cash 37501.5 40000"};
+        QTest::newRow("card on till 3")
+            << Payment{PaymentChoice::Card, 0, {}} << 3 << QStringList{"3 card 37501.5 -"};
+        QTest::newRow("split with change")
+            << Payment{PaymentChoice::Split, 30000.0, 10000.0} << 2
+            << QStringList{"2 cash 7501.5 10000", "2 card 30000.0 -"};
+    }
+    void payment_is_written_with_the_invoice() {
+        QFETCH(Payment, payment);
+        QFETCH(int, till);
+        QFETCH(QStringList, rows);
+        TestEnvironment env;
+        env.log_in_admin();
+        const QList<InvoiceLine> lines{{1, "x", 3, 12500.5, 37501.5}};
+        const sales::StoredInvoice stored =
+            QTest::currentDataTag() == QByteArray("cash, as every caller pays by default")
+                ? sales::store_invoice(env.db, env.session.current_user, env.clock, "INV-", "a",
+                                       QString(), lines, 37501.5)
+                : sales::store_invoice(env.db, env.session.current_user, env.clock, "INV-", "a",
+                                       QString(), lines, 37501.5, payment, till);
+        QCOMPARE(stored_payments(env, stored.id), rows);
+        const store::InvoicePayments read =
+            store::read_invoice_payments(env.db, stored.id, 37501.5);
+        QVERIFY(read.recorded);
+        QCOMPARE(read.rows.size(), rows.size());
+    }
+
+    void payment_fails_and_rolls_back_with_the_invoice_data() {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<Payment>("payment");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("payment row refused")
+            << "CREATE TRIGGER refuse_payment BEFORE INSERT ON invoice_payments "
+               "WHEN NEW.method = 'card' BEGIN SELECT RAISE(ABORT, 'payment refused'); END"
+            << Payment{PaymentChoice::Split, 4.0, {}} << "payment refused";
+        QTest::newRow("line refused after the payment was checked")
+            << "CREATE TRIGGER refuse_line BEFORE INSERT ON invoice_items "
+               "BEGIN SELECT RAISE(ABORT, 'line refused'); END"
+            << Payment{PaymentChoice::Card, 0, {}} << "line refused";
+        QTest::newRow("card part not below the total")
+            << QString() << Payment{PaymentChoice::Split, 5.0, {}} << sales::kCardAmountTooLarge;
+        QTest::newRow("less received than the cash due")
+            << QString() << Payment{PaymentChoice::Cash, 0, 4.0} << sales::kReceivedTooLittle;
+    }
+    void payment_fails_and_rolls_back_with_the_invoice() {
+        QFETCH(QString, trigger);
+        QFETCH(Payment, payment);
+        QFETCH(QString, failure);
+        TestEnvironment env;
+        env.log_in_admin();
+        if (!trigger.isEmpty()) env.sql(trigger);
+        try {
+            sales::store_invoice(env.db, env.session.current_user, env.clock, "INV-", "a",
+                                 QString(), {{1, "x", 1, 5.0, 5.0}}, 5.0, payment);
+            QFAIL("the sale was stored");
+        } catch (const store::SqlError& error) {
+            QCOMPARE(error.text(), failure);
+        } catch (const std::invalid_argument& error) {
+            QCOMPARE(QString::fromUtf8(error.what()), failure);
+        }
+        QCOMPARE(env.count("invoices"), qint64(0));
+        QCOMPARE(env.count("invoice_items"), qint64(0));
+        QCOMPARE(env.count("invoice_payments"), qint64(0));
+    }
+
+    // The printed receipt shows how the stored sale was paid; a cash sale with nothing received
+    // prints as an invoice stored before payments were recorded.
+    void receipt_shows_the_stored_payment() {
+        TestEnvironment env;
+        env.log_in_admin();
+        const QList<InvoiceLine> lines{{1, "x", 1, 5000.0, 5000.0}};
+        const auto card =
+            sales::store_invoice(env.db, env.session.current_user, env.clock, "INV-", "a",
+                                 QString(), lines, 5000.0, Payment{PaymentChoice::Card, 0, {}});
+        const auto change = sales::store_invoice(env.db, env.session.current_user, env.clock,
+                                                 "QINV-", "a", QString(), lines, 5000.0,
+                                                 Payment{PaymentChoice::Cash, 0, 10000.0});
+        env.clock.advance_seconds(1);
+        const auto cash = sales::store_invoice(env.db, env.session.current_user, env.clock, "INV-",
+                                               "a", QString(), lines, 5000.0);
+        env.clock.advance_seconds(1);
+        const auto older = sales::store_invoice(env.db, env.session.current_user, env.clock, "INV-",
+                                                "a", QString(), lines, 5000.0);
+        env.sql(QStringLiteral("DELETE FROM invoice_payments WHERE invoice_id = %1").arg(older.id));
+        const auto text = [&](qint64 id) {
+            return printing::invoice_receipt(env.db, env.session.cafe_settings, id)->text;
+        };
+        QVERIFY(text(card.id).contains(printing::center_text("پرداخت: کارت")));
+        QVERIFY(text(change.id).contains(printing::center_text("باقی‌مانده: 5,000")));
+        QVERIFY(!text(cash.id).contains("پرداخت"));
+        // Same lines but the number's and the time's.
+        QCOMPARE(text(cash.id).split('\n').size(), text(older.id).split('\n').size());
+        QVERIFY(!text(older.id).contains("پرداخت"));
     }
 
     void lines_total_keeps_the_kind() {

@@ -662,12 +662,64 @@ class TestQuickInvoicePage : public QObject {
         QVERIFY(qAbs((cell.right() - right) - (left - cell.left())) <= 3);
     }
 
+    // A sale of 300,000 by keys alone: Space on a card's plus, the method's key, the amounts
+    // typed, Tab to the save button and Return. After the save the next sale starts in cash.
+    // The payment box whole, figures and refusals included, at the common window sizes.
+    void payment_drawn_whole_data() { add_payment_pictures(); }
+    void payment_drawn_whole() {
+        Screen s;
+        s.press("چای", "➕", 6);
+        check_payment_drawn_whole(s.env, s.page, "quick_invoice_page_payment");
+    }
+
+    void payment_refusal_keeps_the_lines() {
+        Screen s;
+        s.press("چای", "➕", 6);
+        test_support::show_active(s.page);
+        pay_by_keyboard(s.page, 3, "300000", "");
+        click(s.page, "✅ ثبت فاکتور");
+        QCOMPARE(s.env.dialogs.shown().size(), 1);
+        QCOMPARE(s.env.dialogs.last().kind, Kind::Error);
+        QCOMPARE(s.env.dialogs.last().text, sales::kCardAmountTooLarge);
+        QCOMPARE(s.env.count("invoices"), qint64(0));
+        QCOMPARE(s.env.count("invoice_payments"), qint64(0));
+        QCOMPARE(s.tree->topLevelItemCount(), 1);
+        QVERIFY(payment_choice(s.page, "ترکیبی")->isChecked());
+    }
+
+    void paid_by_keyboard_data() { add_keyboard_payments(); }
+    void paid_by_keyboard() {
+        QFETCH(QStringList, rows);
+        Screen s;
+        s.env.session.till = 5;  // a till of a server
+        test_support::show_active(s.page);
+        QPushButton* plus = button(s.card_named("چای"), "➕");
+        plus->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 6; ++i) QTest::keyClick(plus, Qt::Key_Space);
+        QCOMPARE(s.tree->topLevelItemCount(), 1);
+        pay_fetched_by_keyboard(s.env, s.page, button(s.page, "✅ ثبت فاکتور"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(stored_payment_rows(s.env), rows);
+        QCOMPARE(s.env.value("SELECT group_concat(DISTINCT till) FROM invoice_payments").toString(),
+                 QString("5"));
+        QCOMPARE(s.env.dialogs.shown().size(), 2);
+        QTRY_COMPARE(s.tree->topLevelItemCount(), 0);
+        QVERIFY(payment_choice(s.page, "نقدی")->isChecked());
+        QCOMPARE(received_entry(s.page)->text(), QString());
+        QCOMPARE(card_amount_entry(s.page)->text(), QString());
+    }
+
     void keyboard_runs_right_to_left_and_marks_the_focused_card_button() {
         Screen s;
         QWidget* back = button(s.page, "← بازگشت به منوی اصلی");
         const QList<ProductCard*> cards = s.all_cards();  // from the left
-        QList<QWidget*> expected = {s.customer, s.tree, button(s.page, "✅ ثبت فاکتور"),
-                                    button(s.page, "🗑️ پاک کردن"), s.search};
+        QList<QWidget*> expected = {s.customer,
+                                    s.tree,
+                                    sales_test::payment_choice(s.page, "نقدی"),
+                                    sales_test::received_entry(s.page),
+                                    button(s.page, "✅ ثبت فاکتور"),
+                                    button(s.page, "🗑️ پاک کردن"),
+                                    s.search};
         for (ProductCard* card : cards) expected << button(card, "➕") << button(card, "➖");
         const QList<QWidget*> visited = test_support::tab_sequence(back, expected.size());
         QCOMPARE(test_support::names_of(visited), test_support::names_of(expected));

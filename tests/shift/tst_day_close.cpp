@@ -5,6 +5,7 @@
 #include "shift/sale_changes.h"
 #include "shift/shift_fixture.h"
 #include "shift/shift_tables.h"
+#include "store/added_tables.h"
 #include "store/dialect.h"
 #include "store/sql.h"
 #include "support/test_environment.h"
@@ -411,13 +412,8 @@ void DayCloseTest::refund_is_checked_and_written_once() {
 void DayCloseTest::tables_join_a_payments_table_made_before() {
     TestEnvironment env;
     env.log_in_admin();
-    // The sale screens may have made the payments table already, with rows in it.
-    store::run_unprepared(
-        env.db,
-        QStringLiteral(
-            "CREATE TABLE invoice_payments (id INTEGER PRIMARY KEY, invoice_id INTEGER NOT NULL, "
-            "till INTEGER NOT NULL DEFAULT 0, method TEXT NOT NULL, amount REAL NOT NULL, "
-            "received REAL)"));
+    // Opening the file made the payments table already; the sale screens put rows in it.
+    QVERIFY(store::has_table(env.db, QStringLiteral("invoice_payments")));
     const qint64 invoice = sell(env, 0, 0, env.admin_id(), 0, false);
     env.sql(QStringLiteral("UPDATE invoices SET total_amount = 3000 WHERE id = ?"), {invoice});
     env.sql(QStringLiteral("INSERT INTO invoice_payments (id, invoice_id, till, method, amount) "

@@ -2,6 +2,8 @@
 // The database file: schema as the sqlite3 shell sees it, seeding, restarts, the digest.
 #include "store/cafe_settings.h"
 #include "store/database.h"
+#include "store/dialect.h"
+#include "store/invoice_payments.h"
 #include "store/password.h"
 #include "store/sql.h"
 #include "store/transaction.h"
@@ -83,7 +85,8 @@ class TestDatabase : public QObject {
         }
         QCOMPARE(shell(path, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND "
                                             "name NOT LIKE 'sqlite_%' ORDER BY rowid")),
-                 QStringLiteral("users\nproducts\ninvoices\ninvoice_items\ncafe_settings"));
+                 QStringLiteral(
+                     "users\nproducts\ninvoices\ninvoice_items\ncafe_settings\ninvoice_payments"));
         const QString columns = QStringLiteral(
             "SELECT group_concat(name || ' ' || type || ' ' || \"notnull\" || ' ' || "
             "ifnull(dflt_value,'-') || ' ' || pk, '|') FROM pragma_table_info('%1')");
@@ -119,7 +122,9 @@ class TestDatabase : public QObject {
             QStringLiteral("invoices.invoice_id->id products.product_id->id"));
         QCOMPARE(
             shell(path, QStringLiteral(
-                            "SELECT count(*) FROM sqlite_master WHERE sql LIKE '%AUTOINCREMENT%'")),
+                            "SELECT count(*) FROM sqlite_master WHERE sql LIKE '%AUTOINCREMENT%' "
+                            "AND name IN ('users', 'products', 'invoices', 'invoice_items', "
+                            "'cafe_settings')")),
             QStringLiteral("5"));
         QCOMPARE(
             shell(path,
@@ -204,6 +209,10 @@ class TestDatabase : public QObject {
         QTest::newRow("view in a table's place")
             << "CREATE TABLE people (id INTEGER); CREATE VIEW users AS SELECT * FROM people"
             << "users is a view, not a table";
+        QTest::newRow("payments table of another shape")
+            << "CREATE TABLE invoice_payments (id INTEGER PRIMARY KEY, invoice_id INTEGER, "
+               "method TEXT)"
+            << "the table invoice_payments has no column till, amount, received";
     }
 
     void foreign_file_is_refused_unchanged() {
@@ -276,21 +285,20 @@ class TestDatabase : public QObject {
     }
 
     void read_only_file_opens_data() {
-        QTest::addColumn<bool>("without_indexes");
-        QTest::newRow("complete file") << false;
-        QTest::newRow("older file without the indexes") << true;
+        QTest::addColumn<QString>("older_file");
+        QTest::newRow("complete file") << QString();
+        QTest::newRow("older file without the indexes")
+            << "DROP INDEX idx_invoices_created_date; DROP INDEX idx_invoice_items_invoice_id";
+        QTest::newRow("older file without the payments table") << "DROP TABLE invoice_payments";
     }
 
     // Nothing is missing, so nothing is written: a file that can only be read still opens.
     void read_only_file_opens() {
-        QFETCH(bool, without_indexes);
+        QFETCH(QString, older_file);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("cafe.db"));
         make_cafe_file(path);
-        if (without_indexes) {
-            make_file(path, QStringLiteral("DROP INDEX idx_invoices_created_date; "
-                                           "DROP INDEX idx_invoice_items_invoice_id"));
-        }
+        if (!older_file.isEmpty()) make_file(path, older_file);
         const QByteArray before = file_bytes(path);
         const QString name = QUuid::createUuid().toString();
         {
@@ -307,6 +315,10 @@ class TestDatabase : public QObject {
                                           }),
                      store::InitResult::Ready);
             QCOMPARE(store::load_cafe_settings(db).cafe_name, QStringLiteral("نام کافه شما"));
+            // Its sales, with or without a payments table, read as paid in cash.
+            const store::InvoicePayments paid = store::read_invoice_payments(db, 1, 12.5);
+            QVERIFY(!paid.recorded);
+            QCOMPARE(paid.rows, (QList<store::PaymentRow>{{store::PaymentMethod::Cash, 12.5, {}}}));
             QVERIFY_THROWS_EXCEPTION(
                 store::SqlError,
                 store::run_query(db, QStringLiteral("UPDATE cafe_settings SET cafe_name = 'x'")));
@@ -314,6 +326,59 @@ class TestDatabase : public QObject {
         }
         QSqlDatabase::removeDatabase(name);
         QCOMPARE(file_bytes(path), before);
+    }
+
+    // A file written before payments were recorded: the five tables alone, with sales in them.
+    // Opening it adds the payments table and changes nothing of the five, schema or rows; its
+    // sales count as paid in cash.
+    void older_file_gains_the_payments_table_and_keeps_its_five() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("older.db"));
+        const store::Dialect& sqlite = store::Dialect::for_driver(QStringLiteral("QSQLITE"));
+        QStringList statements;
+        for (const store::ProgramTable& table : store::program_tables())
+            statements << sqlite.create_table(table.name);
+        for (const QString& index : sqlite.index_names()) statements << sqlite.create_index(index);
+        statements << QStringLiteral(
+            "INSERT INTO users (username, password, is_admin) VALUES ('admin', 'digest', 1); "
+            "INSERT INTO cafe_settings (id, cafe_name) VALUES (1, 'کافه'); "
+            "INSERT INTO products (name, price, created_by) VALUES ('چای', 12.5, 1); "
+            "INSERT INTO invoices (invoice_number, customer_name, total_amount, created_by) "
+            "VALUES ('INV-14030101-120000', 'علی', 25, 1); "
+            "INSERT INTO invoice_items (invoice_id, product_id, quantity, unit_price, total_price) "
+            "VALUES (1, 1, 2, 12.5, 25)");
+        make_file(path, statements.join(QStringLiteral("; ")));
+        const QString five = QStringLiteral(
+            "'users', 'products', 'invoices', 'invoice_items', 'cafe_settings', 'sqlite_sequence'");
+        const QString schema_of_five =
+            QStringLiteral(
+                "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE tbl_name IN (%1) "
+                "ORDER BY rowid")
+                .arg(five);
+        const QString rows_of_five =
+            QStringLiteral(
+                "SELECT * FROM users; SELECT * FROM products; SELECT * FROM invoices; "
+                "SELECT * FROM invoice_items; SELECT * FROM cafe_settings; "
+                "SELECT * FROM sqlite_sequence WHERE name IN (%1)")
+                .arg(five);
+        const QString schema_before = shell(path, schema_of_five);
+        const QString rows_before = shell(path, rows_of_five);
+        QVERIFY(!shell(path, QStringLiteral(".schema")).contains("invoice_payments"));
+        {
+            OpenFile file(path);
+            QCOMPARE(store::init_database(file.db, [] { return std::optional<QString>(); }),
+                     store::InitResult::Ready);
+            const store::InvoicePayments paid = store::read_invoice_payments(file.db, 1, 25.0);
+            QVERIFY(!paid.recorded);
+            QCOMPARE(paid.rows, (QList<store::PaymentRow>{{store::PaymentMethod::Cash, 25.0, {}}}));
+        }
+        QCOMPARE(shell(path, schema_of_five), schema_before);
+        QCOMPARE(shell(path, rows_of_five), rows_before);
+        QCOMPARE(shell(path, QStringLiteral("SELECT name FROM sqlite_master WHERE tbl_name = "
+                                            "'invoice_payments' ORDER BY rowid")),
+                 QStringLiteral("invoice_payments\nidx_invoice_payments_invoice_id"));
+        QCOMPARE(shell(path, QStringLiteral("SELECT count(*) FROM invoice_payments")),
+                 QStringLiteral("0"));
     }
 
     void settings_record() {

@@ -3,6 +3,7 @@
 #include "store/cafe_settings.h"
 #include "store/database.h"
 #include "store/dialect.h"
+#include "store/invoice_payments.h"
 #include "store/password.h"
 #include "store/sql.h"
 #include "store/transaction.h"
@@ -71,6 +72,17 @@ CREATE TABLE cafe_settings (
 CREATE INDEX idx_invoices_created_date ON invoices (created_date);
 CREATE INDEX idx_invoice_items_invoice_id ON invoice_items (invoice_id);
 CREATE INDEX idx_invoices_number_tail ON invoices (substr(invoice_number, -6));)");
+
+// The tables the program keeps beside the five, after them in the file.
+const QString kAddedSchema = QStringLiteral(R"(CREATE TABLE invoice_payments (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    invoice_id INTEGER NOT NULL,
+    till INTEGER NOT NULL,
+    method TEXT NOT NULL,
+    amount REAL NOT NULL,
+    received REAL
+);
+CREATE INDEX idx_invoice_payments_invoice_id ON invoice_payments (invoice_id);)");
 
 // An empty database of one engine, with as many connections to it as a test asks for, each set
 // up as the dialect sets a new connection.
@@ -189,6 +201,19 @@ class TestDialect : public QObject {
                      .toString(),
                  QStringLiteral("نام کافه شما"));
 
+        // Beside the five, the payments table, whose rows read back as they were written.
+        QCOMPARE(store::Dialect::of(db).table_columns(db, QStringLiteral("invoice_payments")),
+                 (QStringList{"id", "invoice_id", "till", "method", "amount", "received"}));
+        QVERIFY(store::Dialect::of(db).has_index(db, "idx_invoice_payments_invoice_id"));
+        store::run_query(db,
+                         QStringLiteral("INSERT INTO invoice_payments (invoice_id, till, method, "
+                                        "amount, received) VALUES (7, 2, 'cash', 0.5, 10), "
+                                        "(7, 2, 'card', 10, NULL)"));
+        const store::InvoicePayments paid = store::read_invoice_payments(db, 7, 10.5);
+        QVERIFY(paid.recorded);
+        QCOMPARE(paid.rows, (QList<store::PaymentRow>{{store::PaymentMethod::Cash, 0.5, 10.0},
+                                                      {store::PaymentMethod::Card, 10.0, {}}}));
+
         QCOMPARE(store::init_database(db, password), store::InitResult::Ready);
         QCOMPARE(asked, 1);
         QCOMPARE(store::query_value(db, QStringLiteral("SELECT COUNT(*) FROM users")).toLongLong(),
@@ -225,7 +250,8 @@ class TestDialect : public QObject {
                  QStringList());
     }
 
-    // The file the program creates keeps the exact schema text older files have.
+    // The file the program creates keeps the exact schema text older files have for the five
+    // tables; what it adds comes after them.
     void file_schema_is_unchanged() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("cafe.db"));
@@ -242,7 +268,8 @@ class TestDialect : public QObject {
         QProcess shell;
         shell.start(QStringLiteral("sqlite3"), {path, QStringLiteral(".schema")});
         QVERIFY(shell.waitForFinished(10000));
-        QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()).trimmed(), kFileSchema);
+        QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()).trimmed(),
+                 kFileSchema + QLatin1Char('\n') + kAddedSchema);
     }
 
     // The server keeps the file's meanings: 8-byte integers, 8-byte reals, text dates, and ids

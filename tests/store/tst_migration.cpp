@@ -61,7 +61,9 @@ class MigrationTest : public QObject {
         const QList<store::TableCount> counts = store::copy_file_to_server(file, server.db);
 
         const QList<qint64> expected{2, 2, 3, 4, 1};
-        QCOMPARE(counts.size(), kTables.size());
+        // The five, then the payments table, empty here.
+        QCOMPARE(counts.size(), kTables.size() + 1);
+        QCOMPARE(counts.last().table, QStringLiteral("invoice_payments"));
         for (qsizetype i = 0; i < kTables.size(); ++i) {
             QCOMPARE(counts[i].table, kTables[i]);
             QCOMPARE(counts[i].in_file, expected[i]);
@@ -80,6 +82,39 @@ class MigrationTest : public QObject {
         QCOMPARE(store::query_value(server.db, "SELECT logo_path FROM cafe_settings WHERE id = 1")
                      .toString(),
                  QStringLiteral("/srv/cafe/logo.png"));
+    }
+
+    // How each sale was paid crosses over with the sales, its ids and the next one included; a
+    // file from before payments were recorded arrives with an empty payments table.
+    void payments_arrive_with_the_sales() {
+        Connections connections;
+        const QSqlDatabase file = new_cafe_file(connections, m_dir.filePath("payments.db"));
+        fill_every_kind_of_row(file);
+        store::run_query(file,
+                         "INSERT INTO invoice_payments (invoice_id, till, method, amount, "
+                         "received) VALUES (1, 0, 'cash', 0.5, 1000), (1, 0, 'card', 20000, NULL), "
+                         "(2, 0, 'card', 7, NULL)");
+        store::run_query(file, "DELETE FROM invoice_payments WHERE id = 3");
+        ServerSide server(connections);
+        const QList<store::TableCount> counts = store::copy_file_to_server(file, server.db);
+        QCOMPARE(counts.last().table, QStringLiteral("invoice_payments"));
+        QCOMPARE(counts.last().on_server, 2);
+        QCOMPARE(rows_of(server.db, "invoice_payments"), rows_of(file, "invoice_payments"));
+        QVERIFY(store::Dialect::of(server.db).has_index(
+            server.db, QStringLiteral("idx_invoice_payments_invoice_id")));
+        QCOMPARE(store::query_value(server.db,
+                                    "INSERT INTO invoice_payments (invoice_id, till, method, "
+                                    "amount) VALUES (5, 1, 'cash', 1) RETURNING id")
+                     .toLongLong(),
+                 4);
+
+        const QSqlDatabase older = new_cafe_file(connections, m_dir.filePath("older.db"));
+        store::run_unprepared(older, "DROP TABLE invoice_payments");
+        ServerSide other(connections);
+        const QList<store::TableCount> moved = store::copy_file_to_server(older, other.db);
+        QCOMPARE(moved.size(), kTables.size());
+        QCOMPARE(store::Dialect::of(other.db).table_columns(other.db, "invoice_payments"),
+                 (QStringList{"id", "invoice_id", "till", "method", "amount", "received"}));
     }
 
     // The next row of every table takes an id past every id the file gave out, the deleted last
@@ -323,9 +358,9 @@ class MigrationTest : public QObject {
         QCOMPARE(counts[3].on_server, 300'000);
         for (const store::TableCount& table : counts) QCOMPARE(table.on_server, table.in_file);
         for (const char* sum : {"SELECT sum(total_amount) FROM invoices",
-                                   "SELECT sum(total_price) FROM invoice_items",
-                                   "SELECT sum(quantity) FROM invoice_items",
-                                   "SELECT count(customer_phone) FROM invoices"}) {
+                                "SELECT sum(total_price) FROM invoice_items",
+                                "SELECT sum(quantity) FROM invoice_items",
+                                "SELECT count(customer_phone) FROM invoices"}) {
             QCOMPARE(store::query_value(server.db, sum).toDouble(),
                      store::query_value(file, sum).toDouble());
         }
