@@ -40,7 +40,11 @@ QList<qint64> listed_ids(records::InvoiceListModel& model) {
 
 // The ids of the payment rows, in order.
 QString payment_ids(TestEnvironment& env) {
-    return env.value("SELECT group_concat(id) FROM invoice_payments").toString();
+    return env
+        .value(env.engine_says(
+            "SELECT group_concat(id) FROM invoice_payments",
+            "SELECT string_agg(CAST(id AS text), ',' ORDER BY id) FROM invoice_payments"))
+        .toString();
 }
 
 struct Invoices {
@@ -430,9 +434,8 @@ class TestInvoiceRecords : public QObject {
         QCOMPARE(test_support::stored_payment_rows(f.env),
                  (QStringList{"cash 5001 -", "card 100000 -"}));
 
-        f.env.sql(
-            "CREATE TRIGGER refuse_payment BEFORE UPDATE ON invoice_payments "
-            "BEGIN SELECT RAISE(ABORT, 'payment refused'); END");
+        test_support::refuse_rows(f.env.db, "refuse_payment", "invoice_payments", "UPDATE",
+                                  "payment refused");
         QVERIFY_THROWS_EXCEPTION(
             store::SqlError,
             f.records().save_edited_invoice(id, "حسن", "", invoice.lines,

@@ -231,29 +231,34 @@ class TestInvoiceStore : public QObject {
     }
 
     void payment_fails_and_rolls_back_with_the_invoice_data() {
-        QTest::addColumn<QString>("trigger");
+        // The table whose inserts fail with the failure's text, and which of them.
+        QTest::addColumn<QString>("refused_table");
+        QTest::addColumn<QString>("condition");
         QTest::addColumn<Payment>("payment");
         QTest::addColumn<QString>("failure");
         QTest::newRow("payment row refused")
-            << "CREATE TRIGGER refuse_payment BEFORE INSERT ON invoice_payments "
-               "WHEN NEW.method = 'card' BEGIN SELECT RAISE(ABORT, 'payment refused'); END"
-            << Payment{PaymentChoice::Split, 4.0, {}} << "payment refused";
+            << "invoice_payments"
+            << "NEW.method = 'card'" << Payment{PaymentChoice::Split, 4.0, {}} << "payment refused";
         QTest::newRow("line refused after the payment was checked")
-            << "CREATE TRIGGER refuse_line BEFORE INSERT ON invoice_items "
-               "BEGIN SELECT RAISE(ABORT, 'line refused'); END"
-            << Payment{PaymentChoice::Card, 0, {}} << "line refused";
+            << "invoice_items" << QString() << Payment{PaymentChoice::Card, 0, {}}
+            << "line refused";
         QTest::newRow("card part not below the total")
-            << QString() << Payment{PaymentChoice::Split, 5.0, {}} << sales::kCardAmountTooLarge;
+            << QString() << QString() << Payment{PaymentChoice::Split, 5.0, {}}
+            << sales::kCardAmountTooLarge;
         QTest::newRow("less received than the cash due")
-            << QString() << Payment{PaymentChoice::Cash, 0, 4.0} << sales::kReceivedTooLittle;
+            << QString() << QString() << Payment{PaymentChoice::Cash, 0, 4.0}
+            << sales::kReceivedTooLittle;
     }
     void payment_fails_and_rolls_back_with_the_invoice() {
-        QFETCH(QString, trigger);
+        QFETCH(QString, refused_table);
+        QFETCH(QString, condition);
         QFETCH(Payment, payment);
         QFETCH(QString, failure);
         TestEnvironment env;
         env.log_in_admin();
-        if (!trigger.isEmpty()) env.sql(trigger);
+        if (!refused_table.isEmpty())
+            test_support::refuse_rows(env.db, "refuse_insert", refused_table, "INSERT", failure,
+                                      condition);
         try {
             sales::store_invoice(env.db, env.session.current_user, env.clock, "INV-", "a",
                                  QString(), {{1, "x", 1, 5.0, 5.0}}, 5.0, payment);

@@ -700,8 +700,13 @@ class TestQuickInvoicePage : public QObject {
         pay_fetched_by_keyboard(s.env, s.page, button(s.page, "✅ ثبت فاکتور"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QCOMPARE(stored_payment_rows(s.env), rows);
-        QCOMPARE(s.env.value("SELECT group_concat(DISTINCT till) FROM invoice_payments").toString(),
-                 QString("5"));
+        QCOMPARE(
+            s.env
+                .value(s.env.engine_says(
+                    "SELECT group_concat(DISTINCT till) FROM invoice_payments",
+                    "SELECT string_agg(DISTINCT CAST(till AS text), ',') FROM invoice_payments"))
+                .toString(),
+            QString("5"));
         QCOMPARE(s.env.dialogs.shown().size(), 2);
         QTRY_COMPARE(s.tree->topLevelItemCount(), 0);
         QVERIFY(payment_choice(s.page, "نقدی")->isChecked());
