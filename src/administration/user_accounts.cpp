@@ -3,6 +3,7 @@
 #include "administration/user_accounts.h"
 
 #include "store/database.h"
+#include "store/dialect.h"
 #include "store/password.h"
 #include "store/persian_text.h"
 #include "store/sql.h"
@@ -19,11 +20,13 @@ const QString kInsertUser =
     QStringLiteral("INSERT INTO users (username, password, is_admin) VALUES (?, ?, ?)");
 const QString kUpdatePassword = QStringLiteral("UPDATE users SET password = ? WHERE id = ?");
 const QString kFindUsername = QStringLiteral("SELECT username FROM users WHERE id = ?");
+// On a server the user's row stays locked until the delete ends: a till's sale takes a key-share
+// lock on its cashier's row inside its own transaction, so it waits for the delete (and then
+// finds the cashier gone) or the delete waits for it (and then counts its invoice). The file
+// needs none: one program writes to it at a time.
+const QString kLockUsername = QStringLiteral("SELECT username FROM users WHERE id = ? FOR UPDATE");
 const QString kCountInvoices = QStringLiteral("SELECT COUNT(*) FROM invoices WHERE created_by = ?");
 const QString kDeleteUser = QStringLiteral("DELETE FROM users WHERE id = ?");
-
-// The engine's text when an insert meets the uniqueness of users.username.
-const QString kUsernameTaken = QStringLiteral("UNIQUE constraint failed: users.username");
 
 bool is_self(qint64 user_id, const std::optional<store::CurrentUser>& acting) {
     return acting && acting->id == user_id;
@@ -59,7 +62,9 @@ Refusal UserAccounts::add(const QString& username, const QString& password, bool
         store::run_query(m_db, kInsertUser,
                          {username, store::hash_password(password), is_admin ? 1 : 0});
     } catch (const store::SqlError& failure) {
-        if (failure.text().startsWith(kUsernameTaken)) return kDuplicateUsername;
+        // users.username is the only unique column an insert fills in.
+        if (store::Dialect::of(m_db).classify(failure) == store::ErrorKind::UniqueViolation)
+            return kDuplicateUsername;
         throw;
     }
     transaction.commit();
@@ -97,7 +102,8 @@ Refusal UserAccounts::remove(qint64 user_id,
                              const std::optional<store::CurrentUser>& acting) const {
     // The count and the deletion see the same rows: no invoice can come in between.
     store::Transaction transaction(m_db);
-    const QVariant username = store::query_value(m_db, kFindUsername, {user_id});
+    const QString& find_and_lock = store::Dialect::of(m_db).twin(kFindUsername, kLockUsername);
+    const QVariant username = store::query_value(m_db, find_and_lock, {user_id});
     if (username.isNull()) return kNoSuchUser;
     if (Refusal refusal = check_can_delete(user_id, username.toString(), acting)) return refusal;
     if (store::query_value(m_db, kCountInvoices, {user_id}).toLongLong() > 0) return kHasInvoices;

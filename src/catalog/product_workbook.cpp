@@ -3,6 +3,7 @@
 #include "catalog/product_workbook.h"
 
 #include "store/date_text.h"
+#include "store/dialect.h"
 #include "store/local_time.h"
 #include "store/number_text.h"
 #include "store/persian_text.h"
@@ -80,24 +81,74 @@ double read_price(const Cell& cell, int sheet_row) {
 // Long loops tell their progress this often, so that the telling costs nothing.
 constexpr int kStepEvery = 200;
 
-// A mark held inside the import's transaction. Most failed inserts undo only themselves, but
-// some (a full disk, a trigger's RAISE(ROLLBACK)) end the whole transaction and with it this
-// mark; releasing and taking it again then fails, and the import must stop, since every later
-// insert would be written on its own.
+// Marks inside the import's transaction, so that a failed insert costs only its own row.
+// On the file one mark serves the whole import: most failed inserts undo only themselves there,
+// but some (a full disk, a trigger's RAISE(ROLLBACK)) end the whole transaction and with it
+// this mark; releasing and taking it again then fails, and the import must stop, since every
+// later insert would be written on its own.
 constexpr auto kTakeMark = "SAVEPOINT product_import";
 constexpr auto kReleaseMark = "RELEASE product_import";
+// On a server any failed statement aborts the whole transaction until it is rolled back to a
+// mark taken before it. A mark for every row would cost more than the inserts, so a mark is
+// taken every so many rows; after a failure the rows inserted since the mark are undone with
+// it and written again, and only the failed row is left out.
+const QString kTakeRunMark = QStringLiteral("SAVEPOINT product_run");
+const QString kReleaseRunMark = QStringLiteral("RELEASE SAVEPOINT product_run");
+const QString kBackToRunMark = QStringLiteral("ROLLBACK TO SAVEPOINT product_run");
+constexpr qsizetype kRunRows = 500;
 
-void take_mark(const QSqlDatabase& db) { store::run_query(db, QString::fromUtf8(kTakeMark)); }
-
-bool transaction_survived(const QSqlDatabase& db) {
-    try {
-        store::run_query(db, QString::fromUtf8(kReleaseMark));
-        take_mark(db);
-        return true;
-    } catch (const store::SqlError&) {
-        return false;
+class RowRecovery {
+  public:
+    RowRecovery(const QSqlDatabase& db, ProductInserter& inserter, QVariant created_by)
+        : m_db(db),
+          m_inserter(inserter),
+          m_created_by(std::move(created_by)),
+          m_on_server(store::Dialect::of(db).engine() == store::Engine::Postgres) {
+        if (m_on_server)
+            store::run_unprepared(m_db, kTakeRunMark);
+        else
+            take_file_mark();
     }
-}
+
+    void inserted(const ImportedProduct& product) {
+        if (!m_on_server) return;
+        m_since_mark.append(product);
+        if (m_since_mark.size() >= kRunRows) start_run();
+    }
+
+    // Undoes the insert that failed; false when the transaction did not survive it.
+    bool undo_failed_row() {
+        try {
+            if (m_on_server) {
+                store::run_unprepared(m_db, kBackToRunMark);
+                for (const ImportedProduct& product : std::as_const(m_since_mark))
+                    m_inserter.insert(product.name, product.price, m_created_by);
+                start_run();
+            } else {
+                store::run_query(m_db, QString::fromUtf8(kReleaseMark));
+                take_file_mark();
+            }
+            return true;
+        } catch (const store::SqlError&) {
+            return false;
+        }
+    }
+
+  private:
+    void take_file_mark() { store::run_query(m_db, QString::fromUtf8(kTakeMark)); }
+
+    void start_run() {
+        store::run_unprepared(m_db, kReleaseRunMark);
+        store::run_unprepared(m_db, kTakeRunMark);
+        m_since_mark.clear();
+    }
+
+    QSqlDatabase m_db;
+    ProductInserter& m_inserter;
+    QVariant m_created_by;
+    bool m_on_server;
+    QList<ImportedProduct> m_since_mark;
+};
 
 bool report(Progress& progress, int done, int total) {
     if (done % kStepEvery != 0 && done != total) return true;
@@ -199,11 +250,11 @@ ImportOutcome ProductWorkbook::import(const QList<ImportedProduct>& products,
     if (!store::stored_user(m_db, store::CurrentUser{created_by.toLongLong(), {}, 0})) {
         throw ImportError(store::kNoAccess);
     }
-    take_mark(m_db);
     // One look at the catalogue's names instead of one query per row keeps a large import
     // from slowing down with every product it adds.
     QSet<QString> known = m_catalog.names();
     ProductInserter inserter(m_db);
+    RowRecovery recovery(m_db, inserter, created_by);
     ImportOutcome outcome;
     progress.start(total);
     for (int i = 0; i < total; ++i) {
@@ -211,15 +262,20 @@ ImportOutcome ProductWorkbook::import(const QList<ImportedProduct>& products,
         if (known.contains(product.name)) {
             ++outcome.skipped;
         } else {
+            bool added = false;
             try {
                 inserter.insert(product.name, product.price, created_by);
-                known.insert(product.name);
-                ++outcome.added;
+                added = true;
             } catch (const std::exception& failure) {
                 m_diagnostics << "خطا در افزودن محصول " << product.name.toStdString() << ": "
                               << failure.what() << std::endl;
-                if (!transaction_survived(m_db)) throw;
+                if (!recovery.undo_failed_row()) throw;
                 ++outcome.skipped;
+            }
+            if (added) {
+                recovery.inserted(product);
+                known.insert(product.name);
+                ++outcome.added;
             }
         }
         if (!report(progress, i + 1, total)) {

@@ -28,6 +28,18 @@ namespace {
 #define SEARCHED_TILL                                                                   \
     "(i.invoice_number LIKE ? OR i.customer_name LIKE ? OR i.customer_phone LIKE ? OR " \
     "i.invoice_number LIKE ? OR i.invoice_number LIKE ?)"
+// The file's LIKE ignores the case of ASCII letters only and knows no escape character; the
+// server's is exact about case and takes a backslash as its escape. Its lower() under the C
+// collation changes ASCII letters only, and an empty ESCAPE turns the escape off.
+#define SERVER_LIKE(column) \
+    "lower(" column " COLLATE \"C\") LIKE lower(CAST(? AS text) COLLATE \"C\") ESCAPE ''"
+#define SEARCHED_ON_SERVER                                                     \
+    "(" SERVER_LIKE("i.invoice_number") " OR " SERVER_LIKE("i.customer_name") \
+    " OR " SERVER_LIKE("i.customer_phone") ")"
+#define SEARCHED_TILL_ON_SERVER                                                \
+    "(" SERVER_LIKE("i.invoice_number") " OR " SERVER_LIKE("i.customer_name") \
+    " OR " SERVER_LIKE("i.customer_phone") " OR " SERVER_LIKE("i.invoice_number")       \
+    " OR " SERVER_LIKE("i.invoice_number") ")"
 #define AFTER "i.created_date <= ? AND (i.created_date < ? OR i.id < ?)"
 
 const QString kFirstPage = QStringLiteral(LIST_COLUMNS LIST_ORDER "LIMIT ?");
@@ -43,9 +55,24 @@ const QString kNextTillSearchPage =
     QStringLiteral(LIST_COLUMNS "WHERE " SEARCHED_TILL " AND " AFTER LIST_ORDER "LIMIT ?");
 const QString kEveryTillSearchMatch =
     QStringLiteral(LIST_COLUMNS "WHERE " SEARCHED_TILL LIST_ORDER);
+const QString kFirstSearchPageOnServer =
+    QStringLiteral(LIST_COLUMNS "WHERE " SEARCHED_ON_SERVER LIST_ORDER "LIMIT ?");
+const QString kNextSearchPageOnServer =
+    QStringLiteral(LIST_COLUMNS "WHERE " SEARCHED_ON_SERVER " AND " AFTER LIST_ORDER "LIMIT ?");
+const QString kEverySearchMatchOnServer =
+    QStringLiteral(LIST_COLUMNS "WHERE " SEARCHED_ON_SERVER LIST_ORDER);
+const QString kFirstTillSearchPageOnServer =
+    QStringLiteral(LIST_COLUMNS "WHERE " SEARCHED_TILL_ON_SERVER LIST_ORDER "LIMIT ?");
+const QString kNextTillSearchPageOnServer = QStringLiteral(
+    LIST_COLUMNS "WHERE " SEARCHED_TILL_ON_SERVER " AND " AFTER LIST_ORDER "LIMIT ?");
+const QString kEveryTillSearchMatchOnServer =
+    QStringLiteral(LIST_COLUMNS "WHERE " SEARCHED_TILL_ON_SERVER LIST_ORDER);
 
 // The ids travel as one bound JSON array, so one fixed statement reads any page.
 const QString kById = QStringLiteral(LIST_COLUMNS "WHERE i.id IN (SELECT value FROM json_each(?))");
+const QString kByIdOnServer = QStringLiteral(
+    LIST_COLUMNS
+    "WHERE i.id IN (SELECT CAST(value AS bigint) FROM json_array_elements_text(CAST(? AS json)))");
 
 // A range of the unique index on invoice_number: the numbers that begin with the bound text.
 const QString kNumberRange =
@@ -53,8 +80,8 @@ const QString kNumberRange =
 // The expression index on the numbers' last six characters.
 const QString kNumberTail =
     QStringLiteral(LIST_COLUMNS "WHERE substr(i.invoice_number, -6) = ? LIMIT ?");
-// The server's twin of that index counts from the end with right().
-const QString kNumberTailServer =
+// The server's substr does not count from the end; its index is on right(invoice_number, 6).
+const QString kNumberTailOnServer =
     QStringLiteral(LIST_COLUMNS "WHERE right(i.invoice_number, 6) = ? LIMIT ?");
 
 const QString kListPositions = QStringLiteral(
@@ -64,6 +91,9 @@ const QString kListPositions = QStringLiteral(
 #undef LIST_ORDER
 #undef SEARCHED
 #undef SEARCHED_TILL
+#undef SERVER_LIKE
+#undef SEARCHED_ON_SERVER
+#undef SEARCHED_TILL_ON_SERVER
 #undef AFTER
 
 // Above every character: a number that begins with the prefix sorts below prefix + this.
@@ -151,20 +181,24 @@ struct SearchStatements {
     QVariantList values;
 };
 
-SearchStatements search_statements(const QString& search) {
+SearchStatements search_statements(const QSqlDatabase& db, const QString& search) {
+    const store::Dialect& dialect = store::Dialect::of(db);
     const QString pattern = QLatin1Char('%') + search + QLatin1Char('%');
     const std::optional<UntilledNumber> number = untilled_number(search);
     if (!number)
-        return {kFirstSearchPage, kNextSearchPage, kEverySearchMatch, {pattern, pattern, pattern}};
+        return {dialect.twin(kFirstSearchPage, kFirstSearchPageOnServer),
+                dialect.twin(kNextSearchPage, kNextSearchPageOnServer),
+                dialect.twin(kEverySearchMatch, kEverySearchMatchOnServer),
+                {pattern, pattern, pattern}};
     // A till code of one character or two between the prefix and the date; a number without
     // one has eight digits there, so these never match it.
     const QString one =
         QLatin1Char('%') + number->prefix + QStringLiteral("_-") + number->rest + QLatin1Char('%');
     const QString two =
         QLatin1Char('%') + number->prefix + QStringLiteral("__-") + number->rest + QLatin1Char('%');
-    return {kFirstTillSearchPage,
-            kNextTillSearchPage,
-            kEveryTillSearchMatch,
+    return {dialect.twin(kFirstTillSearchPage, kFirstTillSearchPageOnServer),
+            dialect.twin(kNextTillSearchPage, kNextTillSearchPageOnServer),
+            dialect.twin(kEveryTillSearchMatch, kEveryTillSearchMatchOnServer),
             {pattern, pattern, pattern, one, two}};
 }
 
@@ -175,7 +209,7 @@ QList<ListedInvoice> read_list_page(const QSqlDatabase& db, const std::optional<
     QVariantList values;
     const QString* sql = after ? &kNextPage : &kFirstPage;
     if (search) {
-        const SearchStatements searched = search_statements(*search);
+        const SearchStatements searched = search_statements(db, *search);
         values = searched.values;
         sql = after ? &searched.next_page : &searched.first_page;
     }
@@ -188,8 +222,8 @@ QList<ListedInvoice> read_list_page(const QSqlDatabase& db, const std::optional<
 QList<ListedInvoice> read_invoices_by_id(const QSqlDatabase& db, const QList<qint64>& ids) {
     QStringList numbers;
     for (const qint64 id : ids) numbers << QString::number(id);
-    QSqlQuery query =
-        store::run_query(db, kById, {QLatin1Char('[') + numbers.join(u',') + QLatin1Char(']')});
+    QSqlQuery query = store::run_query(db, store::Dialect::of(db).twin(kById, kByIdOnServer),
+                                       {QLatin1Char('[') + numbers.join(u',') + QLatin1Char(']')});
     QHash<qint64, ListedInvoice> found;
     for (const ListedInvoice& invoice : all_rows(query)) found.insert(invoice.id, invoice);
     QList<ListedInvoice> rows;
@@ -240,7 +274,7 @@ QList<ListedInvoice> read_number_matches(const QSqlDatabase& db, const QString& 
     }
     if (six_digits(search)) {
         QSqlQuery query = store::run_query(
-            db, store::Dialect::of(db).twin(kNumberTail, kNumberTailServer), {search, most + 1});
+            db, store::Dialect::of(db).twin(kNumberTail, kNumberTailOnServer), {search, most + 1});
         found << all_rows(query);
     }
     std::sort(found.begin(), found.end(), listed_before);
@@ -276,7 +310,7 @@ qint64 walk_list_positions(
 
 qint64 stream_search(const QSqlDatabase& db, const QString& search, int first_bunch,
                      const std::function<void(const QList<ListedInvoice>& bunch)>& deliver) {
-    const SearchStatements searched = search_statements(search);
+    const SearchStatements searched = search_statements(db, search);
     QSqlQuery query = store::run_query(db, searched.every_match, searched.values);
     QList<ListedInvoice> bunch;
     qint64 matches = 0;

@@ -2,6 +2,7 @@
 // The worker's own connection: a copy of the screen's connection (same file, same options).
 #include "store/background_query.h"
 
+#include "store/dialect.h"
 #include "store/engine_handles.h"
 #include "store/sql.h"
 
@@ -112,6 +113,13 @@ QString open_copy(const QString& source, QSqlDatabase& copy) {
         const QSqlError error = copy.lastError();
         if (!error.databaseText().isEmpty()) return error.databaseText();
         return error.text().isEmpty() ? QStringLiteral("cannot open the database") : error.text();
+    }
+    // Set up as the screen's connection was: on a server the same lock timeout and the same
+    // digits of every amount read.
+    try {
+        Dialect::of(copy).prepare_connection(copy);
+    } catch (const SqlError& failure) {
+        return failure.text();
     }
     return QString();
 }

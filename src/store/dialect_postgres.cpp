@@ -89,6 +89,9 @@ const QString kDatabaseLocale =
 
 // A lock held by another till is waited for this long before the statement gives up.
 const QString kSetLockTimeout = QStringLiteral("SET lock_timeout = '5s'");
+// Amounts travel as text: the shortest text that reads back as the same double, whatever the
+// server's configuration asks for (fewer digits would round every amount read).
+const QString kSetExactFloats = QStringLiteral("SET extra_float_digits = 1");
 
 // SQLSTATE codes: unique_violation, lock_not_available, read_only_sql_transaction, admin_shutdown,
 // and the class of connection exceptions.
@@ -142,6 +145,7 @@ class PostgresDialect final : public Dialect {
     QString connect_options() const override { return {}; }
     void prepare_connection(const QSqlDatabase& db) const override {
         run_unprepared(db, kSetLockTimeout);
+        run_unprepared(db, kSetExactFloats);
     }
 
     ErrorKind classify(const SqlError& error) const override {

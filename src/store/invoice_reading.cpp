@@ -49,7 +49,7 @@ QList<StoredLine> read_invoice_lines(const QSqlDatabase& db, qint64 invoice_id) 
         line.product_id = query.value(1).toLongLong();
         line.product_missing = query.value(2).isNull();
         line.product_name = line.product_missing ? kDeletedProductName : query.value(3).toString();
-        line.quantity = query.value(4);
+        line.quantity = same_on_both_engines(query.value(4));
         line.unit_price = query.value(5);
         line.total_price = query.value(6);
         lines.append(line);

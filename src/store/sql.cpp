@@ -10,9 +10,24 @@
 
 namespace store {
 
+namespace {
+
+// The server's driver reports a failed statement as "ERROR:  the message", then lines of DETAIL,
+// HINT or CONTEXT, then its SQLSTATE in brackets. The user is shown the message alone, as the
+// file's driver gives it; the severity word before it may be in the server's language.
+QString server_message(const QString& text, const QString& code) {
+    if (code.size() != 5 || !text.endsWith(QLatin1Char('(') + code + QLatin1Char(')'))) return text;
+    QString message = text.section(QLatin1Char('\n'), 0, 0);
+    const qsizetype severity_end = message.indexOf(QLatin1String(":  "));
+    if (severity_end > 0) message = message.mid(severity_end + 3);
+    return message.trimmed();
+}
+
+}  // namespace
+
 QString engine_text(const QSqlError& error) {
     const QString text = error.databaseText();
-    return text.isEmpty() ? error.text() : text;
+    return text.isEmpty() ? error.text() : server_message(text, error.nativeErrorCode());
 }
 
 SqlError failure_of(const QSqlDriver* driver, const QSqlError& error) {
@@ -72,9 +87,15 @@ void run_unprepared(const QSqlDatabase& db, const QString& sql) {
     if (!query.exec(sql)) fail(query);
 }
 
+QVariant same_on_both_engines(const QVariant& value) {
+    if (value.typeId() != QMetaType::ULongLong) return value;
+    return value.isNull() ? QVariant(QMetaType::fromType<qlonglong>())
+                          : QVariant(value.toLongLong());
+}
+
 QVariant query_value(const QSqlDatabase& db, const QString& sql, const QVariantList& values) {
     QSqlQuery query = run_query(db, sql, values);
-    return query.next() ? query.value(0) : QVariant();
+    return query.next() ? same_on_both_engines(query.value(0)) : QVariant();
 }
 
 qint64 insert_returning_id(const QSqlDatabase& db, const QString& sql, const QVariantList& values) {

@@ -30,7 +30,8 @@ class SqlError : public std::runtime_error {
     bool m_connection_open;
 };
 
-// The engine's own message for the failure, or Qt's when the engine gave none.
+// The engine's own message for the failure (on a server its first line alone, without the
+// severity, the detail lines or the SQLSTATE), or Qt's when the engine gave none.
 QString engine_text(const QSqlError& error);
 
 // The failure of a statement or a transaction on the connection of `driver`, as thrown: a lost
@@ -63,7 +64,13 @@ void run_unprepared(const QSqlDatabase& db, const QString& sql);
 qint64 insert_returning_id(const QSqlDatabase& db, const QString& sql,
                            const QVariantList& values = {});
 
-// The first column of the first row, or a null value when there is no row.
+// A value read from a column as both engines give it: the server's driver reads a bigint at or
+// above zero as an unsigned number, the file's as a signed one; this gives the signed one. Any
+// other value comes back as it is.
+QVariant same_on_both_engines(const QVariant& value);
+
+// The first column of the first row (as same_on_both_engines gives it), or a null value when
+// there is no row.
 QVariant query_value(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 
 }  // namespace store

@@ -4,6 +4,7 @@
 
 #include "support/widget_driving.h"
 
+#include "support/refusing_trigger.h"
 #include "support/test_environment.h"
 
 #include <QApplication>
@@ -46,9 +47,8 @@ struct PageFixture {
 
     // Makes a statement on `table` fail with the engine text `message`.
     void make_fail(const QString& table, const QString& event, const QString& message) {
-        env.sql(QStringLiteral("CREATE TRIGGER fail_%1_%2 BEFORE %2 ON %1 BEGIN "
-                               "SELECT RAISE(ABORT, '%3'); END")
-                    .arg(table, event, message));
+        test_support::refuse_rows(env.db, QStringLiteral("fail_%1_%2").arg(table, event), table,
+                                  event, message);
     }
 
     test_support::TestEnvironment env;

@@ -12,9 +12,11 @@
 
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QSemaphore>
 #include <QTreeWidget>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 using namespace admin_test;
 using administration::UserAccounts;
@@ -277,6 +279,56 @@ class TestUsersPage : public QObject {
         QCOMPARE(f.env.count(QStringLiteral("users")), 2);
     }
 
+    // Another till sells as the cashier while the delete runs: the sale, which holds its
+    // cashier's row inside its transaction, is counted before the delete can go on.
+    void a_sale_in_progress_on_another_till_keeps_its_cashier() {
+        test_support::TestEnvironment env;
+        if (env.engine() == store::Engine::Sqlite)
+            QSKIP("one program writes to a file at a time: no other till sells into it");
+        env.log_in_admin();
+        const qint64 mina = env.add_user(QStringLiteral("mina"), QStringLiteral("pw"));
+
+        QSemaphore selling;
+        QSemaphore waited_for;
+        std::thread till([&] {
+            const QString name = QStringLiteral("till");
+            {
+                QSqlDatabase db = env.open_another_connection(name);
+                store::run_unprepared(db, QStringLiteral("BEGIN"));
+                store::run_query(
+                    db, QStringLiteral("SELECT id FROM users WHERE id = ? FOR KEY SHARE"), {mina});
+                store::run_query(db,
+                                 QStringLiteral("INSERT INTO invoices (invoice_number, "
+                                                "total_amount, created_by) VALUES ('INV-T', 1, ?)"),
+                                 {mina});
+                selling.release();
+                // The sale commits once the delete waits for it (or, when nothing makes it wait,
+                // after a long while, and the delete has gone through meanwhile).
+                const bool blocked = QTest::qWaitFor(
+                    [&] {
+                        return store::query_value(
+                                   db, QStringLiteral("SELECT count(*) FROM pg_stat_activity "
+                                                      "WHERE datname = current_database() "
+                                                      "AND wait_event_type = 'Lock'"))
+                                   .toLongLong() > 0;
+                    },
+                    10000);
+                if (blocked) waited_for.release();
+                store::run_unprepared(db, QStringLiteral("COMMIT"));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+        selling.acquire();
+        const administration::Refusal refusal =
+            UserAccounts(env.db).remove(mina, env.session.current_user);
+        till.join();
+        QVERIFY(waited_for.tryAcquire());
+        QCOMPARE(refusal, std::optional(administration::kHasInvoices));
+        QVERIFY(!env.value(QStringLiteral("SELECT 1 FROM users WHERE id = ?"), {mina}).isNull());
+        QCOMPARE(env.count(QStringLiteral("invoices")), 1);
+    }
+
     void the_first_selected_row_counts() {
         UsersFixture f;
         const qint64 sara = f.env.add_user(QStringLiteral("sara"), QStringLiteral("pw"));
@@ -394,8 +446,7 @@ class TestUsersPage : public QObject {
         env.log_in(QStringLiteral("mina"));
         QVERIFY(env.session.current_user->admin());
         {
-            const QSqlDatabase other =
-                store::open_database(QStringLiteral("other copy"), env.database_path());
+            const QSqlDatabase other = env.open_another_connection(QStringLiteral("other copy"));
             store::run_query(other, elsewhere, {mina});
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other copy"));

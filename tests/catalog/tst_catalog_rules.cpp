@@ -102,8 +102,7 @@ class TestCatalogRules : public QObject {
         QVERIFY(env.session.current_user->admin() == admin);
 
         {
-            const QSqlDatabase elsewhere =
-                store::open_database(QStringLiteral("elsewhere"), env.database_path());
+            const QSqlDatabase elsewhere = env.open_another_connection(QStringLiteral("elsewhere"));
             store::run_query(elsewhere, QStringLiteral("DELETE FROM users WHERE id = ?"), {mina});
         }
         QSqlDatabase::removeDatabase(QStringLiteral("elsewhere"));

@@ -6,6 +6,7 @@
 #include "fixture_workbooks.h"
 #include "store/database.h"
 #include "store/sql.h"
+#include "support/refusing_trigger.h"
 #include "ui/bidi_text.h"
 #include "ui/theme.h"
 #include "workbook/workbook_writer.h"
@@ -67,11 +68,19 @@ void import_file(PageFixture& f, const QString& path, bool confirm) {
     click(f.page, kImportButton);
 }
 
-// Imports A, Bad and C after a trigger that meets the insert of Bad with `raise`.
-void import_with_a_refused_row(PageFixture& f, const QString& raise) {
-    f.env.sql(QStringLiteral("CREATE TRIGGER refuse_bad BEFORE INSERT ON products "
-                             "WHEN NEW.name = 'Bad' BEGIN SELECT %1; END")
-                  .arg(raise));
+enum class Refused { Row, Transaction };
+
+// Imports A, Bad and C after a trigger that fails the insert of Bad, or the transaction that
+// holds it, with `message`.
+void import_with_a_refused_row(PageFixture& f, Refused refused, const QString& message) {
+    const QString condition = QStringLiteral("NEW.name = 'Bad'");
+    if (refused == Refused::Row)
+        test_support::refuse_rows(f.env.db, QStringLiteral("refuse_bad"),
+                                  QStringLiteral("products"), QStringLiteral("INSERT"), message,
+                                  condition);
+    else
+        test_support::refuse_transaction(f.env.db, QStringLiteral("refuse_bad"),
+                                         QStringLiteral("products"), message, condition);
     f.open_page();
     const QString path = write_workbook(f, QStringLiteral("mixed.xlsx"),
                                         {{QStringLiteral("name"), QStringLiteral("price")},
@@ -203,8 +212,7 @@ class TestProductWorkbook : public QObject {
         const QString path = write_workbook(f, QStringLiteral("products.xlsx"),
                                             with_header({{QStringLiteral("Tea"), 25000.0}}));
         {
-            const QSqlDatabase other =
-                store::open_database(QStringLiteral("other copy"), f.env.database_path());
+            const QSqlDatabase other = f.env.open_another_connection(QStringLiteral("other copy"));
             store::run_query(other, QStringLiteral("DELETE FROM users WHERE id = ?"), {cook});
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other copy"));
@@ -330,22 +338,62 @@ class TestProductWorkbook : public QObject {
 
     void a_product_that_cannot_be_inserted_is_skipped_with_a_diagnostic_line() {
         PageFixture f;
-        import_with_a_refused_row(f, QStringLiteral("RAISE(ABORT, 'refused by the test')"));
+        import_with_a_refused_row(f, Refused::Row, QStringLiteral("refused by the test"));
         QCOMPARE(f.env.dialogs.last().text,
                  QStringLiteral("عملیات وارد کردن محصولات تکمیل شد:\n"
                                 "✅ 2 محصول جدید اضافه شد\n"
                                 "⏭️ 1 محصول رد شد (تکراری یا خطا)"));
         QCOMPARE(QString::fromStdString(f.diagnostics.str()),
                  QStringLiteral("خطا در افزودن محصول Bad: refused by the test\n"));
-        QCOMPARE(f.env.value(QStringLiteral("SELECT group_concat(name) FROM products")),
+        QCOMPARE(f.env.value(f.env.engine_says(
+                     QStringLiteral("SELECT group_concat(name) FROM products"),
+                     QStringLiteral("SELECT string_agg(name, ',' ORDER BY id) FROM products"))),
                  QVariant(QStringLiteral("A,C")));
+    }
+
+    // Refused rows near the start, side by side in the middle and at the very end of a long
+    // import are the only ones left out, each told once; every other row is stored once.
+    void refused_rows_anywhere_in_a_long_import_are_the_only_ones_left_out() {
+        PageFixture f;
+        test_support::refuse_rows(f.env.db, QStringLiteral("refuse_bad"),
+                                  QStringLiteral("products"), QStringLiteral("INSERT"),
+                                  QStringLiteral("refused by the test"),
+                                  QStringLiteral("NEW.name LIKE 'Bad%'"));
+        f.open_page();
+        constexpr int kRows = 1500;
+        const QList<int> refused{3, 520, 521, kRows - 1};
+        QList<QVariantList> rows;
+        double kept_sum = 0;
+        QString told;
+        for (int i = 0; i < kRows; ++i) {
+            const QString name =
+                (refused.contains(i) ? QStringLiteral("Bad %1") : QStringLiteral("P %1")).arg(i);
+            rows.append({name, 1.0 + i});
+            if (refused.contains(i))
+                told += QStringLiteral("خطا در افزودن محصول %1: refused by the test\n").arg(name);
+            else
+                kept_sum += 1.0 + i;
+        }
+        import_file(f, write_workbook(f, QStringLiteral("long.xlsx"), with_header(rows)), true);
+        QCOMPARE(f.env.dialogs.last().text,
+                 QStringLiteral("عملیات وارد کردن محصولات تکمیل شد:\n"
+                                "✅ %1 محصول جدید اضافه شد\n"
+                                "⏭️ 4 محصول رد شد (تکراری یا خطا)")
+                     .arg(kRows - 4));
+        QCOMPARE(QString::fromStdString(f.diagnostics.str()), told);
+        QCOMPARE(f.env.count(QStringLiteral("products")), kRows - 4);
+        QCOMPARE(f.env.value(QStringLiteral("SELECT count(DISTINCT name) FROM products")).toInt(),
+                 kRows - 4);
+        QCOMPARE(f.env.value(QStringLiteral("SELECT sum(price) FROM products")).toDouble(),
+                 kept_sum);
     }
 
     // Some failures (a full disk, a trigger's RAISE(ROLLBACK)) end the whole transaction, not
     // only the statement; the products after it must not be written one by one.
     void a_failure_that_ends_the_transaction_leaves_nothing() {
         PageFixture f;
-        import_with_a_refused_row(f, QStringLiteral("RAISE(ROLLBACK, 'rolled back by the test')"));
+        import_with_a_refused_row(f, Refused::Transaction,
+                                  QStringLiteral("rolled back by the test"));
         QCOMPARE(f.env.count(QStringLiteral("products")), 0);
         QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
         QCOMPARE(f.env.dialogs.last().text,
@@ -359,23 +407,33 @@ class TestProductWorkbook : public QObject {
         const QString path =
             write_workbook(f, QStringLiteral("two.xlsx"),
                            with_header({{QStringLiteral("A"), 1.0}, {QStringLiteral("B"), 2.0}}));
-        // A second connection that keeps reading holds the lock the commit needs.
-        f.env.sql(QStringLiteral("PRAGMA busy_timeout = 50"));
-        {
-            QSqlDatabase reader =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
-            reader.setDatabaseName(f.env.database_path());
-            QVERIFY(reader.open());
-            QSqlQuery hold(reader);
-            QVERIFY(hold.exec(QStringLiteral("BEGIN")));
-            QVERIFY(hold.exec(QStringLiteral("SELECT COUNT(*) FROM users")));
-            QVERIFY(hold.next());
+        if (f.env.engine() == store::Engine::Sqlite) {
+            // A second connection that keeps reading holds the lock the commit needs.
+            f.env.sql(QStringLiteral("PRAGMA busy_timeout = 50"));
+            {
+                QSqlDatabase reader =
+                    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+                reader.setDatabaseName(f.env.database_path());
+                QVERIFY(reader.open());
+                QSqlQuery hold(reader);
+                QVERIFY(hold.exec(QStringLiteral("BEGIN")));
+                QVERIFY(hold.exec(QStringLiteral("SELECT COUNT(*) FROM users")));
+                QVERIFY(hold.next());
+                import_file(f, path, true);
+                hold.finish();
+                hold.exec(QStringLiteral("COMMIT"));
+                reader.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+        } else {
+            // The server refuses the commit: a check on the products deferred to it fails.
+            test_support::refuse_transaction(f.env.db, QStringLiteral("refuse_commit"),
+                                             QStringLiteral("products"),
+                                             QStringLiteral("commit refused"));
             import_file(f, path, true);
-            hold.finish();
-            hold.exec(QStringLiteral("COMMIT"));
-            reader.close();
+            test_support::drop_refusal(f.env.db, QStringLiteral("refuse_commit"),
+                                       QStringLiteral("products"));
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
         QCOMPARE(f.env.dialogs.last().kind, Kind::Error);
         QVERIFY2(f.env.dialogs.last().text.startsWith(kReadError),
                  qPrintable(f.env.dialogs.last().text));

@@ -180,9 +180,11 @@ class TestProductsPage : public QObject {
         add_through_form(f, QStringLiteral("tea"), QStringLiteral("1"));
         add_through_form(f, QStringLiteral("Tea "), QStringLiteral("1"));
         QCOMPARE(f.env.dialogs.texts(Kind::Error), QStringList());
-        QCOMPARE(
-            f.env.value(QStringLiteral("SELECT group_concat('[' || name || ']') FROM products")),
-            QVariant(QStringLiteral("[Tea],[tea],[Tea ]")));
+        QCOMPARE(f.env.value(f.env.engine_says(
+                     QStringLiteral("SELECT group_concat('[' || name || ']') FROM products"),
+                     QStringLiteral("SELECT string_agg('[' || name || ']', ',' ORDER BY id) "
+                                    "FROM products"))),
+                 QVariant(QStringLiteral("[Tea],[tea],[Tea ]")));
     }
 
     void editing_through_the_dialog() {

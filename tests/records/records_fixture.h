@@ -4,6 +4,8 @@
 
 #include "support/widget_driving.h"
 
+#include "store/sql.h"
+#include "support/refusing_trigger.h"
 #include "support/test_environment.h"
 
 #include <QApplication>
@@ -30,13 +32,11 @@ inline qint64 add_invoice(test_support::TestEnvironment& env, const QString& num
                           const QVariant& name, const QVariant& phone, double total,
                           qint64 created_by, const QString& created_date,
                           const QList<StoredLine>& lines = {}) {
-    const qint64 id =
-        env.sql(QStringLiteral("INSERT INTO invoices (invoice_number, customer_name, "
-                               "customer_phone, total_amount, created_by, created_date) "
-                               "VALUES (?, ?, ?, ?, ?, ?)"),
-                {number, name, phone, total, created_by, created_date})
-            .lastInsertId()
-            .toLongLong();
+    const qint64 id = store::insert_returning_id(
+        env.db,
+        QStringLiteral("INSERT INTO invoices (invoice_number, customer_name, customer_phone, "
+                       "total_amount, created_by, created_date) VALUES (?, ?, ?, ?, ?, ?)"),
+        {number, name, phone, total, created_by, created_date});
     for (const StoredLine& line : lines) {
         env.sql(QStringLiteral("INSERT INTO invoice_items (invoice_id, product_id, quantity, "
                                "unit_price, total_price) VALUES (?, ?, ?, ?, ?)"),
@@ -45,13 +45,23 @@ inline qint64 add_invoice(test_support::TestEnvironment& env, const QString& num
     return id;
 }
 
+// The file's typeof() of a column: on a server the column's type fixes the kind of every value
+// but NULL, so the same word is told from the type the file's column declares.
+inline QString stored_kind(const test_support::TestEnvironment& env, const QString& column,
+                           const QString& kind) {
+    if (env.engine() == store::Engine::Sqlite) return QStringLiteral("typeof(%1)").arg(column);
+    return QStringLiteral("CASE WHEN %1 IS NULL THEN 'null' ELSE '%2' END").arg(column, kind);
+}
+
 // The rows of an invoice's lines as text, "product_id|quantity|unit_price|total_price", in
 // stored order; and their ids.
 inline QStringList stored_lines(test_support::TestEnvironment& env, qint64 invoice_id) {
-    QSqlQuery query = env.sql(QStringLiteral("SELECT product_id, quantity, unit_price, "
-                                             "total_price, typeof(unit_price), typeof(total_price) "
-                                             "FROM invoice_items WHERE invoice_id = ? ORDER BY id"),
-                              {invoice_id});
+    QSqlQuery query = env.sql(
+        QStringLiteral("SELECT product_id, quantity, unit_price, "
+                       "total_price, %1, %2 "
+                       "FROM invoice_items WHERE invoice_id = ? ORDER BY id")
+            .arg(stored_kind(env, "unit_price", "real"), stored_kind(env, "total_price", "real")),
+        {invoice_id});
     QStringList rows;
     while (query.next()) {
         QStringList cells;
@@ -73,9 +83,10 @@ inline QList<qint64> line_ids(test_support::TestEnvironment& env, qint64 invoice
 // "name|phone (typeof)|total|created_by|created_date|number" of the stored header.
 inline QString stored_header(test_support::TestEnvironment& env, qint64 invoice_id) {
     QSqlQuery query = env.sql(
-        QStringLiteral("SELECT customer_name, customer_phone, typeof(customer_phone), "
+        QStringLiteral("SELECT customer_name, customer_phone, %1, "
                        "total_amount, created_by, created_date, invoice_number FROM invoices "
-                       "WHERE id = ?"),
+                       "WHERE id = ?")
+            .arg(stored_kind(env, "customer_phone", "text")),
         {invoice_id});
     if (!query.next()) return QStringLiteral("(none)");
     QStringList cells;

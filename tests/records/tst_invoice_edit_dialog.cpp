@@ -223,8 +223,13 @@ class TestInvoiceEditDialog : public QObject {
         click(s.dialog, "ذخیره تغییرات");
         QCOMPARE(s.env.dialogs.last().title, QStringLiteral("موفقیت"));
         QCOMPARE(s.env
-                     .value("SELECT group_concat(method || ' ' || amount, ', ') FROM "
-                            "(SELECT * FROM invoice_payments ORDER BY id)")
+                     .value(s.env.engine_says(
+                         "SELECT group_concat(method || ' ' || amount, ', ') FROM "
+                         "(SELECT * FROM invoice_payments ORDER BY id)",
+                         // The file's text of a real: a whole one keeps its ".0".
+                         "SELECT string_agg(method || ' ' || CASE WHEN amount = trunc(amount) "
+                         "THEN CAST(CAST(amount AS bigint) AS text) || '.0' "
+                         "ELSE CAST(amount AS text) END, ', ' ORDER BY id) FROM invoice_payments"))
                      .toString(),
                  QStringLiteral("card 100000.0, cash 5001.0"));
     }
@@ -272,9 +277,7 @@ class TestInvoiceEditDialog : public QObject {
         const QList<qint64> ids = line_ids(s.env, id);
         s.open_list();
         QVERIFY(s.edit());
-        s.env.sql(
-            "CREATE TRIGGER refuse BEFORE INSERT ON invoice_items "
-            "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+        test_support::refuse_rows(s.env.db, "refuse", "invoice_items", "INSERT", "disk full");
         s.entry("customer_name_entry")->setText("حسن");
         click(s.dialog, "ذخیره تغییرات");
         QCOMPARE(s.env.dialogs.last().text, QStringLiteral("خطا در ویرایش فاکتور: disk full"));

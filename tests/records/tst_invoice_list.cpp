@@ -6,10 +6,12 @@
 #include "records/invoice_list_reads.h"
 #include "records/invoices_page.h"
 #include "records_fixture.h"
+#include "store/number_text.h"
 #include "store/sql.h"
 #include "ui/theme.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -29,12 +31,47 @@ const QString kReferenceList = QStringLiteral(
     "SELECT i.id FROM invoices i JOIN users u ON u.id = i.created_by "
     "ORDER BY i.created_date DESC, i.id DESC");
 
-QList<qint64> reference_ids(TestEnvironment& env, const std::optional<QString>& search) {
-    QSqlQuery query = search ? env.sql(kReferenceSearch, {"%" + *search + "%", "%" + *search + "%",
-                                                          "%" + *search + "%"})
-                             : env.sql(kReferenceList);
+QList<qint64> reference_ids_on(const QSqlDatabase& db, const std::optional<QString>& search) {
+    QSqlQuery query = search ? test_support::fixture_query(
+                                   db, kReferenceSearch,
+                                   {"%" + *search + "%", "%" + *search + "%", "%" + *search + "%"})
+                             : test_support::fixture_query(db, kReferenceList);
     QList<qint64> ids;
     while (query.next()) ids << query.value(0).toLongLong();
+    return ids;
+}
+
+// The reference is the file's LIKE. On a server the invoices and users are copied into a file
+// in memory and searched there, so the server's search must find what the file's finds.
+QList<qint64> reference_ids(TestEnvironment& env, const std::optional<QString>& search) {
+    if (env.engine() == store::Engine::Sqlite) return reference_ids_on(env.db, search);
+    const QString name = QStringLiteral("reference");
+    QList<qint64> ids;
+    {
+        QSqlDatabase file = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        file.setDatabaseName(QStringLiteral(":memory:"));
+        if (!file.open()) qFatal("cannot open a file in memory");
+        test_support::fixture_query(file, "CREATE TABLE users (id INTEGER PRIMARY KEY)");
+        test_support::fixture_query(
+            file,
+            "CREATE TABLE invoices (id INTEGER PRIMARY KEY, invoice_number TEXT, "
+            "customer_name TEXT, customer_phone TEXT, created_by INTEGER, created_date TEXT)");
+        QSqlQuery users = env.sql("SELECT id FROM users");
+        while (users.next())
+            test_support::fixture_query(file, "INSERT INTO users (id) VALUES (?)",
+                                        {users.value(0)});
+        QSqlQuery invoices = env.sql(
+            "SELECT id, invoice_number, customer_name, customer_phone, "
+            "created_by, created_date FROM invoices");
+        while (invoices.next()) {
+            QVariantList row;
+            for (int c = 0; c < 6; ++c) row << invoices.value(c);
+            test_support::fixture_query(file, "INSERT INTO invoices VALUES (?, ?, ?, ?, ?, ?)",
+                                        row);
+        }
+        ids = reference_ids_on(file, search);
+    }
+    QSqlDatabase::removeDatabase(name);
     return ids;
 }
 
@@ -113,6 +150,30 @@ class TestInvoiceList : public QObject {
     void initTestCase() { ui::setup_styles(); }
     void cleanup() { test_support::flush_deleted_widgets(); }
 
+    // A server may be set to print a double with fewer digits than read back the same; the
+    // search, which reads on a connection of its own, still shows the amount to its last digit.
+    void a_searched_amount_shows_every_digit() {
+        const bool had_options = qEnvironmentVariableIsSet("PGOPTIONS");
+        const QByteArray options_before = qgetenv("PGOPTIONS");
+        qputenv("PGOPTIONS", "-c extra_float_digits=0");
+        const auto restore = qScopeGuard([&] {
+            if (had_options)
+                qputenv("PGOPTIONS", options_before);
+            else
+                qunsetenv("PGOPTIONS");
+        });
+        TestEnvironment env;
+        env.log_in_admin();
+        const double amount = 12500.123456789012;
+        add_invoice(env, "INV-14040801-153045", "Sara", "", amount, env.admin_id(), stamp(1, 0));
+        records::InvoiceListModel model(records::InvoiceRecords(env.db, env.session));
+        model.show_search("sara");
+        QTRY_VERIFY(model.complete());
+        QCOMPARE(model.rowCount(), 1);
+        QVERIFY2(model.row_texts(0)[4].contains(store::group_decimal(amount)),
+                 qPrintable(model.row_texts(0)[4]));
+    }
+
     void search_rows_are_those_of_like_in_order_data() {
         QTest::addColumn<QString>("search");
         QTest::newRow("whole number") << "INV-14040801-153045";
@@ -188,13 +249,23 @@ class TestInvoiceList : public QObject {
 
     void number_tail_is_looked_up_on_its_index() {
         TestEnvironment env;
-        QSqlQuery plan = env.sql(
-            "EXPLAIN QUERY PLAN SELECT id FROM invoices WHERE substr(invoice_number, -6) = ?",
-            {"153045"});
         QStringList steps;
-        while (plan.next()) steps << plan.value(3).toString();
-        QVERIFY2(steps.join(' ').contains("USING INDEX idx_invoices_number_tail"),
-                 qPrintable(steps.join(" | ")));
+        if (env.engine() == store::Engine::Sqlite) {
+            QSqlQuery plan = env.sql(
+                "EXPLAIN QUERY PLAN SELECT id FROM invoices WHERE substr(invoice_number, -6) = ?",
+                {"153045"});
+            while (plan.next()) steps << plan.value(3).toString();
+        } else {
+            // The planner would scan a table this small; the index must still be there to use.
+            env.sql("SET enable_seqscan = off");
+            QSqlQuery plan = env.sql(
+                "EXPLAIN SELECT id FROM invoices WHERE right(invoice_number, 6) = '153045'");
+            while (plan.next()) steps << plan.value(0).toString();
+        }
+        QVERIFY2(
+            steps.join(' ').contains(env.engine_says("USING INDEX idx_invoices_number_tail",
+                                                     "Index Scan on idx_invoices_number_tail")),
+            qPrintable(steps.join(" | ")));
     }
 
     void number_prefixes_cover_the_case_of_ascii_letters_data() {
@@ -359,7 +430,9 @@ class TestInvoiceList : public QObject {
         pool->release();
         QTRY_VERIFY(page->model()->complete());
         QCOMPARE(f.env.dialogs.texts(Kind::Error),
-                 QStringList{QStringLiteral("خطا در بارگذاری فاکتورها: no such table: invoices")});
+                 QStringList{"خطا در بارگذاری فاکتورها: " +
+                             f.env.engine_says("no such table: invoices",
+                                               "relation \"invoices\" does not exist")});
         QCOMPARE(page->model()->rowCount(), 2);
     }
 

@@ -40,7 +40,11 @@ QList<qint64> listed_ids(records::InvoiceListModel& model) {
 
 // The ids of the payment rows, in order.
 QString payment_ids(TestEnvironment& env) {
-    return env.value("SELECT group_concat(id) FROM invoice_payments").toString();
+    return env
+        .value(env.engine_says(
+            "SELECT group_concat(id) FROM invoice_payments",
+            "SELECT string_agg(CAST(id AS text), ',' ORDER BY id) FROM invoice_payments"))
+        .toString();
 }
 
 struct Invoices {
@@ -202,7 +206,7 @@ class TestInvoiceRecords : public QObject {
         const records::LoadedInvoice loaded = f.records().read_for_edit(id).loaded;
         {
             const QSqlDatabase elsewhere =
-                store::open_database(QStringLiteral("elsewhere"), f.env.database_path());
+                f.env.open_another_connection(QStringLiteral("elsewhere"));
             store::run_query(elsewhere, change, {boss});
         }
         QSqlDatabase::removeDatabase(QStringLiteral("elsewhere"));
@@ -267,9 +271,7 @@ class TestInvoiceRecords : public QObject {
         const QString header = stored_header(f.env, id);
         const QStringList lines = stored_lines(f.env, id);
         const QList<qint64> ids = line_ids(f.env, id);
-        f.env.sql(
-            "CREATE TRIGGER refuse BEFORE INSERT ON invoice_items "
-            "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+        test_support::refuse_rows(f.env.db, "refuse", "invoice_items", "INSERT", "disk full");
         auto invoice = f.records().read_for_edit(id);
         invoice.lines.append({{f.cake, "کیک", 1, 80000.0, 80000.0}, std::nullopt, false});
         try {
@@ -443,9 +445,8 @@ class TestInvoiceRecords : public QObject {
         QCOMPARE(test_support::stored_payment_rows(f.env),
                  (QStringList{"cash 5001 -", "card 100000 -"}));
 
-        f.env.sql(
-            "CREATE TRIGGER refuse_payment BEFORE UPDATE ON invoice_payments "
-            "BEGIN SELECT RAISE(ABORT, 'payment refused'); END");
+        test_support::refuse_rows(f.env.db, "refuse_payment", "invoice_payments", "UPDATE",
+                                  "payment refused");
         QVERIFY_THROWS_EXCEPTION(
             store::SqlError,
             f.records().save_edited_invoice(id, invoice.loaded, "حسن", "", invoice.lines,
@@ -507,9 +508,7 @@ class TestInvoiceRecords : public QObject {
             f.records().save_edited_invoice(id, invoice.loaded, "حسن", "", invoice.lines)));
         const QString header = stored_header(f.env, id);
         invoice = f.records().read_for_edit(id);
-        f.env.sql(
-            "CREATE TRIGGER refuse BEFORE INSERT ON invoice_changes "
-            "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+        test_support::refuse_rows(f.env.db, "refuse", "invoice_changes", "INSERT", "disk full");
         QVERIFY_THROWS_EXCEPTION(
             store::SqlError,
             f.records().save_edited_invoice(id, invoice.loaded, "رضا", "", invoice.lines));

@@ -163,7 +163,9 @@ class TestInvoicesPage : public QObject {
 
     void seven_digit_ids_are_not_cut_short() {
         Screen s;
-        s.env.sql("INSERT INTO sqlite_sequence (name, seq) VALUES ('invoices', 999999)");
+        s.env.sql(s.env.engine() == store::Engine::Sqlite
+                      ? "INSERT INTO sqlite_sequence (name, seq) VALUES ('invoices', 999999)"
+                      : "SELECT setval(pg_get_serial_sequence('invoices', 'id'), 999999)");
         add_invoice(s.env, "INV-1", "علی", "0912", 1, s.env.admin_id(), kLateEvening);
         s.open();
         QVERIFY(test_support::wait_until_drawn_steady(s.tree));

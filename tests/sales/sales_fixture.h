@@ -17,12 +17,50 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTreeWidget>
 #include <QWidget>
 
 namespace sales_test {
+
+// Another connection that holds the products table so that no reader gets through until
+// release(): on the file an exclusive lock, held whatever the journal mode; on a server a
+// table lock in an open transaction.
+class HeldProducts {
+  public:
+    explicit HeldProducts(const test_support::TestEnvironment& env) {
+        if (env.engine() == store::Engine::Sqlite) {
+            m_writer = QSqlDatabase::addDatabase("QSQLITE", kName);
+            m_writer.setDatabaseName(env.database_path());
+            QVERIFY(m_writer.open());
+            m_lock = QSqlQuery(m_writer);
+            QVERIFY(m_lock.exec("PRAGMA locking_mode = EXCLUSIVE"));
+            QVERIFY(m_lock.exec("BEGIN EXCLUSIVE"));
+            QVERIFY(m_lock.exec("UPDATE products SET price = price"));
+        } else {
+            m_writer = env.open_another_connection(kName);
+            m_lock = QSqlQuery(m_writer);
+            QVERIFY(m_lock.exec("BEGIN"));
+            QVERIFY(m_lock.exec("LOCK TABLE products IN ACCESS EXCLUSIVE MODE"));
+        }
+    }
+    ~HeldProducts() {
+        release();
+        m_writer = QSqlDatabase();
+        QSqlDatabase::removeDatabase(kName);
+    }
+    void release() {
+        m_lock = QSqlQuery();
+        m_writer.close();
+    }
+
+  private:
+    static constexpr const char* kName = "writer";
+    QSqlDatabase m_writer;
+    QSqlQuery m_lock;
+};
 
 using test_support::button;
 using test_support::click;

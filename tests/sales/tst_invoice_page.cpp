@@ -157,29 +157,19 @@ class TestInvoicePage : public QObject {
         env.log_in_admin();
         env.add_product("چای", 150000.0, env.admin_id());
         env.add_product("کیک", 12500.5, env.admin_id());
-        QSqlDatabase writer = QSqlDatabase::addDatabase("QSQLITE", "writer");
-        writer.setDatabaseName(env.database_path());
-        QVERIFY(writer.open());
-        // Held until the writer closes, whatever the journal mode: readers wait too.
-        QSqlQuery lock(writer);
-        QVERIFY(lock.exec("PRAGMA locking_mode = EXCLUSIVE"));
-        QVERIFY(lock.exec("BEGIN EXCLUSIVE"));
-        QVERIFY(lock.exec("UPDATE products SET price = price"));
+        sales_test::HeldProducts writer(env);
         {
             auto* page = new sales::InvoicePage(env.context(), env.printers);
             env.main_window().setCentralWidget(page);
             env.main_window().show();
             auto* combo = page->findChild<QComboBox*>("product_combo");
             combo->setEditText("چا");
-            lock = QSqlQuery();
-            writer.close();
+            writer.release();
             QTRY_COMPARE(combo->count(), 2);
             QCOMPARE(combo->itemText(0), kTea);
             QCOMPARE(combo->currentText(), QString("چا"));
             QCOMPARE(combo->currentIndex(), -1);
         }
-        writer = QSqlDatabase();
-        QSqlDatabase::removeDatabase("writer");
     }
 
     void a_catalogue_that_cannot_be_read_leaves_the_drop_down_empty() {
@@ -589,7 +579,10 @@ class TestInvoicePage : public QObject {
         QCOMPARE(shown[1].kind, Kind::Question);
         QCOMPARE(shown[2].kind, Kind::Error);
         QCOMPARE(shown[2].title, QString("خطا"));
-        QCOMPARE(shown[2].text, QString("خطا در چاپ فاکتور: no such column: u.username"));
+        QCOMPARE(shown[2].text,
+                 "خطا در چاپ فاکتور: " +
+                     s.env.engine_says("no such column: u.username",
+                                       "column u.username does not exist"));
         QCOMPARE(s.env.count("invoices"), qint64(1));
         QCOMPARE(s.env.count("invoice_items"), qint64(1));
         QVERIFY(s.main_menu_shown);
@@ -612,8 +605,11 @@ class TestInvoicePage : public QObject {
         QCOMPARE(s.env.dialogs.shown().size(), 1);
         QCOMPARE(s.env.dialogs.last().kind, Kind::Error);
         QCOMPARE(s.env.dialogs.last().text,
-                 QStringLiteral("خطا در ثبت فاکتور: \u2068UNIQUE constraint failed: "
-                                "invoices.invoice_number\u2069"));
+                 "خطا در ثبت فاکتور: \u2068" +
+                     s.env.engine_says("UNIQUE constraint failed: invoices.invoice_number",
+                                       "duplicate key value violates unique constraint "
+                                       "\"invoices_invoice_number_key\"") +
+                     "\u2069");
         QCOMPARE(s.env.count("invoices"), qint64(1));
         QCOMPARE(s.env.count("invoice_items"), qint64(1));
         QVERIFY(!s.main_menu_shown);

@@ -4,6 +4,7 @@
 #include "printing/receipt_text.h"
 #include "sales/invoice_store.h"
 #include "store/sql.h"
+#include "support/refusing_trigger.h"
 #include "support/test_environment.h"
 
 #include <QDateTime>
@@ -131,7 +132,10 @@ class TestInvoiceStore : public QObject {
                                  QString(), lines, 7.0);
             QFAIL("the second invoice of the same second was stored");
         } catch (const store::SqlError& error) {
-            QCOMPARE(error.text(), QString("UNIQUE constraint failed: invoices.invoice_number"));
+            QCOMPARE(error.text(),
+                     env.engine_says("UNIQUE constraint failed: invoices.invoice_number",
+                                     "duplicate key value violates unique constraint "
+                                     "\"invoices_invoice_number_key\""));
         }
         QCOMPARE(env.count("invoices"), qint64(1));
         QCOMPARE(env.count("invoice_items"), qint64(2));
@@ -149,9 +153,8 @@ class TestInvoiceStore : public QObject {
         TestEnvironment env;
         env.log_in_admin();
         add_x_and_y(env);
-        env.sql(
-            "CREATE TRIGGER refuse_line BEFORE INSERT ON invoice_items WHEN NEW.quantity = 99 "
-            "BEGIN SELECT RAISE(ABORT, 'line refused'); END");
+        test_support::refuse_rows(env.db, "refuse_line", "invoice_items", "INSERT", "line refused",
+                                  "NEW.quantity = 99");
         const QList<InvoiceLine> lines{{1, "x", 1, 5.0, 5.0}, {2, "y", 99, 1.0, 99.0}};
         try {
             sales::store_invoice(env.db, env.session.current_user, env.clock, 0, "INV-", "a",
@@ -243,30 +246,35 @@ class TestInvoiceStore : public QObject {
     }
 
     void payment_fails_and_rolls_back_with_the_invoice_data() {
-        QTest::addColumn<QString>("trigger");
+        // The table whose inserts fail with the failure's text, and which of them.
+        QTest::addColumn<QString>("refused_table");
+        QTest::addColumn<QString>("condition");
         QTest::addColumn<Payment>("payment");
         QTest::addColumn<QString>("failure");
         QTest::newRow("payment row refused")
-            << "CREATE TRIGGER refuse_payment BEFORE INSERT ON invoice_payments "
-               "WHEN NEW.method = 'card' BEGIN SELECT RAISE(ABORT, 'payment refused'); END"
-            << Payment{PaymentChoice::Split, 4.0, {}} << "payment refused";
+            << "invoice_payments"
+            << "NEW.method = 'card'" << Payment{PaymentChoice::Split, 4.0, {}} << "payment refused";
         QTest::newRow("line refused after the payment was checked")
-            << "CREATE TRIGGER refuse_line BEFORE INSERT ON invoice_items "
-               "BEGIN SELECT RAISE(ABORT, 'line refused'); END"
-            << Payment{PaymentChoice::Card, 0, {}} << "line refused";
+            << "invoice_items" << QString() << Payment{PaymentChoice::Card, 0, {}}
+            << "line refused";
         QTest::newRow("card part not below the total")
-            << QString() << Payment{PaymentChoice::Split, 5.0, {}} << sales::kCardAmountTooLarge;
+            << QString() << QString() << Payment{PaymentChoice::Split, 5.0, {}}
+            << sales::kCardAmountTooLarge;
         QTest::newRow("less received than the cash due")
-            << QString() << Payment{PaymentChoice::Cash, 0, 4.0} << sales::kReceivedTooLittle;
+            << QString() << QString() << Payment{PaymentChoice::Cash, 0, 4.0}
+            << sales::kReceivedTooLittle;
     }
     void payment_fails_and_rolls_back_with_the_invoice() {
-        QFETCH(QString, trigger);
+        QFETCH(QString, refused_table);
+        QFETCH(QString, condition);
         QFETCH(Payment, payment);
         QFETCH(QString, failure);
         TestEnvironment env;
         env.log_in_admin();
         env.add_product(QStringLiteral("x"), 1.0, env.admin_id());  // product 1 of the lines
-        if (!trigger.isEmpty()) env.sql(trigger);
+        if (!refused_table.isEmpty())
+            test_support::refuse_rows(env.db, "refuse_insert", refused_table, "INSERT", failure,
+                                      condition);
         try {
             sales::store_invoice(env.db, env.session.current_user, env.clock, 0, "INV-", "a",
                                  QString(), {{1, "x", 1, 5.0, 5.0}}, 5.0, payment);

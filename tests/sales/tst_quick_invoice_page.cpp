@@ -249,14 +249,7 @@ class TestQuickInvoicePage : public QObject {
         env.log_in_admin();
         for (const char* name : {"چای", "کیک", "قهوه"})
             env.add_product(QString::fromUtf8(name), 1000.0, env.admin_id());
-        QSqlDatabase writer = QSqlDatabase::addDatabase("QSQLITE", "writer");
-        writer.setDatabaseName(env.database_path());
-        QVERIFY(writer.open());
-        // Held until the writer closes, whatever the journal mode: readers wait too.
-        QSqlQuery lock(writer);
-        QVERIFY(lock.exec("PRAGMA locking_mode = EXCLUSIVE"));
-        QVERIFY(lock.exec("BEGIN EXCLUSIVE"));
-        QVERIFY(lock.exec("UPDATE products SET price = price"));
+        sales_test::HeldProducts writer(env);
         {
             auto* page = new sales::QuickInvoicePage(env.context(), env.printers);
             env.main_window().setCentralWidget(page);
@@ -266,8 +259,7 @@ class TestQuickInvoicePage : public QObject {
             type_text(search, "چا");
             QVERIFY(page->is_reading_products());
             QVERIFY(!page->findChild<QLabel*>("no_products_label")->isVisible());
-            lock = QSqlQuery();
-            writer.close();
+            writer.release();
             QTRY_VERIFY(!page->is_reading_products());
             QStringList names;
             for (ProductCard* card : page->findChildren<ProductCard*>()) {
@@ -275,8 +267,6 @@ class TestQuickInvoicePage : public QObject {
             }
             QCOMPARE(names, QStringList{"چای"});
         }
-        writer = QSqlDatabase();
-        QSqlDatabase::removeDatabase("writer");
     }
 
     // A key filters the products the last refill read, by the search forms made then; the
@@ -507,7 +497,9 @@ class TestQuickInvoicePage : public QObject {
         QCOMPARE(s.env.dialogs.shown().size(), 3);
         QCOMPARE(s.env.dialogs.last().kind, Kind::Error);
         QCOMPARE(s.env.dialogs.last().text,
-                 QString("خطا در چاپ فاکتور: no such column: u.username"));
+                 "خطا در چاپ فاکتور: " +
+                     s.env.engine_says("no such column: u.username",
+                                       "column u.username does not exist"));
         QCOMPARE(s.env.count("invoices"), qint64(1));
         QCOMPARE(s.env.value("SELECT quantity FROM invoice_items").toLongLong(), qint64(2));
         QCOMPARE(s.tree->topLevelItemCount(), 0);
@@ -529,7 +521,10 @@ class TestQuickInvoicePage : public QObject {
         QCOMPARE(s.env.dialogs.shown().size(), 1);
         QCOMPARE(s.env.dialogs.last().kind, Kind::Error);
         QCOMPARE(s.env.dialogs.last().text,
-                 QString("خطا در ثبت فاکتور: UNIQUE constraint failed: invoices.invoice_number"));
+                 "خطا در ثبت فاکتور: " +
+                     s.env.engine_says("UNIQUE constraint failed: invoices.invoice_number",
+                                       "duplicate key value violates unique constraint "
+                                       "\"invoices_invoice_number_key\""));
         QCOMPARE(s.env.count("invoices"), qint64(1));
         QCOMPARE(s.env.count("invoice_items"), items_before);
         QCOMPARE(s.tree->topLevelItemCount(), 2);
@@ -739,8 +734,13 @@ class TestQuickInvoicePage : public QObject {
         pay_fetched_by_keyboard(s.env, s.page, button(s.page, "✅ ثبت فاکتور"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QCOMPARE(stored_payment_rows(s.env), rows);
-        QCOMPARE(s.env.value("SELECT group_concat(DISTINCT till) FROM invoice_payments").toString(),
-                 QString("5"));
+        QCOMPARE(
+            s.env
+                .value(s.env.engine_says(
+                    "SELECT group_concat(DISTINCT till) FROM invoice_payments",
+                    "SELECT string_agg(DISTINCT CAST(till AS text), ',') FROM invoice_payments"))
+                .toString(),
+            QString("5"));
         QCOMPARE(s.env.dialogs.shown().size(), 2);
         QTRY_COMPARE(s.tree->topLevelItemCount(), 0);
         QVERIFY(payment_choice(s.page, "نقدی")->isChecked());

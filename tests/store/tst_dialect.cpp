@@ -347,24 +347,36 @@ class TestDialect : public QObject {
             db, QStringLiteral("INSERT INTO users (username, password) VALUES ('a', 'x')"));
         QCOMPARE(store::query_value(db, QStringLiteral("SELECT is_admin FROM users")).toLongLong(),
                  0);
+        // A whole number reads back as the same type on both engines.
+        QCOMPARE(store::query_value(db, QStringLiteral("SELECT is_admin FROM users")).typeId(),
+                 QMetaType::LongLong);
     }
 
     void errors_are_classified_by_their_code_data() {
         QTest::addColumn<QString>("driver");
         QTest::addColumn<QString>("number");
         QTest::addColumn<store::ErrorKind>("kind");
-        for (const QString& driver : {kSqlite, kPostgres}) {
-            const QByteArray engine = driver == kSqlite ? "sqlite" : "postgres";
-            QTest::newRow(engine + " duplicate number")
-                << driver << "INV-1" << store::ErrorKind::UniqueViolation;
-            QTest::newRow(engine + " missing number")
-                << driver << QString() << store::ErrorKind::Other;
-        }
+        // The engine's message alone: on the server without its severity, detail and SQLSTATE.
+        QTest::addColumn<QString>("text");
+        QTest::newRow("sqlite duplicate number")
+            << kSqlite << "INV-1" << store::ErrorKind::UniqueViolation
+            << "UNIQUE constraint failed: invoices.invoice_number";
+        QTest::newRow("sqlite missing number")
+            << kSqlite << QString() << store::ErrorKind::Other
+            << "NOT NULL constraint failed: invoices.invoice_number";
+        QTest::newRow("postgres duplicate number")
+            << kPostgres << "INV-1" << store::ErrorKind::UniqueViolation
+            << "duplicate key value violates unique constraint \"invoices_invoice_number_key\"";
+        QTest::newRow("postgres missing number")
+            << kPostgres << QString() << store::ErrorKind::Other
+            << "null value in column \"invoice_number\" of relation \"invoices\" violates "
+               "not-null constraint";
     }
     void errors_are_classified_by_their_code() {
         QFETCH(QString, driver);
         QFETCH(QString, number);
         QFETCH(store::ErrorKind, kind);
+        QFETCH(QString, text);
         if (driver == kPostgres) REQUIRE_POSTGRES_SERVER();
         EngineDatabase database(driver);
         QSqlDatabase db = database.connect();
@@ -374,12 +386,51 @@ class TestDialect : public QObject {
         const store::SqlError error = failure_of(db, kAddInvoice, {number, 20.0});
         QVERIFY2(!error.native_code().isEmpty(), qPrintable(error.text()));
         QCOMPARE(dialect.classify(error), kind);
+        QCOMPARE(error.text(), text);
         QCOMPARE(store::query_value(db, QStringLiteral("SELECT count(*) FROM invoices")).toInt(),
                  1);
     }
 
     // A failed statement inside a transaction is undone back to a savepoint, and the
     // transaction goes on: on the server every later statement would fail otherwise.
+    // An amount is bound and read back to the last bit on both engines, so every text made from
+    // it is the same.
+    void amounts_read_back_exactly_data() {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QByteArray>("server_options");
+        QTest::newRow("sqlite") << kSqlite << QByteArray();
+        QTest::newRow("postgres") << kPostgres << QByteArray();
+        QTest::newRow("postgres set to print fewer digits")
+            << kPostgres << QByteArray("-c extra_float_digits=0");
+    }
+    void amounts_read_back_exactly() {
+        QFETCH(QString, driver);
+        QFETCH(QByteArray, server_options);
+        if (driver == kPostgres) REQUIRE_POSTGRES_SERVER();
+        EngineDatabase database(driver);
+        // libpq takes the server's settings for a new connection from PGOPTIONS.
+        const bool had_options = qEnvironmentVariableIsSet("PGOPTIONS");
+        const QByteArray options_before = qgetenv("PGOPTIONS");
+        qputenv("PGOPTIONS", server_options);
+        QSqlDatabase db = database.connect();
+        if (had_options)
+            qputenv("PGOPTIONS", options_before);
+        else
+            qunsetenv("PGOPTIONS");
+        store::Dialect::of(db).create_schema(db);
+        const QList<double> amounts{0.1 + 0.2, 12500.123456789012, 1e300, 5e-324, -7.25, 2e15 + 1};
+        for (qsizetype i = 0; i < amounts.size(); ++i)
+            store::run_query(db, kAddInvoice, {QStringLiteral("INV-%1").arg(i), amounts[i]});
+        QSqlQuery query =
+            store::run_query(db, QStringLiteral("SELECT total_amount FROM invoices ORDER BY id"));
+        QList<double> read;
+        while (query.next()) {
+            QCOMPARE(query.value(0).typeId(), QMetaType::Double);
+            read << query.value(0).toDouble();
+        }
+        QCOMPARE(read, amounts);
+    }
+
     void savepoints_run_unprepared_data() { engines(); }
     void savepoints_run_unprepared() {
         QFETCH(QString, driver);

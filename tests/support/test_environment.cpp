@@ -65,6 +65,16 @@ QString TestEnvironment::temp_path(const QString& name) const { return m_dir.fil
 
 QSqlQuery fixture_query(const QSqlDatabase& db, const QString& statement,
                         const QVariantList& values) {
+    // The server's driver prepares every statement with PREPARE, which takes no DDL; a fixture's
+    // statement without values runs as it is there.
+    if (values.isEmpty() && store::Dialect::of(db).engine() == store::Engine::Postgres) {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.exec(statement))
+            qFatal("fixture statement failed: %s",
+                   qPrintable(store::engine_text(query.lastError())));
+        return query;
+    }
     try {
         return store::run_query(db, statement, values);
     } catch (const store::SqlError& error) {

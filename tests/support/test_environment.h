@@ -64,6 +64,11 @@ class TestEnvironment {
     QVariant value(const QString& statement, const QVariantList& values = {});
     qint64 count(const QString& table);
 
+    // What the engine says about a fault: the file's wording, or the server's for the same one.
+    QString engine_says(const QString& on_file, const QString& on_server) const {
+        return engine() == store::Engine::Sqlite ? on_file : on_server;
+    }
+
     ui::Context& context() { return *m_context; }
     QMainWindow& main_window() { return m_main_window; }
 
