@@ -4,9 +4,11 @@
 
 #include "app/recovery.h"
 #include "app/seed_password.h"
+#include "shift/shift_tables.h"
 #include "store/database.h"
 #include "store/dialect.h"
 #include "store/sql.h"
+#include "store/transaction.h"
 #include "ui/bidi_text.h"
 
 #include <QFileInfo>
@@ -104,7 +106,18 @@ bool Startup::prepare_schema(const std::optional<QString>& admin_password) {
     const auto result = store::init_database(
         m_db, [&] { return seed_password(admin_password, m_dialogs); },
         [](const std::function<void()>& build) { run_with_progress(kBuildingIndexes, build); });
-    return result == store::InitResult::Ready;
+    if (result != store::InitResult::Ready) return false;
+    // The drawer's tables from the start: a close reads the shift's payments only where the
+    // changes and the closes can be read beside them, and would otherwise count every sale of
+    // the day as cash until its first close or edit made them.
+    try {
+        store::Transaction transaction(m_db);
+        shift::ensure_shift_tables(m_db);
+        transaction.commit();
+    } catch (const store::SqlError&) {
+        // A read-only file takes no sale either; its closes read it as an older file.
+    }
+    return true;
 }
 
 void Startup::start_backups() {

@@ -5,6 +5,7 @@
 
 #include "app/icon_search.h"
 #include "app/login_page.h"
+#include "shift/shift_tables.h"
 #include "store/sql.h"
 #include "support/child_run.h"
 #include "ui/theme.h"
@@ -145,6 +146,13 @@ class TestStartup : public QObject {
             store::query_value(again.context().db, QStringLiteral("SELECT count(*) FROM users"))
                 .toInt(),
             1);
+    }
+
+    // A new file holds the drawer's tables from its first start, so the first close of the day
+    // reads the sales by how they were paid.
+    void first_start_makes_the_drawer_s_tables() {
+        AppFixture app;
+        QVERIFY(shift::shift_tables_exist(app.system.context().db));
     }
 
     // The first start under the usual 022 umask: the database holds every sale and the password
