@@ -3,6 +3,7 @@
 // prints, and the file renamed.
 #include "app/migration_run.h"
 
+#include "shift/shift_tables.h"
 #include "store/backup.h"
 #include "store/bidi_text.h"
 #include "store/database.h"
@@ -99,7 +100,8 @@ int migrate_to_server(const QString& database_path, const QString& url, const st
             const QSqlDatabase file = store::open_database(connections.add(), database_path);
             // Ten years of sales take a while: each step is said as it begins.
             copied.counts = store::copy_file_to_server(
-                file, target, [&](const QString& step) { errors << utf8(step) << std::endl; });
+                file, target, [&](const QString& step) { errors << utf8(step) << std::endl; },
+                shift::moved_tables());
             copied.logo_path = store::query_value(file, kLogoPath).toString();
         } catch (const store::MigrationRefused& refusal) {
             errors << utf8(refusal.text()) << std::endl;

@@ -164,4 +164,40 @@ void ensure_shift_tables(const QSqlDatabase& db) {
         store::run_unprepared(db, statement);
 }
 
+QList<store::MovedTable> moved_tables() {
+    using store::ColumnType;
+    const store::AddedTable changes{QStringLiteral("invoice_changes"),
+                                    {{QStringLiteral("id"), ColumnType::Key},
+                                     {QStringLiteral("invoice_id"), ColumnType::Integer, true},
+                                     {QStringLiteral("changed_at"), ColumnType::Text, true},
+                                     {QStringLiteral("user_id"), ColumnType::Integer},
+                                     {QStringLiteral("username"), ColumnType::Text, true},
+                                     {QStringLiteral("till"), ColumnType::Integer, true},
+                                     {QStringLiteral("kind"), ColumnType::Text, true},
+                                     {QStringLiteral("before_json"), ColumnType::Text, true},
+                                     {QStringLiteral("after_json"), ColumnType::Text, true},
+                                     {QStringLiteral("cash_amount"), ColumnType::Real, true},
+                                     {QStringLiteral("card_amount"), ColumnType::Real, true},
+                                     {QStringLiteral("sale_closed"), ColumnType::Integer, true},
+                                     {QStringLiteral("reason"), ColumnType::Text}},
+                                    {}};
+    QList<store::AddedColumn> close_columns{{QStringLiteral("id"), ColumnType::Key},
+                                            {QStringLiteral("till"), ColumnType::Integer, true},
+                                            {QStringLiteral("number"), ColumnType::Integer, true},
+                                            {QStringLiteral("opened_at"), ColumnType::Text},
+                                            {QStringLiteral("closed_at"), ColumnType::Text, true},
+                                            {QStringLiteral("user_id"), ColumnType::Integer},
+                                            {QStringLiteral("username"), ColumnType::Text, true}};
+    for (const char* amount :
+         {"opening_float", "cash_sales", "card_sales", "cash_refunds", "card_refunds",
+          "expected_cash", "counted_cash", "taken_out", "difference"})
+        close_columns.append({QString::fromLatin1(amount), ColumnType::Real, true});
+    close_columns.append({QStringLiteral("note"), ColumnType::Text, true});
+    for (const char* whole :
+         {"last_payment_id", "last_invoice_id", "last_change_id", "counted_as_cash"})
+        close_columns.append({QString::fromLatin1(whole), ColumnType::Integer, true});
+    const store::AddedTable closes{QStringLiteral("day_closes"), close_columns, {}};
+    return {{changes, kPostgresStatements}, {closes, {}}};
+}
+
 }  // namespace shift

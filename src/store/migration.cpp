@@ -70,18 +70,20 @@ Kind kind_of(ColumnType type) {
     return Kind::Text;
 }
 
-QList<CopiedTable> copied_tables(const QSqlDatabase& file) {
+QList<CopiedTable> copied_tables(const QSqlDatabase& file, const QList<MovedTable>& more) {
     QList<CopiedTable> tables;
     for (const ProgramTable& table : program_tables()) {
         QList<Kind> kinds;
         for (const QString& column : table.columns) kinds << kind_of(column);
         tables.append({table, kinds});
     }
-    for (const AddedTable& added : added_tables()) {
-        if (!has_table(file, added.name)) continue;  // an older file: nothing to copy
+    QList<AddedTable> added = added_tables();
+    for (const MovedTable& moved : more) added << moved.table;
+    for (const AddedTable& table : added) {
+        if (!has_table(file, table.name)) continue;  // an older file: nothing to copy
         QList<Kind> kinds;
-        for (const AddedColumn& column : added.columns) kinds << kind_of(column.type);
-        tables.append({{added.name, added.column_names()}, kinds});
+        for (const AddedColumn& column : table.columns) kinds << kind_of(column.type);
+        tables.append({{table.name, table.column_names()}, kinds});
     }
     return tables;
 }
@@ -314,10 +316,10 @@ MigrationRefused::MigrationRefused(const QString& text)
     : std::runtime_error(text.toStdString()), m_text(text) {}
 
 QList<TableCount> compare_sides(const QSqlDatabase& file, const QSqlDatabase& server,
-                                std::optional<QString>& difference) {
+                                std::optional<QString>& difference, const QList<MovedTable>& more) {
     difference.reset();
     QList<TableCount> counts;
-    const QList<CopiedTable> tables = copied_tables(file);
+    const QList<CopiedTable> tables = copied_tables(file, more);
     for (const CopiedTable& copied : tables) {
         const ProgramTable& table = copied.table;
         const TableCount count{table.name, query_value(file, count_rows(table.name)).toLongLong(),
@@ -337,7 +339,7 @@ QList<TableCount> compare_sides(const QSqlDatabase& file, const QSqlDatabase& se
 }
 
 QList<TableCount> copy_file_to_server(const QSqlDatabase& file, const QSqlDatabase& server,
-                                      const MigrationSteps& step) {
+                                      const MigrationSteps& step, const QList<MovedTable>& more) {
     const auto say = [&](const QString& text) {
         if (step) step(text);
     };
@@ -359,7 +361,10 @@ QList<TableCount> copy_file_to_server(const QSqlDatabase& file, const QSqlDataba
         for (const QString& statement : added_table_statements(server, added))
             run_unprepared(server, statement);
     }
-    for (const CopiedTable& copied : copied_tables(file)) {
+    for (const MovedTable& moved : more) {
+        for (const QString& statement : moved.server_statements) run_unprepared(server, statement);
+    }
+    for (const CopiedTable& copied : copied_tables(file, more)) {
         say(QStringLiteral("رونوشت جدول %1…").arg(left_to_right(copied.table.name)));
         copy_table(file, server, copied);
         move_sequence(file, server, copied.table.name);
@@ -370,7 +375,7 @@ QList<TableCount> copy_file_to_server(const QSqlDatabase& file, const QSqlDataba
         run_unprepared(server, dialect.create_index(index));
     say(QStringLiteral("مقایسهٔ همهٔ ردیف‌های دو طرف…"));
     std::optional<QString> difference;
-    const QList<TableCount> counts = compare_sides(file, server, difference);
+    const QList<TableCount> counts = compare_sides(file, server, difference, more);
     if (difference) throw MigrationRefused(*difference + QStringLiteral("؛ هیچ چیز منتقل نشد."));
     writing.commit();
     return counts;

@@ -3,6 +3,8 @@
 // sides, and the file put out of use afterwards.
 #pragma once
 
+#include "store/added_tables.h"
+
 #include <QDate>
 #include <QList>
 #include <QSqlDatabase>
@@ -30,6 +32,14 @@ struct TableCount {
     qint64 on_server = 0;
 };
 
+// A table kept by a higher layer (the drawer's changes and closes) that a move copies as well
+// when the file has it: its columns as the copy reads them, and the statements that create it,
+// with its indexes and guards, on the server.
+struct MovedTable {
+    AddedTable table;
+    QStringList server_statements;
+};
+
 // Told each step of a long copy as it begins, as a text for the user.
 using MigrationSteps = std::function<void(const QString& step)>;
 
@@ -43,15 +53,18 @@ using MigrationSteps = std::function<void(const QString& step)>;
 // program's tables, and a value of the wrong kind (a text price, a fractional quantity, a text
 // id), naming its table, id and column. Throws MigrationRefused, or SqlError when a statement
 // fails; the server is left as it was either way. Returns the counts of both sides.
+// `more` are copied after them, each created on the server first.
 QList<TableCount> copy_file_to_server(const QSqlDatabase& file, const QSqlDatabase& server,
-                                      const MigrationSteps& step = {});
+                                      const MigrationSteps& step = {},
+                                      const QList<MovedTable>& more = {});
 
 // The counts of both sides; `difference` gets the first difference found, in the row counts of
 // the five tables and the added ones the file has, or in any value of any row (every invoice's
 // number and total among them), as the text the user is shown, and stays empty when both sides
 // agree.
 QList<TableCount> compare_sides(const QSqlDatabase& file, const QSqlDatabase& server,
-                                std::optional<QString>& difference);
+                                std::optional<QString>& difference,
+                                const QList<MovedTable>& more = {});
 
 // Renames a moved file to "<file>.migrated-YYYYMMDD" (with "-2", "-3", … when that name is
 // taken; nothing is ever replaced), together with a journal left beside it, so that no till sells

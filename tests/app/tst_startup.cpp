@@ -338,8 +338,11 @@ class TestStartup : public QObject {
     }
 
     void icon_search_runs_from_the_event_loop() {
-        AppFixture app;
-        QVERIFY(app.diagnostics.str().empty());  // scheduled, not run during start-up
+        // Looked at as start() returns: the fixture's wait for the day's backup would turn the
+        // event loop, which may run the search before the check under load.
+        AppFixture app(test_support::kAdminPassword, AppFixture::DayBackup::Running);
+        // Scheduled, not run during start-up.
+        QVERIFY2(app.diagnostics.str().empty(), app.diagnostics.str().c_str());
         QTRY_VERIFY_WITH_TIMEOUT(app.diagnostics.str().find("🎉") != std::string::npos, 2000);
     }
 
