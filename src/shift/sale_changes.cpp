@@ -4,6 +4,7 @@
 
 #include "shift/shift_bounds.h"
 #include "shift/shift_tables.h"
+#include "store/invoice_payments.h"
 #include "store/invoice_reading.h"
 #include "store/sql.h"
 #include "store/stored_user.h"
@@ -13,15 +14,12 @@
 #include <QJsonDocument>
 #include <QSqlQuery>
 #include <QStringList>
-#include <cmath>
 
 namespace shift {
 namespace {
 
 const QString kInvoice = QStringLiteral(
     "SELECT customer_name, customer_phone, total_amount, created_date FROM invoices WHERE id = ?");
-const QString kPayments =
-    QStringLiteral("SELECT method, amount FROM invoice_payments WHERE invoice_id = ?");
 const QString kFirstPayment = QStringLiteral(
     "SELECT id, till FROM invoice_payments WHERE invoice_id = ? ORDER BY id LIMIT 1");
 const QString kPaymentClosed =
@@ -46,7 +44,6 @@ const QString kRefundReasons = QStringLiteral(
     "SELECT invoice_id, reason FROM invoice_changes WHERE kind = 'refund' AND invoice_id IN (%1)");
 
 // Amounts in tomans: a difference under half a rial is rounding, not money.
-bool same_amount(double a, double b) { return std::abs(a - b) < 0.005; }
 
 QJsonValue json_text(const QVariant& value) {
     return value.isNull() ? QJsonValue() : QJsonValue(value.toString());
@@ -71,25 +68,17 @@ QJsonObject invoice_state(const QSqlDatabase& db, const QSqlQuery& header, qint6
     return state;
 }
 
+// The store's reading of the payments, summed by method; an invoice they do not account for
+// counts by its total as cash.
 PaidAmounts paid_from_rows(const QSqlDatabase& db, qint64 invoice_id, double total) {
+    const store::InvoicePayments payments = store::read_invoice_payments(db, invoice_id, total);
     PaidAmounts paid;
-    QSqlQuery rows = store::run_query(db, kPayments, {invoice_id});
-    bool any = false;
-    bool known_methods = true;
-    while (rows.next()) {
-        any = true;
-        const QString method = rows.value(0).toString();
-        const double amount = rows.value(1).toDouble();
-        if (method == kCash) {
-            paid.amounts.cash += amount;
-        } else if (method == kCard) {
-            paid.amounts.card += amount;
-        } else {
-            known_methods = false;
-        }
+    paid.counted_as_cash = !payments.recorded;
+    for (const store::PaymentRow& row : payments.rows) {
+        (row.method == store::PaymentMethod::Cash ? paid.amounts.cash : paid.amounts.card) +=
+            row.amount;
     }
-    if (any && known_methods && same_amount(paid.amounts.total(), total)) return paid;
-    return {{total, 0.0}, true};
+    return paid;
 }
 
 // Whether the shift that counted the invoice's sale is closed: an earlier change found it so,

@@ -25,11 +25,12 @@ const QStringList& index_list() {
 }  // namespace
 
 Dialect::Dialect(QStringList create_tables, QStringList create_indexes, QString table_columns_query,
-                 QString find_index_query)
+                 QString find_index_query, QString stored_tables_query)
     : m_create_tables(std::move(create_tables)),
       m_create_indexes(std::move(create_indexes)),
       m_table_columns_query(std::move(table_columns_query)),
-      m_find_index_query(std::move(find_index_query)) {}
+      m_find_index_query(std::move(find_index_query)),
+      m_stored_tables_query(std::move(stored_tables_query)) {}
 
 const Dialect& Dialect::for_driver(const QString& driver_name) {
     if (driver_name == QLatin1String("QSQLITE")) return sqlite_dialect();
@@ -80,6 +81,13 @@ QStringList Dialect::table_columns(const QSqlDatabase& db, const QString& table)
     QStringList columns;
     while (query.next()) columns << query.value(0).toString();
     return columns;
+}
+
+QList<Dialect::StoredTable> Dialect::stored_tables(const QSqlDatabase& db) const {
+    QSqlQuery query = run_query(db, m_stored_tables_query);
+    QList<StoredTable> tables;
+    while (query.next()) tables.append({query.value(0).toString(), query.value(1).toBool()});
+    return tables;
 }
 
 bool Dialect::has_index(const QSqlDatabase& db, const QString& index) const {

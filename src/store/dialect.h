@@ -69,7 +69,7 @@ class Dialect {
         QString name;
         bool is_view = false;
     };
-    virtual QList<StoredTable> stored_tables(const QSqlDatabase& db) const = 0;
+    QList<StoredTable> stored_tables(const QSqlDatabase& db) const;
     // A table's columns in order, each with whether an insert that leaves it out fails (NOT NULL
     // without a default, and not the key the engine fills in). Throws SqlError.
     struct StoredColumn {
@@ -81,16 +81,18 @@ class Dialect {
 
   protected:
     // The engine's CREATE TABLE statements in the order of program_tables(), its CREATE INDEX
-    // statements in the order of index_names(), and its two catalogue queries: a table's column
-    // names in order, and a row when an index of that name exists.
+    // statements in the order of index_names(), and its three catalogue queries: a table's column
+    // names in order, a row when an index of that name exists, and the stored tables and views
+    // by name with whether each is a view.
     Dialect(QStringList create_tables, QStringList create_indexes, QString table_columns_query,
-            QString find_index_query);
+            QString find_index_query, QString stored_tables_query);
 
   private:
     QStringList m_create_tables;
     QStringList m_create_indexes;
     QString m_table_columns_query;
     QString m_find_index_query;
+    QString m_stored_tables_query;
 };
 
 }  // namespace store

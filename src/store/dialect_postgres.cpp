@@ -76,7 +76,7 @@ const QString kTableColumns = QStringLiteral(
 const QString kFindIndex = QStringLiteral(
     "SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() AND indexname = ?");
 const QString kStoredTables = QStringLiteral(
-    "SELECT table_name, table_type FROM information_schema.tables "
+    "SELECT table_name, table_type = 'VIEW' FROM information_schema.tables "
     "WHERE table_schema = current_schema()");
 const QString kStoredColumns = QStringLiteral(
     "SELECT column_name, is_nullable = 'NO' AND column_default IS NULL AND is_identity = 'NO' "
@@ -107,7 +107,7 @@ class PostgresDialect final : public Dialect {
         : Dialect({kCreateUsers, kCreateProducts, kCreateInvoices, kCreateInvoiceItems,
                    kCreateCafeSettings},
                   {kIndexInvoiceDates, kIndexInvoiceItems, kIndexInvoiceNumberTail}, kTableColumns,
-                  kFindIndex) {}
+                  kFindIndex, kStoredTables) {}
 
     Engine engine() const override { return Engine::Postgres; }
 
@@ -159,15 +159,6 @@ class PostgresDialect final : public Dialect {
             (code.isEmpty() && !error.connection_open()))
             return ErrorKind::ConnectionLost;
         return ErrorKind::Other;
-    }
-
-    QList<StoredTable> stored_tables(const QSqlDatabase& db) const override {
-        QSqlQuery query = run_query(db, kStoredTables);
-        QList<StoredTable> tables;
-        while (query.next())
-            tables.append(
-                {query.value(0).toString(), query.value(1).toString() == QLatin1String("VIEW")});
-        return tables;
     }
 
     QList<StoredColumn> stored_columns(const QSqlDatabase& db,

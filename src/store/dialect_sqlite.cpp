@@ -71,7 +71,7 @@ const QString kFindIndex =
     QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?");
 
 const QString kStoredTables = QStringLiteral(
-    "SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view') "
+    "SELECT name, type = 'view' FROM sqlite_master WHERE type IN ('table', 'view') "
     "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
 const QString kStoredColumns =
     QStringLiteral(R"(SELECT name, "notnull", dflt_value, pk FROM pragma_table_info(?))");
@@ -89,7 +89,7 @@ class SqliteDialect final : public Dialect {
         : Dialect({kCreateUsers, kCreateProducts, kCreateInvoices, kCreateInvoiceItems,
                    kCreateCafeSettings},
                   {kIndexInvoiceDates, kIndexInvoiceItems, kIndexInvoiceNumberTail}, kTableColumns,
-                  kFindIndex) {}
+                  kFindIndex, kStoredTables) {}
 
     Engine engine() const override { return Engine::Sqlite; }
 
@@ -111,15 +111,6 @@ class SqliteDialect final : public Dialect {
         if (primary == kBusy) return ErrorKind::LockTimeout;
         if (primary == kReadOnly) return ErrorKind::ReadOnly;
         return ErrorKind::Other;
-    }
-
-    QList<StoredTable> stored_tables(const QSqlDatabase& db) const override {
-        QSqlQuery query = run_query(db, kStoredTables);
-        QList<StoredTable> tables;
-        while (query.next())
-            tables.append(
-                {query.value(0).toString(), query.value(1).toString() != QLatin1String("table")});
-        return tables;
     }
 
     QList<StoredColumn> stored_columns(const QSqlDatabase& db,
