@@ -402,12 +402,13 @@ class TestCommandLine : public QObject {
         QByteArray output;
         QTRY_VERIFY_WITH_TIMEOUT(
             (output += program.readAllStandardOutput()).contains("\xf0\x9f\x8e\x89"), 20000);
+        // The day's backup is made on a worker after the login is shown, perhaps after the icon.
+        QTRY_COMPARE_WITH_TIMEOUT(store::list_backups(backups.path(), kStem).size(), 1, 20000);
         const QString errors = QString::fromUtf8(program.readAllStandardError());
         program.kill();
         program.waitForFinished(5000);
         QCOMPARE(errors.count(QStringLiteral("without its lock file")), 1);
         QVERIFY(!QFileInfo::exists(path + QStringLiteral(".lock")));
-        QCOMPARE(store::list_backups(backups.path(), kStem).size(), 1);
     }
 
     // A check that reports a damaged page says so over several lines; the list keeps one line per
