@@ -164,13 +164,19 @@ void InvoicePage::save_invoice() {
         stored = store_invoice(m_context.db, m_context.session.current_user, m_context.clock,
                                m_context.session.till, QStringLiteral("INV-"), customer_name,
                                customer_phone, m_invoice_items, total_amount,
-                               std::get<Payment>(payment));
+                               std::get<Payment>(payment), m_unconfirmed_number);
+        m_unconfirmed_number.clear();
         confirm_saved(m_context, stored, total_amount, customer_name);
         // The main screen goes up first so that it is what stands behind the print question;
         // this screen is only scheduled for deletion and may finish the handler.
         Q_EMIT main_menu_requested();
     } catch (const SaleRefused& refusal) {
         m_context.dialogs.error(ui::kErrorTitle, refusal.text());
+        return;
+    } catch (const SaleUnconfirmed& unconfirmed) {
+        m_unconfirmed_number = unconfirmed.invoice_number();
+        m_context.dialogs.error(ui::kErrorTitle,
+                                kSaveErrorLead + ui::isolate_auto(failure_message(unconfirmed)));
         return;
     } catch (const std::exception& failure) {
         m_context.dialogs.error(ui::kErrorTitle,

@@ -62,6 +62,9 @@ class InvoicePage : public QWidget, public ui::UnsavedWork {
     QTreeWidget* m_invoice_tree = nullptr;
     QLabel* m_total_label = nullptr;
     PaymentBox* m_payment = nullptr;
+    // The number of the last save whose commit went unconfirmed, until the lines are stored or
+    // given up: saved again, the sale keeps it and is never stored twice.
+    QString m_unconfirmed_number;
 };
 
 }  // namespace sales

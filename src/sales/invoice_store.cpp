@@ -47,6 +47,15 @@ const QString kSaleRowsServer =
 const QString kCashierFile = QStringLiteral("SELECT 1 FROM users WHERE id = ?");
 const QString kCashierServer = QStringLiteral("SELECT 1 FROM users WHERE id = ? FOR KEY SHARE");
 
+const QString kInvoiceNumbered = QStringLiteral("SELECT id FROM invoices WHERE invoice_number = ?");
+
+// The invoice stored under the number, if there is one.
+std::optional<StoredInvoice> invoice_numbered(const QSqlDatabase& db, const QString& number) {
+    const QVariant id = store::query_value(db, kInvoiceNumbered, {number});
+    if (id.isNull()) return std::nullopt;
+    return StoredInvoice{id.toLongLong(), number};
+}
+
 QVariant creator_id(const std::optional<store::CurrentUser>& acting_user) {
     // Nobody reaches a sales screen without logging in; an invoice without a creator would be
     // invisible to the receipt and the reports, so refuse it rather than store it.
@@ -84,7 +93,7 @@ StoredInvoice store_invoice(const QSqlDatabase& db,
                             const QString& customer_name,
                             const std::optional<QString>& customer_phone,
                             const QList<InvoiceLine>& lines, double total_amount,
-                            const Payment& payment) {
+                            const Payment& payment, const QString& unconfirmed_number) {
     const QVariant created_by = creator_id(acting_user);
     if (!amounts_finite(lines) || !std::isfinite(total_amount)) {
         throw std::invalid_argument(kAmountTooLarge.toStdString());
@@ -93,25 +102,42 @@ StoredInvoice store_invoice(const QSqlDatabase& db,
     if (const auto* refusal = std::get_if<QString>(&rows))
         throw std::invalid_argument(refusal->toStdString());
     StoredInvoice stored;
-    stored.invoice_number = store::make_invoice_number(prefix, clock.now(), till);
+    stored.invoice_number = unconfirmed_number.isEmpty()
+                                ? store::make_invoice_number(prefix, clock.now(), till)
+                                : unconfirmed_number;
 
     // A null QString binds as NULL; a standard invoice without a phone stores an empty text.
     const QString phone = customer_phone && customer_phone->isNull()
                               ? QStringLiteral("")
                               : customer_phone.value_or(QString());
 
-    store::Transaction transaction(db);
-    check_sale_rows(db, created_by, lines);
-    stored.id = customer_phone
-                    ? store::insert_returning_id(
-                          db, kInsertHeaderWithPhone,
-                          {stored.invoice_number, customer_name, phone, total_amount, created_by})
-                    : store::insert_returning_id(
-                          db, kInsertHeaderWithoutPhone,
-                          {stored.invoice_number, customer_name, total_amount, created_by});
-    insert_invoice_lines(db, stored.id, lines);
-    insert_payments(db, stored.id, till, std::get<QList<store::PaymentRow>>(rows));
-    transaction.commit();
+    if (!unconfirmed_number.isEmpty()) {
+        if (const auto earlier = invoice_numbered(db, unconfirmed_number)) return *earlier;
+    }
+    try {
+        store::Transaction transaction(db);
+        check_sale_rows(db, created_by, lines);
+        stored.id = customer_phone
+                        ? store::insert_returning_id(db, kInsertHeaderWithPhone,
+                                                     {stored.invoice_number, customer_name, phone,
+                                                      total_amount, created_by})
+                        : store::insert_returning_id(
+                              db, kInsertHeaderWithoutPhone,
+                              {stored.invoice_number, customer_name, total_amount, created_by});
+        insert_invoice_lines(db, stored.id, lines);
+        insert_payments(db, stored.id, till, std::get<QList<store::PaymentRow>>(rows));
+        transaction.commit();
+    } catch (const store::CommitUnconfirmed& lost) {
+        throw SaleUnconfirmed(lost, stored.invoice_number);
+    } catch (const store::SqlError& failure) {
+        // The unconfirmed commit was still under way when the number was looked for: its row
+        // held the header back until it was stored.
+        if (unconfirmed_number.isEmpty() ||
+            store::Dialect::of(db).classify(failure) != store::ErrorKind::UniqueViolation)
+            throw;
+        if (const auto earlier = invoice_numbered(db, unconfirmed_number)) return *earlier;
+        throw;
+    }
     return stored;
 }
 

@@ -5,6 +5,7 @@
 #include "sales/payment.h"
 #include "store/cafe_settings.h"
 #include "store/clock.h"
+#include "store/sql.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -37,6 +38,19 @@ struct StoredInvoice {
     QString invoice_number;
 };
 
+// A sale whose commit went unconfirmed: the connection to the server was lost once the commit
+// had been sent, so the invoice may be stored or not. Its text is the lost connection's; saved
+// again with its number (store_invoice's `unconfirmed_number`), the sale is stored once.
+class SaleUnconfirmed : public store::SqlError {
+  public:
+    SaleUnconfirmed(const store::SqlError& failure, const QString& invoice_number)
+        : store::SqlError(failure), m_invoice_number(invoice_number) {}
+    QString invoice_number() const { return m_invoice_number; }
+
+  private:
+    QString m_invoice_number;
+};
+
 // The refusals of a sale whose product or cashier another till deleted while it was composed.
 inline const QString kProductGoneLead = QStringLiteral("این محصول دیگر وجود ندارد: ");
 inline const QString kCashierGone = QStringLiteral("این کاربر دیگر وجود ندارد");
@@ -65,13 +79,17 @@ class SaleRefused : public std::runtime_error {
 // user, as store::SqlError. The payment (cash unless said otherwise) is written in the same
 // transaction under the till's code; one that payment_rows refuses stores nothing and fails as
 // std::invalid_argument with the refusal as its text.
+// A commit that went unconfirmed fails as SaleUnconfirmed. Saving that sale again passes its
+// number as `unconfirmed_number`: the invoice is then written under that number, unless it was
+// stored after all, and then that invoice is what comes back, nothing written again (a commit
+// still in progress on the server is waited for, through the number's unique index).
 StoredInvoice store_invoice(const QSqlDatabase& db,
                             const std::optional<store::CurrentUser>& acting_user,
                             const store::Clock& clock, int till, const QString& prefix,
                             const QString& customer_name,
                             const std::optional<QString>& customer_phone,
                             const QList<InvoiceLine>& lines, double total_amount,
-                            const Payment& payment = {});
+                            const Payment& payment = {}, const QString& unconfirmed_number = {});
 
 // Writes the lines under the invoice, in the caller's transaction. Throws SqlError.
 void insert_invoice_lines(const QSqlDatabase& db, qint64 invoice_id,

@@ -397,6 +397,7 @@ void QuickInvoicePage::remove_quick_invoice_item() {
 
 void QuickInvoicePage::clear_quick_invoice() {
     m_lines.clear();
+    m_unconfirmed_number.clear();
     m_payment->reset();
     update_quick_invoice_tree();
     m_customer_name->setText(store::kGeneralCustomer);
@@ -417,10 +418,11 @@ void QuickInvoicePage::save_quick_invoice() {
     const QString typed_name = m_customer_name->text();
     const QString customer_name = store::general_customer_name(typed_name);
     try {
-        const StoredInvoice stored =
-            store_invoice(m_context.db, m_context.session.current_user, m_context.clock,
-                          m_context.session.till, QStringLiteral("QINV-"), customer_name,
-                          std::nullopt, m_lines.lines(), total_amount, std::get<Payment>(payment));
+        const StoredInvoice stored = store_invoice(
+            m_context.db, m_context.session.current_user, m_context.clock, m_context.session.till,
+            QStringLiteral("QINV-"), customer_name, std::nullopt, m_lines.lines(), total_amount,
+            std::get<Payment>(payment), m_unconfirmed_number);
+        m_unconfirmed_number.clear();
         confirm_saved(m_context, stored, total_amount, customer_name);
         // The printer dialog does not wait, so the screen is cleared from its outcome (printed,
         // cancelled or failed), or at once after no: the lines stay on show until then.
@@ -430,6 +432,9 @@ void QuickInvoicePage::save_quick_invoice() {
         });
     } catch (const SaleRefused& refusal) {
         m_context.dialogs.error(ui::kErrorTitle, refusal.text());
+    } catch (const SaleUnconfirmed& unconfirmed) {
+        m_unconfirmed_number = unconfirmed.invoice_number();
+        m_context.dialogs.error(ui::kErrorTitle, kSaveErrorLead + failure_message(unconfirmed));
     } catch (const std::exception& failure) {
         m_context.dialogs.error(ui::kErrorTitle, kSaveErrorLead + failure_message(failure));
     }

@@ -83,6 +83,9 @@ class QuickInvoicePage : public QWidget, public ui::UnsavedWork {
     QTreeWidget* m_invoice_tree = nullptr;
     QLabel* m_total_label = nullptr;
     PaymentBox* m_payment = nullptr;
+    // The number of the last save whose commit went unconfirmed, until the lines are stored or
+    // given up: saved again, the sale keeps it and is never stored twice.
+    QString m_unconfirmed_number;
     bool m_focused_once = false;
     ulong m_last_wheel_timestamp = 0;
 };

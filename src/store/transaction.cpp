@@ -33,6 +33,8 @@ void Transaction::commit() {
     if (!m_db.commit()) {
         const SqlError failure = failure_of(m_db.driver(), m_db.lastError());
         end(false);
+        if (Dialect::of(m_db).classify(failure) == ErrorKind::ConnectionLost)
+            throw CommitUnconfirmed(failure);
         throw failure;
     }
     end(true);

@@ -2,9 +2,18 @@
 // A scoped transaction: rolled back when it goes out of scope before commit() was reached.
 #pragma once
 
+#include "store/sql.h"
+
 #include <QSqlDatabase>
 
 namespace store {
+
+// A commit whose answer never came: the connection to the server was lost once COMMIT had been
+// sent, so what was written may have been stored or not. Its text is the lost connection's.
+class CommitUnconfirmed : public SqlError {
+  public:
+    explicit CommitUnconfirmed(const SqlError& failure) : SqlError(failure) {}
+};
 
 class Transaction {
   public:
@@ -13,7 +22,9 @@ class Transaction {
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
-    void commit();  // throws SqlError; the transaction is rolled back then
+    // Throws SqlError, and the transaction is rolled back then; CommitUnconfirmed when the
+    // connection was lost on the way.
+    void commit();
 
   private:
     void end(bool committed);

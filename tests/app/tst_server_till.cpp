@@ -2,10 +2,11 @@
 // The whole program as a till on a real throw-away server: the first start on an empty
 // database, a second till refused with the same code, and a sale saved across the server
 // ending the till's session: the failed save keeps its lines, the next one reconnects by
-// itself, and nothing is half-written.
+// itself, and nothing is half-written; a sale whose commit went unanswered is stored once.
 #include "app/accounting_system.h"
 #include "sales/product_card.h"
 #include "sales/quick_invoice_page.h"
+#include "store/date_text.h"
 #include "store/password.h"
 #include "store/sql.h"
 #include "support/fixed_clock.h"
@@ -13,6 +14,7 @@
 #include "support/recording_printers.h"
 #include "support/recording_url_opener.h"
 #include "support/scripted_dialogs.h"
+#include "support/server_link_proxy.h"
 #include "support/test_environment.h"
 #include "support/widget_driving.h"
 
@@ -50,6 +52,14 @@ struct Till {
             ->setText(test_support::kAdminPassword);
         test_support::visible_button(system.root(), QStringLiteral("ورود"))->click();
         test_support::flush_deleted_widgets();
+    }
+
+    // Saves the quick screen's lines a second after the last save, declining the receipt.
+    void save_quick_invoice(sales::QuickInvoicePage* page) {
+        clock.advance_seconds(1);  // invoice numbers carry the second
+        dialogs.clear();
+        dialogs.queue_answer(false);
+        page->save_quick_invoice();
     }
 
     test_support::ScriptedDialogs dialogs;
@@ -102,6 +112,20 @@ class TestServerTill : public QObject {
         QSqlDatabase watcher;
         store::ServerLocation address;
     };
+
+    // The till logged in on its quick screen, with tea for sale; null when it does not get there.
+    static sales::QuickInvoicePage* quick_page_selling_tea(Server& s, Till& till) {
+        store::run_query(s.watcher, QStringLiteral("INSERT INTO products (name, price, created_by) "
+                                                   "VALUES ('چای', 50000, 1)"));
+        till.log_in_admin();
+        till.system.show_quick_invoice_page();
+        auto* page = qobject_cast<sales::QuickInvoicePage*>(till.system.root()->centralWidget());
+        // The products come from a worker's own copy of the till's connection.
+        if (!page ||
+            !QTest::qWaitFor([&] { return !page->findChildren<sales::ProductCard*>().isEmpty(); }))
+            return nullptr;
+        return page;
+    }
 
     std::unique_ptr<Server> server() {
         const auto running = test_support::postgres_server();
@@ -205,22 +229,10 @@ class TestServerTill : public QObject {
         auto s = server();
         Till till(s->address, 2);
         QVERIFY(till.start());
-        store::run_query(s->watcher,
-                         QStringLiteral("INSERT INTO products (name, price, created_by) "
-                                        "VALUES ('چای', 50000, 1)"));
-        till.log_in_admin();
-        till.system.show_quick_invoice_page();
-        auto* page = qobject_cast<sales::QuickInvoicePage*>(till.system.root()->centralWidget());
+        sales::QuickInvoicePage* page = quick_page_selling_tea(*s, till);
         QVERIFY(page);
-        // The products come from a worker's own copy of the till's connection.
-        QTRY_VERIFY(!page->findChildren<sales::ProductCard*>().isEmpty());
         sales::ProductCard* card = page->findChildren<sales::ProductCard*>().first();
-        const auto save = [&] {
-            till.clock.advance_seconds(1);  // invoice numbers carry the second
-            till.dialogs.clear();
-            till.dialogs.queue_answer(false);  // no receipt
-            page->save_quick_invoice();
-        };
+        const auto save = [&] { till.save_quick_invoice(page); };
 
         test_support::click(card, QStringLiteral("➕"));
         save();
@@ -262,6 +274,71 @@ class TestServerTill : public QObject {
                                          "i.id)"))
                      .toInt(),
                  0);
+    }
+
+    void sale_whose_commit_went_unanswered_is_stored_once_data() {
+        QTest::addColumn<test_support::ServerLinkProxy::Loss>("loss");
+        QTest::addColumn<int>("stored_by_the_first_save");
+        QTest::newRow("the answer lost, the sale stored")
+            << test_support::ServerLinkProxy::Loss::AnswerOfCommit << 1;
+        QTest::newRow("the commit lost, the sale rolled back")
+            << test_support::ServerLinkProxy::Loss::CommitItself << 0;
+    }
+
+    void sale_whose_commit_went_unanswered_is_stored_once() {
+        QFETCH(test_support::ServerLinkProxy::Loss, loss);
+        QFETCH(int, stored_by_the_first_save);
+        REQUIRE_POSTGRES_SERVER();
+        auto s = server();
+        test_support::ServerLinkProxy link(s->address.host);
+        store::ServerLocation through_link = s->address;
+        through_link.host = link.socket_folder();
+        Till till(through_link, 2);
+        QVERIFY(till.start());
+        sales::QuickInvoicePage* page = quick_page_selling_tea(*s, till);
+        QVERIFY(page);
+        test_support::click(page->findChildren<sales::ProductCard*>().first(), QStringLiteral("➕"));
+        // Numbers carry the second: one made again would differ from the first.
+        const auto save = [&] { till.save_quick_invoice(page); };
+        const auto invoices = [&] {
+            return s->value(QStringLiteral("SELECT count(*) FROM invoices")).toInt();
+        };
+
+        const qint64 first_backend = till.backend();
+        link.lose_next_commit(loss);
+        save();
+        const QString first_number =
+            store::make_invoice_number(QStringLiteral("QINV-"), till.clock.now(), 2);
+        QVERIFY(link.lost());
+        const QStringList errors = till.dialogs.texts(Kind::Error);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].startsWith(QStringLiteral("خطا در ثبت فاکتور: ارتباط با سرور قطع شد: ")),
+                 qPrintable(errors[0]));
+        QCOMPARE(page->quick_invoice_items().size(), 1);
+        QCOMPARE(invoices(), stored_by_the_first_save);
+        // The server lets the till's code go when it sees the connection gone.
+        QVERIFY(s->end_session(first_backend));
+
+        save();
+        QVERIFY2(till.dialogs.texts(Kind::Error).isEmpty(),
+                 qPrintable(till.dialogs.texts(Kind::Error).join('\n')));
+        const QStringList told = till.dialogs.texts(Kind::Information);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].startsWith(
+                     QStringLiteral("فاکتور با شماره %1 با موفقیت ثبت شد\n").arg(first_number)),
+                 qPrintable(told[0]));
+        QVERIFY(page->quick_invoice_items().isEmpty());
+        QCOMPARE(invoices(), 1);
+        QCOMPARE(s->value(QStringLiteral("SELECT invoice_number FROM invoices")).toString(),
+                 first_number);
+        QCOMPARE(s->value(QStringLiteral("SELECT count(*) FROM invoice_items")).toInt(), 1);
+        QCOMPARE(s->value(QStringLiteral("SELECT count(*) FROM invoice_payments")).toInt(), 1);
+
+        // The next sale takes a number of its own again.
+        test_support::click(page->findChildren<sales::ProductCard*>().first(), QStringLiteral("➕"));
+        save();
+        QVERIFY(till.dialogs.texts(Kind::Error).isEmpty());
+        QCOMPARE(invoices(), 2);
     }
 };
 

@@ -98,6 +98,18 @@ struct Shop {
     qint64 coffee = 0;
 };
 
+// How many locks of the kind the connections to the test's database wait for (of the advisory
+// ones, those on the key 4242).
+qint64 waiting_locks(const QSqlDatabase& db, const QString& kind) {
+    return store::query_value(db,
+                              "SELECT count(*) FROM pg_locks l JOIN pg_stat_activity a "
+                              "ON a.pid = l.pid WHERE a.datname = current_database() "
+                              "AND l.locktype = ? AND NOT l.granted "
+                              "AND (l.locktype <> 'advisory' OR l.objid = 4242)",
+                              {kind})
+        .toLongLong();
+}
+
 QStringList numbers_of(const QList<records::ListedInvoice>& invoices) {
     QStringList numbers;
     for (const auto& invoice : invoices) numbers << invoice.invoice_number;
@@ -259,12 +271,7 @@ class TestConcurrentTills : public QObject {
         seller->start();
         OtherTill deleter(f.env);
         // The sale has checked its rows once it waits at the gate.
-        QTRY_VERIFY(store::query_value(deleter.db(),
-                                       "SELECT count(*) FROM pg_locks l JOIN pg_database d "
-                                       "ON d.oid = l.database WHERE d.datname = current_database() "
-                                       "AND l.locktype = 'advisory' AND l.objid = 4242 "
-                                       "AND NOT l.granted")
-                        .toLongLong() == 1);
+        QTRY_COMPARE(waiting_locks(deleter.db(), "advisory"), qint64(1));
         store::run_unprepared(deleter.db(), "SET lock_timeout = '100ms'");
         try {
             deleter.run("DELETE FROM products WHERE id = ?", {f.cake});
@@ -281,6 +288,63 @@ class TestConcurrentTills : public QObject {
         // Once the sale is in, the product may go; its line stays.
         deleter.run("DELETE FROM products WHERE id = ?", {f.cake});
         QCOMPARE(f.env.count("invoice_items"), qint64(1));
+    }
+
+    // A sale saved again after its commit went unanswered keeps its number; when that first
+    // commit is still under way on the server, the save waits for it on the number's index and
+    // then gives back the invoice it stored, or stores its own when it was rolled back.
+    void unconfirmed_sale_saved_again_waits_for_its_first_commit_data() {
+        QTest::addColumn<bool>("first_commits");
+        QTest::newRow("the first commit stores it") << true;
+        QTest::newRow("the first commit is rolled back") << false;
+    }
+
+    void unconfirmed_sale_saved_again_waits_for_its_first_commit() {
+        QFETCH(bool, first_commits);
+        Shop f;
+        if (f.env.engine() != store::Engine::Postgres)
+            QSKIP("a file's commit is never left unanswered");
+        const QString number = QStringLiteral("INV-2-14040801-153045");
+        OtherTill first(f.env);
+        QSqlDatabase first_db = first.db();
+        QVERIFY(first_db.transaction());
+        const qint64 first_id = store::insert_returning_id(
+            first_db,
+            "INSERT INTO invoices (invoice_number, customer_name, total_amount, created_by) "
+            "VALUES (?, 'علی', 80000, ?)",
+            {number, f.env.admin_id()});
+
+        const QList<InvoiceLine> lines{{f.cake, "کیک", 1, 80000, 80000}};
+        std::optional<sales::StoredInvoice> stored;
+        QString failure_text;
+        QThread* again = QThread::create([&] {
+            OtherTill till(f.env);
+            try {
+                stored =
+                    sales::store_invoice(till.db(), f.env.session.current_user, f.env.clock, 2,
+                                         "INV-", "علی", std::nullopt, lines, 80000, {}, number);
+            } catch (const std::exception& failure) {
+                failure_text = QString::fromUtf8(failure.what());
+            }
+        });
+        again->start();
+        OtherTill watcher(f.env);
+        // The second save waits on the first's transaction, behind the number's index entry.
+        QTRY_COMPARE(waiting_locks(watcher.db(), "transactionid"), qint64(1));
+        QVERIFY(first_commits ? first_db.commit() : first_db.rollback());
+        QVERIFY(again->wait(60000));
+        delete again;
+        QCOMPARE(failure_text, QString());
+        QVERIFY(stored);
+        QCOMPARE(stored->invoice_number, number);
+        QCOMPARE(f.env.count("invoices"), qint64(1));
+        if (first_commits) {
+            QCOMPARE(stored->id, first_id);
+            QCOMPARE(f.env.count("invoice_items"), qint64(0));
+        } else {
+            QVERIFY(stored->id != first_id);
+            QCOMPARE(f.env.count("invoice_items"), qint64(1));
+        }
     }
 
     // This till opens the editor; another till changes or deletes the invoice before it saves.
