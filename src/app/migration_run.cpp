@@ -3,6 +3,7 @@
 // prints, and the file renamed.
 #include "app/migration_run.h"
 
+#include "app/terminal_password.h"
 #include "shift/shift_tables.h"
 #include "store/backup.h"
 #include "store/bidi_text.h"
@@ -91,7 +92,8 @@ int migrate_to_server(const QString& database_path, const QString& url, const st
         Connections connections;
         QSqlDatabase target;
         try {
-            target = store::open_server_database(connections.add(), server);
+            target = store::open_server_database(connections.add(), server,
+                                                 console_server_password(server));
         } catch (const store::SqlError& failure) {
             errors << utf8(failure.text()) << std::endl;
             return 1;

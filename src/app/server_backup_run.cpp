@@ -3,6 +3,7 @@
 #include "app/server_backup_run.h"
 
 #include "app/backup_schedule.h"
+#include "app/terminal_password.h"
 #include "store/server_backup.h"
 
 #include <optional>
@@ -28,7 +29,8 @@ int dump_server_now(const QString& url, const QString& folder, const store::Cloc
     const auto server = location(url, errors);
     if (!server) return 1;
     try {
-        const store::BackupFile made = store::dump_server(*server, {}, folder, clock.now());
+        const store::BackupFile made =
+            store::dump_server(*server, console_server_password(*server), folder, clock.now());
         store::remove_old_dumps(folder, store::dump_stem(*server), made.path);
         out << utf8(made.path) << '\t' << made.size << std::endl;
         return 0;
@@ -58,7 +60,7 @@ int restore_server_dump(const QString& url, const QString& dump, std::ostream& o
     const auto server = location(url, errors);
     if (!server) return 1;
     try {
-        store::restore_dump(dump, *server, {});
+        store::restore_dump(dump, *server, console_server_password(*server));
         out << "Restored " << utf8(dump) << " to " << utf8(server->shown()) << std::endl;
         return 0;
     } catch (const store::NotABackupError& refusal) {

@@ -51,4 +51,9 @@ store::PasswordPrompt terminal_password_prompt(const store::ServerLocation& loca
     };
 }
 
+QString console_server_password(const store::ServerLocation& location) {
+    if (!store::server_wants_password(location)) return {};
+    return terminal_password_prompt(location)().value_or(QString());
+}
+
 }  // namespace app

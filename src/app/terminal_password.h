@@ -16,4 +16,10 @@ std::optional<QString> read_password_from_terminal(const QString& prompt);
 // The prompt for store::open_server_database in a console run, naming the server's user.
 store::PasswordPrompt terminal_password_prompt(const store::ServerLocation& location);
 
+// The password a console action gives the server, asked on the terminal (as
+// terminal_password_prompt does) only when the server wants one that libpq does not find;
+// otherwise, or when the terminal gives none, an empty text, and the action fails with the
+// server's own refusal.
+QString console_server_password(const store::ServerLocation& location);
+
 }  // namespace app

@@ -63,8 +63,26 @@ ServerLocation with_defaults(ServerLocation location) {
     return location;
 }
 
-// Whether the server wants a password that libpq did not find: asked of libpq itself, with the
-// same keywords the driver is given.
+QString open_error(const QSqlDatabase& db) {
+    const QSqlError error = db.lastError();
+    return engine_text(error).simplified();
+}
+
+void remove_connection(QSqlDatabase& db) {
+    const QString name = db.connectionName();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+}
+
+// Takes the till code's lock on the session of `db`; throws TillInUse when another session
+// holds it.
+void take_till_lock(const QSqlDatabase& db, int till) {
+    if (!query_value(db, kTakeTillLock, {kProgramLockKey, till}).toBool()) throw TillInUse(till);
+}
+
+}  // namespace
+
 bool server_wants_password(const ServerLocation& address) {
     std::vector<QByteArray> keys;
     std::vector<QByteArray> values;
@@ -95,26 +113,6 @@ bool server_wants_password(const ServerLocation& address) {
     PQfinish(probe);
     return wants;
 }
-
-QString open_error(const QSqlDatabase& db) {
-    const QSqlError error = db.lastError();
-    return engine_text(error).simplified();
-}
-
-void remove_connection(QSqlDatabase& db) {
-    const QString name = db.connectionName();
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(name);
-}
-
-// Takes the till code's lock on the session of `db`; throws TillInUse when another session
-// holds it.
-void take_till_lock(const QSqlDatabase& db, int till) {
-    if (!query_value(db, kTakeTillLock, {kProgramLockKey, till}).toBool()) throw TillInUse(till);
-}
-
-}  // namespace
 
 QString login_user(const ServerLocation& location) {
     return location.user.isEmpty() ? qEnvironmentVariable("USER") : location.user;

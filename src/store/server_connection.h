@@ -40,6 +40,10 @@ class TillInUse : public SqlError {
     explicit TillInUse(int till);
 };
 
+// Whether the server asks for a password that libpq finds neither in PGPASSFILE nor in
+// ~/.pgpass: asked of libpq itself, with the keywords the driver is given.
+bool server_wants_password(const ServerLocation& address);
+
 // Asked for the server's password when the server wants one and libpq found none in
 // PGPASSFILE or ~/.pgpass; nothing means the user cancelled.
 using PasswordPrompt = std::function<std::optional<QString>()>;

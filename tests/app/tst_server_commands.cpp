@@ -2,7 +2,7 @@
 // The real program's server commands with no display to open, against the throw-away server:
 // --migrate-to copying a file and renaming it, and refusing a held file, a non-empty target, a
 // password in the URL and a missing file; --backup-now, --list-backups and --restore with
-// --server on pg_dump backups.
+// --server on pg_dump backups, the password asked on the terminal when the server wants one.
 #include "store/backup.h"
 #include "store/database_lock.h"
 #include "store/dialect.h"
@@ -11,6 +11,7 @@
 #include "store/sql.h"
 #include "support/postgres_server.h"
 #include "support/server_fixture.h"
+#include "support/terminal_run.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,7 +90,7 @@ class ServerCommandsTest : public QObject {
             run_cafe({"--migrate-to", url_of(*server.database), "--database", path});
         QVERIFY2(moved.exit_code == 0, qPrintable(moved.err));
         for (const char* line : {"users\t2\t2", "products\t2\t2", "invoices\t3\t3",
-                                    "invoice_items\t4\t4", "cafe_settings\t1\t1"})
+                                 "invoice_items\t4\t4", "cafe_settings\t1\t1"})
             QVERIFY2(moved.out.contains(line), qPrintable(moved.out));
         QCOMPARE(count(server.db, "invoices"), 3);
         // Each step was said as it began, on standard error.
@@ -182,6 +183,33 @@ class ServerCommandsTest : public QObject {
         QCOMPARE(again.exit_code, 1);
         QVERIFY2(again.err.contains(QStringLiteral("خالی نیست")), qPrintable(again.err));
         QCOMPARE(count(target.db, "invoices"), 3);
+    }
+
+    // A server that asks for a password libpq does not find: the console asks for it on the
+    // terminal, without showing it, and the dump is made with it.
+    void server_backup_asks_for_the_password_on_the_terminal() {
+        Connections connections;
+        ServerSide source(connections);
+        QVERIFY(run_cafe({"--migrate-to", url_of(*source.database), "--database",
+                          cafe_file(m_dir, "asked.db")})
+                    .exit_code == 0);
+        const QString folder = m_dir.filePath("asked-dumps");
+        const QString url =
+            QStringLiteral("postgresql:///%1?host=%2&user=%3")
+                .arg(source.database->name(), test_support::postgres_server()->socket_folder,
+                     test_support::kPasswordRole);
+        const QByteArray password = test_support::kPasswordRolePassword.toUtf8();
+        const test_support::TerminalRun run = test_support::run_on_terminal(
+            QStringLiteral(CAFE_EXECUTABLE),
+            {"--backup-now", "--server", url, "--backup-dir", folder},
+            {"QT_QPA_PLATFORM=xcb", "PGPASSFILE=" + m_dir.filePath("no-pgpass")},
+            "Password of " + test_support::kPasswordRole.toUtf8() + " on the server: ", password,
+            120000);
+        QVERIFY2(run.finished && run.exit_code == 0, run.shown.constData());
+        QVERIFY2(!run.shown.contains(password), run.shown.constData());
+        const QList<store::BackupFile> dumps = store::list_dumps(folder, source.database->name());
+        QCOMPARE(dumps.size(), 1);
+        QCOMPARE(store::check_dump(dumps[0].path), std::nullopt);
     }
 
   private:

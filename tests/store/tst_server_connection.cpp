@@ -247,6 +247,53 @@ class TestServerConnection : public QObject {
         QCOMPARE(db->password(), QString());  // nothing of it kept by the program
     }
 
+    // A role the server asks a password of, with no password file: the prompt is asked once,
+    // and what it gives opens the connection, or a cancel opens nothing.
+    void password_is_asked_when_the_server_wants_one_data() {
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("the right password") << true << test_support::kPasswordRolePassword << true;
+        QTest::newRow("a wrong password") << true << "not-it" << false;
+        QTest::newRow("cancelled") << false << "" << false;
+    }
+
+    void password_is_asked_when_the_server_wants_one() {
+        REQUIRE_POSTGRES_SERVER();
+        QFETCH(bool, answered);
+        QFETCH(QString, typed);
+        QFETCH(bool, opens);
+        auto f = fixture();
+        QTemporaryDir empty_home;
+        qputenv("PGPASSFILE", QFile::encodeName(empty_home.filePath(QStringLiteral("none"))));
+        store::ServerLocation address = f->address();
+        address.user = test_support::kPasswordRole;
+        QVERIFY(store::server_wants_password(address));
+        int prompts = 0;
+        std::optional<QSqlDatabase> db;
+        QString failure;
+        try {
+            db = store::open_till_connection(QStringLiteral("till"), address, 3, [&] {
+                ++prompts;
+                return answered ? std::optional<QString>(typed) : std::nullopt;
+            });
+        } catch (const store::SqlError& error) {
+            failure = error.text();
+        }
+        qunsetenv("PGPASSFILE");
+        QCOMPARE(prompts, 1);
+        QCOMPARE(db.has_value() && db->isOpen(), opens);
+        if (opens) {
+            QCOMPARE(store::query_value(*db, QStringLiteral("SELECT current_user")).toString(),
+                     test_support::kPasswordRole);
+        } else if (answered) {
+            QVERIFY2(failure.startsWith(QStringLiteral("اتصال به سرور برقرار نشد: ")),
+                     qPrintable(failure));
+        }
+        // The role the tests otherwise use is trusted: nobody is asked.
+        QVERIFY(!store::server_wants_password(f->address()));
+    }
+
     // libpq's own view of the open connection: the till's defaults, and the URL's own values
     // where it gives them.
     void connection_gives_up_on_a_silent_server() {

@@ -15,6 +15,11 @@ struct PostgresServer {
     QString user;
 };
 
+// A role of the tests' server that must give its password (every other local login is
+// trusted), and that password, known only to the tests.
+inline const QString kPasswordRole = QStringLiteral("cafe_asks_password");
+inline const QString kPasswordRolePassword = QStringLiteral("only-for-the-tests");
+
 // The server the fixture started, read from the file CAFE_TEST_POSTGRES_INFO names; nothing when
 // the test runs without it or Qt's PostgreSQL driver is missing.
 std::optional<PostgresServer> postgres_server();
