@@ -12,9 +12,11 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace store {
@@ -51,12 +53,19 @@ QMetaType type_of(Oid type) {
     }
 }
 
-double double_of(const char* text) {
-    const QByteArray value(text);
+template <typename Number>
+Number number_of(const char* text, int length) {
+    Number number{};
+    std::from_chars(text, text + length, number);
+    return number;
+}
+
+double double_of(const char* text, int length) {
+    const std::string_view value(text, size_t(length));
     if (value == "Infinity") return std::numeric_limits<double>::infinity();
     if (value == "-Infinity") return -std::numeric_limits<double>::infinity();
     if (value == "NaN") return std::numeric_limits<double>::quiet_NaN();
-    return value.toDouble();
+    return number_of<double>(text, length);
 }
 
 // A value of the server's text form as the driver reads it (a bigint as a signed one, see
@@ -65,19 +74,20 @@ QVariant value_of(const PGresult* result, int row, int column) {
     const Oid type = PQftype(result, column);
     if (PQgetisnull(result, row, column)) return QVariant(type_of(type));
     const char* text = PQgetvalue(result, row, column);
+    const int length = PQgetlength(result, row, column);
     switch (type) {
         case kBool:
             return QVariant(text[0] == 't');
         case kBigint:
-            return QVariant(QByteArray(text).toLongLong());
+            return QVariant(number_of<qlonglong>(text, length));
         case kSmallint:
         case kInteger:
-            return QVariant(QByteArray(text).toInt());
+            return QVariant(number_of<int>(text, length));
         case kReal:
         case kDouble:
-            return QVariant(double_of(text));
+            return QVariant(double_of(text, length));
         default:
-            return QVariant(QString::fromUtf8(text, PQgetlength(result, row, column)));
+            return QVariant(QString::fromUtf8(text, length));
     }
 }
 
