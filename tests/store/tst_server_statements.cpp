@@ -112,6 +112,18 @@ class TestServerStatements : public QObject {
         store::insert_returning_id(f->db, QStringLiteral("INSERT INTO marked_rows (n) VALUES (?)"),
                                    {6});
         QCOMPARE(f->prepared().first, 3);
+        // Another connection, as a worker opens, has statements of its own.
+        {
+            QSqlDatabase copy = f->database->connect(QStringLiteral("statements-copy"));
+            QCOMPARE(store::query_value(copy, sum, {4}).toLongLong(), qint64(11));
+            QSqlQuery count(copy);
+            QVERIFY(count.exec(kPreparedCount));
+            QVERIFY(count.next());
+            QCOMPARE(count.value(0).toInt(), 1);
+            copy.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("statements-copy"));
+        QCOMPARE(store::query_value(f->db, sum, {5}).toLongLong(), qint64(6));
     }
 
     // The values come back as they went in, bound as the driver binds them.
