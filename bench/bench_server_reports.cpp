@@ -270,8 +270,11 @@ void BM_server_list_first_page(benchmark::State& state) {
                 records::read_list_page(g_server->db, std::nullopt, std::nullopt, rows));
         },
         [&] { benchmark::DoNotOptimize(run(connection, kFirstPage, {QByteArray::number(rows)})); });
-    // Where the difference lies: Qt's driver prepares, executes and deallocates each statement
-    // it is given with bound values, three round trips where the bare SQL takes one.
+    // Beside it, through Qt's driver: the same text with the limit written in, unbound (its
+    // rows come one at a time); the statement through store::PreparedQuery (prepared once for
+    // the session and run by name); and bound afresh each time, as the list read before, which
+    // the driver prepares, executes and deallocates, three round trips where the bare SQL takes
+    // one.
     QString inline_sql = QString::fromUtf8(kFirstPage);
     inline_sql.replace(QStringLiteral("$1"), QString::number(rows));
     const double one_trip = bench_support::seconds_of([&] {
@@ -294,6 +297,17 @@ void BM_server_list_first_page(benchmark::State& state) {
         }
     });
     state.counters["qt_prepared_once_ms"] = prepared_once / 100 * 1e3;
+    const double bound_each_time = bench_support::seconds_of([&] {
+        for (int i = 0; i < 100; ++i) {
+            QSqlQuery query(g_server->db);
+            query.setForwardOnly(true);
+            query.prepare(bound_sql);
+            query.addBindValue(rows);
+            query.exec();
+            while (query.next()) benchmark::DoNotOptimize(query.value(0));
+        }
+    });
+    state.counters["qt_bound_each_time_ms"] = bound_each_time / 100 * 1e3;
 }
 
 }  // namespace

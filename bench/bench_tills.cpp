@@ -7,6 +7,7 @@
 #include "store/database.h"
 #include "store/date_text.h"
 #include "store/dialect.h"
+#include "store/invoice_payments.h"
 #include "store/sql.h"
 #include "support/fixed_clock.h"
 #include "support/postgres_server.h"
@@ -20,7 +21,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -32,23 +35,28 @@ store::CurrentUser g_admin;
 QList<sales::InvoiceLine> g_lines;
 int g_clock_day = 0;
 
-// The statements of store_invoice as libpq takes them.
+// The statements of store_invoice as libpq takes them: the header first, then the check of the
+// cashier and the products, the lines and the payment row.
 const char* const kBegin = "BEGIN";
 const char* const kCommit = "COMMIT";
-const char* const kSaleRows =
-    "SELECT p.id FROM users u CROSS JOIN products p WHERE u.id = $1 AND p.id IN "
-    "(SELECT CAST(value AS bigint) FROM json_array_elements_text(CAST($2 AS json))) "
-    "FOR KEY SHARE";
-// The same check without its row locks, to show what the locks cost.
-const char* const kSaleRowsUnlocked =
-    "SELECT p.id FROM users u CROSS JOIN products p WHERE u.id = $1 AND p.id IN "
-    "(SELECT CAST(value AS bigint) FROM json_array_elements_text(CAST($2 AS json)))";
 const char* const kHeader =
     "INSERT INTO invoices (invoice_number, customer_name, customer_phone, total_amount, "
     "created_by) VALUES ($1, $2, $3, $4, $5) RETURNING id";
+const char* const kSaleRows =
+    "SELECT p.id FROM users u CROSS JOIN products p WHERE u.id = $1 AND p.id IN "
+    "(SELECT CAST(value AS bigint) FROM json_array_elements_text(CAST($2 AS json)))";
 const char* const kLine =
     "INSERT INTO invoice_items (invoice_id, product_id, quantity, unit_price, total_price) "
     "VALUES ($1, $2, $3, $4, $5)";
+const char* const kPayment =
+    "INSERT INTO invoice_payments (invoice_id, till, method, amount, received) "
+    "VALUES ($1, $2, $3, $4, $5)";
+// The check as the sale made it before: ahead of the header, locking the six rows it reads
+// against deletion until the commit; to show what those row locks cost.
+const char* const kSaleRowsLocked =
+    "SELECT p.id FROM users u CROSS JOIN products p WHERE u.id = $1 AND p.id IN "
+    "(SELECT CAST(value AS bigint) FROM json_array_elements_text(CAST($2 AS json))) "
+    "FOR KEY SHARE";
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -73,11 +81,27 @@ class RawConnection {
     ~RawConnection() { PQfinish(m_connection); }
     bool ok() const { return PQstatus(m_connection) == CONNECTION_OK; }
     // Runs a statement with text values; the first cell of its result, or nothing on failure.
-    std::optional<QByteArray> run(const char* sql, const std::vector<QByteArray>& values = {}) {
+    // A value left out is bound as NULL. A statement with values is sent whole each time, or
+    // with `prepared` prepared once on the connection (PQprepare) and then run by name.
+    std::optional<QByteArray> run(const char* sql,
+                                  const std::vector<std::optional<QByteArray>>& values = {},
+                                  bool prepared = false) {
         std::vector<const char*> texts;
-        for (const QByteArray& value : values) texts.push_back(value.constData());
-        PGresult* result = PQexecParams(m_connection, sql, int(texts.size()), nullptr, texts.data(),
-                                        nullptr, nullptr, 0);
+        for (const auto& value : values) texts.push_back(value ? value->constData() : nullptr);
+        PGresult* result = nullptr;
+        if (prepared && !values.empty()) {
+            auto name = m_prepared.find(sql);
+            if (name == m_prepared.end()) {
+                name = m_prepared.emplace(sql, "floor_" + std::to_string(m_prepared.size())).first;
+                PQclear(
+                    PQprepare(m_connection, name->second.c_str(), sql, int(texts.size()), nullptr));
+            }
+            result = PQexecPrepared(m_connection, name->second.c_str(), int(texts.size()),
+                                    texts.data(), nullptr, nullptr, 0);
+        } else {
+            result = PQexecParams(m_connection, sql, int(texts.size()), nullptr, texts.data(),
+                                  nullptr, nullptr, 0);
+        }
         const ExecStatusType status = PQresultStatus(result);
         std::optional<QByteArray> cell;
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
@@ -89,12 +113,14 @@ class RawConnection {
 
   private:
     PGconn* m_connection = nullptr;
+    std::map<const char*, std::string> m_prepared;
 };
 
-// One sale of each kind in turn, so that the three meet the same server, the same table sizes
-// and the same load on the machine: store_invoice with its checks; its statements straight
-// through libpq (one round trip each); those again with the check's row locks left out; the
-// bare inserts without the checks, through libpq.
+// One sale of each kind in turn, so that they meet the same server, the same table sizes and
+// the same load on the machine: store_invoice with its checks; its statements straight through
+// libpq (one round trip each); the same prepared once on the libpq connection and run by name;
+// those with the check made as before, locked and ahead of the header; the bare inserts without
+// the check, through libpq.
 // Counted: the median of each in microseconds and the two ratios.
 void BM_sale_against_its_statements(benchmark::State& state) {
     constexpr int kRounds = 1500;
@@ -110,25 +136,34 @@ void BM_sale_against_its_statements(benchmark::State& state) {
     for (const sales::InvoiceLine& line : g_lines) ids << QString::number(line.product_id);
     const QByteArray id_list = ('[' + ids.join(',') + ']').toUtf8();
     const QByteArray total_text = QByteArray::number(total, 'g', 17);
-    const auto sell_raw = [&](const char* check) {
+    const QByteArray cash = store::method_code(store::PaymentMethod::Cash).toUtf8();
+    enum class Check { After, LockedBefore, None };
+    const auto sell_raw = [&](Check check, bool prepared = false) {
         const QByteArray number =
             store::make_invoice_number(QStringLiteral("INV-"), clock.now(), 1).toUtf8();
         bool ok = raw.run(kBegin).has_value();
-        if (check) ok = ok && raw.run(check, {admin, id_list}).has_value();
-        const std::optional<QByteArray> id =
-            raw.run(kHeader, {number, QStringLiteral("مشتری").toUtf8(), "", total_text, admin});
+        if (check == Check::LockedBefore)
+            ok = ok && raw.run(kSaleRowsLocked, {admin, id_list}).has_value();
+        const std::optional<QByteArray> id = raw.run(
+            kHeader, {number, QStringLiteral("مشتری").toUtf8(), "", total_text, admin}, prepared);
         ok = ok && id.has_value();
+        if (check == Check::After)
+            ok = ok && raw.run(kSaleRows, {admin, id_list}, prepared).has_value();
         for (const sales::InvoiceLine& line : g_lines) {
-            ok = ok && raw.run(kLine, {*id, QByteArray::number(line.product_id),
-                                       QByteArray::number(line.quantity),
-                                       QByteArray::number(line.unit_price, 'g', 17),
-                                       QByteArray::number(line.total_price, 'g', 17)})
+            ok = ok && raw.run(kLine,
+                               {*id, QByteArray::number(line.product_id),
+                                QByteArray::number(line.quantity),
+                                QByteArray::number(line.unit_price, 'g', 17),
+                                QByteArray::number(line.total_price, 'g', 17)},
+                               prepared)
                            .has_value();
         }
+        ok = ok &&
+             raw.run(kPayment, {*id, "1", cash, total_text, std::nullopt}, prepared).has_value();
         return ok && raw.run(kCommit).has_value();
     };
     for (auto _ : state) {
-        std::vector<double> rule_us, raw_us, unlocked_us, bare_us;
+        std::vector<double> rule_us, raw_us, prepared_us, locked_us, bare_us;
         for (int round = 0; round < kRounds; ++round) {
             QElapsedTimer timer;
             clock.advance_seconds(1);
@@ -138,24 +173,30 @@ void BM_sale_against_its_statements(benchmark::State& state) {
             rule_us.push_back(timer.nsecsElapsed() / 1e3);
             clock.advance_seconds(1);
             timer.restart();
-            if (!sell_raw(kSaleRows)) state.SkipWithError("a raw statement failed");
+            if (!sell_raw(Check::After)) state.SkipWithError("a raw statement failed");
             raw_us.push_back(timer.nsecsElapsed() / 1e3);
             clock.advance_seconds(1);
             timer.restart();
-            if (!sell_raw(kSaleRowsUnlocked)) state.SkipWithError("a raw statement failed");
-            unlocked_us.push_back(timer.nsecsElapsed() / 1e3);
+            if (!sell_raw(Check::After, true)) state.SkipWithError("a raw statement failed");
+            prepared_us.push_back(timer.nsecsElapsed() / 1e3);
             clock.advance_seconds(1);
             timer.restart();
-            if (!sell_raw(nullptr)) state.SkipWithError("a raw statement failed");
+            if (!sell_raw(Check::LockedBefore)) state.SkipWithError("a raw statement failed");
+            locked_us.push_back(timer.nsecsElapsed() / 1e3);
+            clock.advance_seconds(1);
+            timer.restart();
+            if (!sell_raw(Check::None)) state.SkipWithError("a raw statement failed");
             bare_us.push_back(timer.nsecsElapsed() / 1e3);
         }
         const double rule = median(rule_us);
         state.counters["rule_us"] = rule;
         state.counters["raw_us"] = median(raw_us);
-        state.counters["unlocked_us"] = median(unlocked_us);
+        state.counters["raw_prepared_us"] = median(prepared_us);
+        state.counters["locked_before_us"] = median(locked_us);
         state.counters["bare_us"] = median(bare_us);
         state.counters["to_raw"] = rule / median(raw_us);
         state.counters["to_bare"] = rule / median(bare_us);
+        state.counters["to_raw_prepared"] = rule / median(prepared_us);
     }
 }
 BENCHMARK(BM_sale_against_its_statements)

@@ -20,10 +20,8 @@ const QString kInsertUser =
     QStringLiteral("INSERT INTO users (username, password, is_admin) VALUES (?, ?, ?)");
 const QString kUpdatePassword = QStringLiteral("UPDATE users SET password = ? WHERE id = ?");
 const QString kFindUsername = QStringLiteral("SELECT username FROM users WHERE id = ?");
-// On a server the user's row stays locked until the delete ends: a till's sale takes a key-share
-// lock on its cashier's row inside its own transaction, so it waits for the delete (and then
-// finds the cashier gone) or the delete waits for it (and then counts its invoice). The file
-// needs none: one program writes to it at a time.
+// On a server the user's row stays locked until the delete ends, so two deletes of one user come
+// one after the other; the sales of other tills are held back (store::hold_back_sales).
 const QString kLockUsername = QStringLiteral("SELECT username FROM users WHERE id = ? FOR UPDATE");
 const QString kCountInvoices = QStringLiteral("SELECT COUNT(*) FROM invoices WHERE created_by = ?");
 const QString kDeleteUser = QStringLiteral("DELETE FROM users WHERE id = ?");
@@ -102,6 +100,7 @@ Refusal UserAccounts::remove(qint64 user_id,
                              const std::optional<store::CurrentUser>& acting) const {
     // The count and the deletion see the same rows: no invoice can come in between.
     store::Transaction transaction(m_db);
+    store::hold_back_sales(m_db);
     const QString& find_and_lock = store::Dialect::of(m_db).twin(kFindUsername, kLockUsername);
     const QVariant username = store::query_value(m_db, find_and_lock, {user_id});
     if (username.isNull()) return kNoSuchUser;

@@ -209,6 +209,8 @@ Refusal Catalog::update(qint64 product_id, const QString& name, const QString& p
 
 Refusal Catalog::remove(qint64 product_id, const std::optional<store::CurrentUser>& user) {
     store::Transaction transaction(m_db);
+    // A sale under way on another till is stored first, and its lines are counted below.
+    store::hold_back_sales(m_db);
     if (Refusal refusal = check_can_delete(product_id, user)) return refusal;
     if (!store::query_value(m_db, sql(kUsedByInvoiceLine), {product_id}).isNull()) {
         return kUsedInInvoices;

@@ -3,6 +3,7 @@
 #include "records/invoice_list_reads.h"
 
 #include "store/dialect.h"
+#include "store/read_rows.h"
 #include "store/sql.h"
 
 #include <QElapsedTimer>
@@ -106,14 +107,16 @@ constexpr qint64 kCountProgressRows = 32768;
 constexpr qint64 kProgressMs = 50;
 constexpr int kLargestBunch = 4096;
 
-ListedInvoice listed_from(const QSqlQuery& query) {
-    return {query.value(0).toLongLong(),
-            query.value(1).toString(),
-            query.value(2),
-            query.value(3),
-            query.value(4),
-            query.value(5).toString(),
-            query.value(6)};
+// A row of the list: a query's current row or a row read whole (store::ReadRow).
+template <typename Row>
+ListedInvoice listed_from(const Row& row) {
+    return {row.value(0).toLongLong(),
+            row.value(1).toString(),
+            row.value(2),
+            row.value(3),
+            row.value(4),
+            row.value(5).toString(),
+            row.value(6)};
 }
 
 // A step past the last row, or the failure that ended the rows early (an interrupt among them).
@@ -124,6 +127,15 @@ bool next_row(QSqlQuery& query) {
         throw store::SqlError(store::engine_text(error));
     }
     return false;
+}
+
+// A page of the list, read whole.
+QList<ListedInvoice> listed_rows(const QSqlDatabase& db, const QString& sql,
+                                 const QVariantList& values) {
+    QList<ListedInvoice> rows;
+    store::visit_rows(db, sql, values,
+                      [&](const store::ReadRow& row) { rows.append(listed_from(row)); });
+    return rows;
 }
 
 QList<ListedInvoice> all_rows(QSqlQuery& query) {
@@ -215,17 +227,17 @@ QList<ListedInvoice> read_list_page(const QSqlDatabase& db, const std::optional<
     }
     if (after) values << after->created_date << after->created_date << after->id;
     values << limit;
-    QSqlQuery query = store::run_query(db, *sql, values);
-    return all_rows(query);
+    return listed_rows(db, *sql, values);
 }
 
 QList<ListedInvoice> read_invoices_by_id(const QSqlDatabase& db, const QList<qint64>& ids) {
     QStringList numbers;
     for (const qint64 id : ids) numbers << QString::number(id);
-    QSqlQuery query = store::run_query(db, store::Dialect::of(db).twin(kById, kByIdOnServer),
-                                       {QLatin1Char('[') + numbers.join(u',') + QLatin1Char(']')});
     QHash<qint64, ListedInvoice> found;
-    for (const ListedInvoice& invoice : all_rows(query)) found.insert(invoice.id, invoice);
+    for (const ListedInvoice& invoice :
+         listed_rows(db, store::Dialect::of(db).twin(kById, kByIdOnServer),
+                     {QLatin1Char('[') + numbers.join(u',') + QLatin1Char(']')}))
+        found.insert(invoice.id, invoice);
     QList<ListedInvoice> rows;
     for (const qint64 id : ids) {
         const auto it = found.constFind(id);

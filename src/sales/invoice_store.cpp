@@ -32,20 +32,20 @@ const QString kInsertLine = QStringLiteral(R"(
 
 // Whether the acting user and the sale's products still exist, read in the sale's transaction
 // with one statement: the products found beside the user's row, so none when the user is gone.
-// On the file a delete that another connection commits after this read makes the sale's first
-// write fail (its snapshot is stale), so nothing is written against a row that is gone; on a
-// server the rows read are locked against deletion until the commit (KEY SHARE lets other sales
-// and price changes through). The product ids travel as one bound JSON array.
+// On the file the check comes first, and a delete that another connection commits after it
+// makes the sale's first write fail (its snapshot is stale), so nothing is written against a row
+// that is gone. On a server the check comes after the header's insert, whose lock on the
+// invoices table a delete of a product or a user waits for (store::hold_back_sales): either the
+// delete ended before the insert, and the check (a fresh snapshot) finds the row gone, or it
+// waits for the sale's commit, and then sees its lines. The product ids travel as one bound JSON
+// array.
 #define SALE_ROWS "SELECT p.id FROM users u CROSS JOIN products p WHERE u.id = ? AND p.id IN "
 const QString kSaleRowsFile = QStringLiteral(SALE_ROWS "(SELECT value FROM json_each(?))");
-const QString kSaleRowsServer =
-    QStringLiteral(SALE_ROWS
-                   "(SELECT CAST(value AS bigint) FROM json_array_elements_text(CAST(? AS json))) "
-                   "FOR KEY SHARE");
+const QString kSaleRowsServer = QStringLiteral(
+    SALE_ROWS "(SELECT CAST(value AS bigint) FROM json_array_elements_text(CAST(? AS json)))");
 #undef SALE_ROWS
 // Asked only when no product was found: whether the user is there at all.
-const QString kCashierFile = QStringLiteral("SELECT 1 FROM users WHERE id = ?");
-const QString kCashierServer = QStringLiteral("SELECT 1 FROM users WHERE id = ? FOR KEY SHARE");
+const QString kCashier = QStringLiteral("SELECT 1 FROM users WHERE id = ?");
 
 const QString kInvoiceNumbered = QStringLiteral("SELECT id FROM invoices WHERE invoice_number = ?");
 
@@ -74,8 +74,7 @@ void check_sale_rows(const QSqlDatabase& db, const QVariant& cashier,
         {cashier, QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']')});
     QSet<qint64> existing;
     while (found.next()) existing.insert(found.value(0).toLongLong());
-    if (existing.isEmpty() &&
-        store::query_value(db, dialect.twin(kCashierFile, kCashierServer), {cashier}).isNull()) {
+    if (existing.isEmpty() && store::query_value(db, kCashier, {cashier}).isNull()) {
         throw SaleRefused(kCashierGone);
     }
     for (const InvoiceLine& line : lines) {
@@ -114,9 +113,10 @@ StoredInvoice store_invoice(const QSqlDatabase& db,
     if (!unconfirmed_number.isEmpty()) {
         if (const auto earlier = invoice_numbered(db, unconfirmed_number)) return *earlier;
     }
+    const bool on_server = store::Dialect::of(db).engine() == store::Engine::Postgres;
     try {
         store::Transaction transaction(db);
-        check_sale_rows(db, created_by, lines);
+        if (!on_server) check_sale_rows(db, created_by, lines);
         stored.id = customer_phone
                         ? store::insert_returning_id(db, kInsertHeaderWithPhone,
                                                      {stored.invoice_number, customer_name, phone,
@@ -124,6 +124,7 @@ StoredInvoice store_invoice(const QSqlDatabase& db,
                         : store::insert_returning_id(
                               db, kInsertHeaderWithoutPhone,
                               {stored.invoice_number, customer_name, total_amount, created_by});
+        if (on_server) check_sale_rows(db, created_by, lines);
         insert_invoice_lines(db, stored.id, lines);
         insert_payments(db, stored.id, till, std::get<QList<store::PaymentRow>>(rows));
         transaction.commit();

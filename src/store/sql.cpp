@@ -4,6 +4,7 @@
 
 #include "store/dialect.h"
 #include "store/server_connection.h"
+#include "store/server_statements.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -68,10 +69,19 @@ SqlError::SqlError(const QString& text, const QString& native_code, bool connect
 PreparedQuery::PreparedQuery(const QSqlDatabase& db, const QString& sql)
     : m_query(reconnected(db)) {
     m_query.setForwardOnly(true);
+    if (Dialect::of(db).engine() == Engine::Postgres) {
+        m_server_statement = server_statement(db, sql);
+        if (!m_server_statement.isEmpty()) return;
+    }
     if (!m_query.prepare(sql)) fail(m_query);
 }
 
 QSqlQuery& PreparedQuery::run(const QVariantList& values) {
+    if (!m_server_statement.isEmpty()) {
+        if (!m_query.exec(execute_text(m_query.driver(), m_server_statement, values)))
+            fail(m_query);
+        return m_query;
+    }
     for (qsizetype i = 0; i < values.size(); ++i) m_query.bindValue(int(i), values[i]);
     if (!m_query.exec()) fail(m_query);
     return m_query;

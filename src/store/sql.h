@@ -38,7 +38,8 @@ QString engine_text(const QSqlError& error);
 // connection to the server (Dialect::classify) reads "ارتباط با سرور قطع شد: {error}".
 SqlError failure_of(const QSqlDriver* driver, const QSqlError& error);
 
-// A fixed statement prepared once and run many times, as a long loop of inserts does.
+// A fixed statement prepared once and run many times, as a long loop of inserts does. On a server
+// it is prepared once for the connection's life and run by name (store/server_statements.h).
 class PreparedQuery {
   public:
     // Throws SqlError when the statement cannot be prepared. A till's server connection lost
@@ -50,6 +51,7 @@ class PreparedQuery {
 
   private:
     QSqlQuery m_query;
+    QString m_server_statement;  // the server's name for it, when it is prepared there
 };
 
 // Prepares `sql`, binds `values` to its "?" placeholders in order, runs it and returns the

@@ -15,6 +15,8 @@ namespace {
 const QString kServerSnapshot =
     QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY");
 
+const QString kHoldBackSales = QStringLiteral("LOCK TABLE invoices IN SHARE MODE");
+
 }  // namespace
 
 Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db)) {
@@ -48,6 +50,10 @@ void Transaction::end(bool committed) {
 
 void read_one_snapshot(const QSqlDatabase& db) {
     if (Dialect::of(db).engine() == Engine::Postgres) run_unprepared(db, kServerSnapshot);
+}
+
+void hold_back_sales(const QSqlDatabase& db) {
+    if (Dialect::of(db).engine() == Engine::Postgres) run_unprepared(db, kHoldBackSales);
 }
 
 }  // namespace store

@@ -38,4 +38,12 @@ class Transaction {
 // asked. Call before its first statement. Throws SqlError.
 void read_one_snapshot(const QSqlDatabase& db);
 
+// Before the delete of a row that a sale checks (a product, a user), in the delete's transaction:
+// on a server, waits for the sales under way on other connections to commit and holds new ones
+// back until the transaction ends (a share lock on the invoices table, which a sale's insert of
+// its header waits for), so that every sale and the delete come one after the other; what the
+// delete reads next sees the sales before it, and a sale after it finds the row gone. The
+// file's one writer at a time needs nothing. Throws SqlError.
+void hold_back_sales(const QSqlDatabase& db);
+
 }  // namespace store

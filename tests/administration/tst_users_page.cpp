@@ -279,8 +279,9 @@ class TestUsersPage : public QObject {
         QCOMPARE(f.env.count(QStringLiteral("users")), 2);
     }
 
-    // Another till sells as the cashier while the delete runs: the sale, which holds its
-    // cashier's row inside its transaction, is counted before the delete can go on.
+    // Another till sells as the cashier while the delete runs: the sale, which has written its
+    // header and checked its cashier inside its transaction, is counted before the delete can
+    // go on.
     void a_sale_in_progress_on_another_till_keeps_its_cashier() {
         test_support::TestEnvironment env;
         if (env.engine() == store::Engine::Sqlite)
@@ -295,12 +296,11 @@ class TestUsersPage : public QObject {
             {
                 QSqlDatabase db = env.open_another_connection(name);
                 store::run_unprepared(db, QStringLiteral("BEGIN"));
-                store::run_query(
-                    db, QStringLiteral("SELECT id FROM users WHERE id = ? FOR KEY SHARE"), {mina});
                 store::run_query(db,
                                  QStringLiteral("INSERT INTO invoices (invoice_number, "
                                                 "total_amount, created_by) VALUES ('INV-T', 1, ?)"),
                                  {mina});
+                store::run_query(db, QStringLiteral("SELECT id FROM users WHERE id = ?"), {mina});
                 selling.release();
                 // The sale commits once the delete waits for it (or, when nothing makes it wait,
                 // after a long while, and the delete has gone through meanwhile).

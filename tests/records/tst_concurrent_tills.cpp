@@ -2,6 +2,8 @@
 // Several tills on one database, each with its own connection: till-coded numbers and their
 // search, a sale of a product or by a cashier another till deleted, and an edit of an invoice
 // another till changed or deleted. Every refusal leaves the other till's rows as they were.
+#include "administration/user_accounts.h"
+#include "catalog/catalog.h"
 #include "records/invoice_list_reads.h"
 #include "records/invoice_records.h"
 #include "sales/invoice_store.h"
@@ -14,6 +16,7 @@
 #include <QTest>
 #include <QThread>
 #include <QUuid>
+#include <atomic>
 #include <optional>
 
 using records::EditedLine;
@@ -237,57 +240,106 @@ class TestConcurrentTills : public QObject {
         QCOMPARE(f.env.count("invoices"), qint64(1));
     }
 
-    // While a sale is between its checks and its commit, another till's delete of its product
-    // waits for the commit, so the line never names a product deleted before it was stored.
-    // On the file the sale's write lock already keeps every other writer out.
-    void delete_waits_for_the_sale_that_checked_the_product() {
+    // A sale and another till's delete of its product or its cashier, the one stopped at a gate
+    // (a trigger waiting for an advisory lock) while the other begins: the later one waits for
+    // the earlier to commit, then sees it. A delete after the sale refuses to remove what the
+    // sale used; a sale after the delete refuses the row that is gone. Nothing comes between.
+    // On the file the write lock already keeps every other writer out.
+    void sale_and_delete_come_one_after_the_other_data() {
+        QTest::addColumn<QString>("deleted");
+        QTest::addColumn<bool>("sale_first");
+        QTest::newRow("product, the sale first") << "product" << true;
+        QTest::newRow("product, the delete first") << "product" << false;
+        QTest::newRow("cashier, the sale first") << "cashier" << true;
+        QTest::newRow("cashier, the delete first") << "cashier" << false;
+    }
+    void sale_and_delete_come_one_after_the_other() {
+        QFETCH(QString, deleted);
+        QFETCH(bool, sale_first);
         Shop f;
         if (f.env.engine() != store::Engine::Postgres)
             QSKIP("the file's write lock serialises the tills");
-        // The sale stops after its checks, at the insert of its header, until the gate opens.
+        const qint64 cashier = f.env.add_user("sara", "pw");
+        const store::CurrentUser seller_account{cashier, QStringLiteral("sara"), 0};
+        const QString gated_table =
+            sale_first ? "invoices" : (deleted == "product" ? "products" : "users");
         store::run_unprepared(f.env.db, R"(
             CREATE FUNCTION wait_at_gate() RETURNS trigger LANGUAGE plpgsql AS
-            $$ BEGIN PERFORM pg_advisory_xact_lock(4242); RETURN NEW; END $$)");
-        store::run_unprepared(f.env.db,
-                              "CREATE TRIGGER gate BEFORE INSERT ON invoices "
-                              "FOR EACH ROW EXECUTE FUNCTION wait_at_gate()");
+            $$ BEGIN PERFORM pg_advisory_xact_lock(4242); RETURN COALESCE(NEW, OLD); END $$)");
+        store::run_unprepared(f.env.db, QStringLiteral("CREATE TRIGGER gate BEFORE INSERT OR "
+                                                       "DELETE ON %1 FOR EACH ROW EXECUTE "
+                                                       "FUNCTION wait_at_gate()")
+                                            .arg(gated_table));
         OtherTill gate(f.env);
         QSqlDatabase gate_db = gate.db();
         QVERIFY(gate_db.transaction());
         gate.run("SELECT pg_advisory_xact_lock(4242)");
 
         const QList<InvoiceLine> lines{{f.cake, "کیک", 1, 80000, 80000}};
-        QString sale_failure = QStringLiteral("not run");
-        QThread* seller = QThread::create([&] {
+        std::atomic<qint64> sale_backend = 0;
+        QString sale_outcome = QStringLiteral("not run");
+        QThread* sale = QThread::create([&] {
             OtherTill till(f.env);
+            sale_backend = store::query_value(till.db(), "SELECT pg_backend_pid()").toLongLong();
             try {
-                sales::store_invoice(till.db(), f.env.session.current_user, f.env.clock, 5, "INV-",
-                                     "a", std::nullopt, lines, 80000);
-                sale_failure.clear();
+                sales::store_invoice(till.db(), seller_account, f.env.clock, 5, "INV-", "a",
+                                     std::nullopt, lines, 80000);
+                sale_outcome.clear();
+            } catch (const sales::SaleRefused& refusal) {
+                sale_outcome = refusal.text();
             } catch (const std::exception& failure) {
-                sale_failure = QString::fromUtf8(failure.what());
+                sale_outcome = QString::fromUtf8(failure.what());
             }
         });
-        seller->start();
-        OtherTill deleter(f.env);
-        // The sale has checked its rows once it waits at the gate.
-        QTRY_COMPARE(waiting_locks(deleter.db(), "advisory"), qint64(1));
-        store::run_unprepared(deleter.db(), "SET lock_timeout = '100ms'");
-        try {
-            deleter.run("DELETE FROM products WHERE id = ?", {f.cake});
-            QFAIL("the product was deleted under a sale that had checked it");
-        } catch (const store::SqlError& failure) {
-            QCOMPARE(store::Dialect::of(deleter.db()).classify(failure),
-                     store::ErrorKind::LockTimeout);
-        }
+        std::atomic<qint64> delete_backend = 0;
+        QString delete_outcome = QStringLiteral("not run");
+        const store::CurrentUser admin = *f.env.session.current_user;
+        QThread* removal = QThread::create([&] {
+            OtherTill till(f.env);
+            delete_backend = store::query_value(till.db(), "SELECT pg_backend_pid()").toLongLong();
+            try {
+                const std::optional<QString> refusal =
+                    deleted == "product"
+                        ? catalog::Catalog(till.db()).remove(f.cake, admin)
+                        : administration::UserAccounts(till.db()).remove(cashier, admin);
+                delete_outcome = refusal.value_or(QString());
+            } catch (const std::exception& failure) {
+                delete_outcome = QString::fromUtf8(failure.what());
+            }
+        });
+        QThread* first = sale_first ? sale : removal;
+        QThread* second = sale_first ? removal : sale;
+        std::atomic<qint64>& second_backend = sale_first ? delete_backend : sale_backend;
+        const auto ungranted_locks = [&](const QString& where) {
+            return store::query_value(
+                       f.env.db, "SELECT count(*) FROM pg_locks WHERE NOT granted AND " + where)
+                .toLongLong();
+        };
+        first->start();
+        // The first waits at the gate, the second behind it.
+        QTRY_COMPARE(ungranted_locks("locktype = 'advisory' AND objid = 4242"), qint64(1));
+        second->start();
+        QTRY_VERIFY(second_backend != 0);
+        QTRY_COMPARE(ungranted_locks(QStringLiteral("pid = %1").arg(second_backend.load())),
+                     qint64(1));
         QVERIFY(gate_db.commit());
-        QVERIFY(seller->wait(60000));
-        delete seller;
-        QCOMPARE(sale_failure, QString());
-        QCOMPARE(f.env.count("invoices"), qint64(1));
-        // Once the sale is in, the product may go; its line stays.
-        deleter.run("DELETE FROM products WHERE id = ?", {f.cake});
-        QCOMPARE(f.env.count("invoice_items"), qint64(1));
+        QVERIFY(first->wait(60000));
+        QVERIFY(second->wait(60000));
+        delete sale;
+        delete removal;
+
+        const QString gone_text = deleted == "product"
+                                      ? QStringLiteral("این محصول دیگر وجود ندارد: ") +
+                                            store::isolate_auto(QStringLiteral("کیک"))
+                                      : QStringLiteral("این کاربر دیگر وجود ندارد");
+        const QString in_use_text =
+            deleted == "product" ? catalog::kUsedInInvoices : administration::kHasInvoices;
+        QCOMPARE(sale_outcome, sale_first ? QString() : gone_text);
+        QCOMPARE(delete_outcome, sale_first ? in_use_text : QString());
+        QCOMPARE(f.env.count("invoices"), qint64(sale_first ? 1 : 0));
+        QCOMPARE(f.env.count("invoice_items"), qint64(sale_first ? 1 : 0));
+        QCOMPARE(f.env.count(deleted == "product" ? "products" : "users"),
+                 qint64(deleted == "product" ? 3 : 2) - (sale_first ? 0 : 1));
     }
 
     // A sale saved again after its commit went unanswered keeps its number; when that first
