@@ -22,6 +22,13 @@ class WindowView : public QTableView {
   public:
     explicit WindowView(WindowedTable* table) : m_table(table) {}
 
+    // Scrolls to the window's row at once: the view lays out rows the window just gained
+    // first, which it would otherwise do only on its next turn.
+    void scroll_to_window_row(int row) {
+        updateGeometries();
+        verticalScrollBar()->setValue(row);
+    }
+
     // A click or a key without Shift or Ctrl starts a new selection: what was selected outside
     // the window goes too.
     mutable bool clears_selection = false;
@@ -62,13 +69,17 @@ class WindowView : public QTableView {
         return command;
     }
 
-    // What the user does with the list ends any wait to show a kept place.
+    // What the user does with the list ends any wait to show a kept place. A key or a notch
+    // may come before the window was centred after the last one: it is centred first, so the
+    // step never meets the window's edge.
     void keyPressEvent(QKeyEvent* event) override {
         m_table->forget_kept_place();
+        m_table->centre_window();
         QTableView::keyPressEvent(event);
     }
     void wheelEvent(QWheelEvent* event) override {
         m_table->forget_kept_place();
+        m_table->centre_window();
         QTableView::wheelEvent(event);
     }
     void mousePressEvent(QMouseEvent* event) override {
@@ -117,7 +128,7 @@ WindowedTable::WindowedTable(QAbstractItemModel* source, QWidget* parent, int wi
 
     connect(source, &QAbstractItemModel::modelReset, this, [this] {
         const bool was = std::exchange(m_syncing, true);
-        m_view->verticalScrollBar()->setValue(0);
+        m_view->scroll_to_window_row(0);
         m_bar->setValue(0);
         m_syncing = was;
         update_range();
@@ -139,6 +150,8 @@ WindowedTable::WindowedTable(QAbstractItemModel* source, QWidget* parent, int wi
     });
     update_range();
 }
+
+QTableView* WindowedTable::view() const { return m_view; }
 
 int WindowedTable::top_row() const {
     return m_window->first() + m_view->verticalScrollBar()->value();
@@ -191,12 +204,17 @@ void WindowedTable::update_range() {
     const bool was = std::exchange(m_syncing, true);
     m_bar->setRange(0, std::max(0, rows - fit));
     m_bar->setPageStep(fit);
-    m_bar->setValue(top_row());
+    // Inside a move of the widget's own, the move sets the value once the view has followed.
+    if (!was) m_bar->setValue(top_row());
     m_syncing = was;
-    apply_kept_place();
+    // Shown on the event loop's next turn, when the view has laid out the rows it gained.
+    if ((m_kept_top || m_kept_current) && !std::exchange(m_kept_place_scheduled, true)) {
+        QTimer::singleShot(0, this, &WindowedTable::apply_kept_place);
+    }
 }
 
 void WindowedTable::apply_kept_place() {
+    m_kept_place_scheduled = false;
     const QAbstractItemModel* source = m_window->source();
     if (m_kept_top) {
         const bool reached = *m_kept_top <= m_bar->maximum();
@@ -220,7 +238,9 @@ void WindowedTable::bar_moved(int value) {
         m_window->move_to(value - (m_window->capacity() - fit) / 2);
         mirror_selection_to_view();
     }
-    m_view->verticalScrollBar()->setValue(value - m_window->first());
+    m_view->scroll_to_window_row(value - m_window->first());
+    // Where the view could not go as far (the last rows), the scroll bar shows where it went.
+    m_bar->setValue(top_row());
     m_syncing = was;
     schedule_centring();
 }
@@ -265,7 +285,7 @@ void WindowedTable::move_window(int first) {
     const int top = top_row();
     const bool was = std::exchange(m_syncing, true);
     m_window->move_to(first);
-    m_view->verticalScrollBar()->setValue(top - m_window->first());
+    m_view->scroll_to_window_row(top - m_window->first());
     mirror_selection_to_view();
     m_bar->setValue(top_row());
     m_syncing = was;
@@ -300,7 +320,7 @@ void WindowedTable::mirror_selection_to_view() {
 
 void WindowedTable::mirror_selection_to_source() {
     if (m_syncing) return;
-    auto* view = static_cast<WindowView*>(m_view);
+    WindowView* view = m_view;
     const QAbstractItemModel* source = m_window->source();
     const int first = m_window->first();
     const int last = first + m_window->rowCount() - 1;

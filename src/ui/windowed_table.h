@@ -14,6 +14,7 @@ class QTableView;
 namespace ui {
 
 class RowWindowModel;
+class WindowView;
 
 // A QTableView of uniform rows over a window of the source's rows, and a scroll bar of its own
 // that spans every row of the source: its range follows the source's row count, its value is
@@ -30,7 +31,7 @@ class WindowedTable : public QFrame {
     explicit WindowedTable(QAbstractItemModel* source, QWidget* parent = nullptr,
                            int window_rows = kWindowRows);
 
-    QTableView* view() const { return m_view; }
+    QTableView* view() const;
     QScrollBar* scroll_bar() const { return m_bar; }
     // The selection and the current index, on the source's rows.
     QItemSelectionModel* selection() const { return m_selection; }
@@ -72,13 +73,14 @@ class WindowedTable : public QFrame {
     void mirror_selection_to_source();
 
     RowWindowModel* m_window;
-    QTableView* m_view;
+    WindowView* m_view;
     QScrollBar* m_bar;
     QItemSelectionModel* m_selection;
     // Set while the widget itself moves the window, the scroll bars or a selection, so that the
     // other side does not follow it again.
     bool m_syncing = false;
     bool m_centring_scheduled = false;
+    bool m_kept_place_scheduled = false;
     std::optional<int> m_kept_top;
     std::optional<int> m_kept_current;
 };
