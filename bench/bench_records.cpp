@@ -211,6 +211,7 @@ void BM_list_end(benchmark::State& state) {
         bench_support::run_events_until([&] { return page->model()->complete(); });
         state.counters["counted_ms"] = elapsed_ms(open_clock);
         const double counting_stall_ms = stalls.stop();
+        state.counters["counting_stall_ms"] = counting_stall_ms;
         auto* table = page->findChild<QTableView*>(QStringLiteral("invoices_tree"));
         table->setFocus();
         page->table()->selection()->setCurrentIndex(

@@ -46,8 +46,8 @@ InvoicesPage::InvoicesPage(ui::Context& context, printing::Printers& printers, Q
     // A search's rows arrive after it starts; the id column follows the first of them.
     connect(m_model, &InvoiceListModel::rowsInserted, this, &InvoicesPage::fit_id_column);
     layout->addWidget(create_table(), 1);
-    // A double-click opens the row it selected, as the details button does.
-    connect(m_invoices_tree, &QAbstractItemView::doubleClicked, this,
+    // Enter or a double-click opens the row, as the details button does.
+    connect(m_invoices_tree, &QAbstractItemView::activated, this,
             &InvoicesPage::show_invoice_details);
     layout->addWidget(create_button_row());
     // The search box takes the keys first: typing a number and Enter searches at once.

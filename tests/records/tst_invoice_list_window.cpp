@@ -180,8 +180,16 @@ class TestInvoiceListWindow : public QObject {
         // The details button opens the invoice the keys reached.
         click(f.page, "مشاهده جزئیات فاکتور انتخاب شده");
         QTRY_VERIFY(open_dialog<QDialog>(&f.env.main_window()));
-        QCOMPARE(open_dialog<QDialog>(&f.env.main_window())->windowTitle(),
-                 QStringLiteral("جزئیات فاکتور INV-%1").arg(kInvoices - 1 - end_row));
+        QDialog* details = open_dialog<QDialog>(&f.env.main_window());
+        const QString title = QStringLiteral("جزئیات فاکتور INV-%1").arg(kInvoices - 1 - end_row);
+        QCOMPARE(details->windowTitle(), title);
+        details->close();
+        // So does Enter on the list.
+        QTRY_VERIFY(!open_dialog<QDialog>(&f.env.main_window()));
+        f.view->setFocus();
+        QTest::keyClick(f.view, Qt::Key_Return);
+        QTRY_VERIFY(open_dialog<QDialog>(&f.env.main_window()));
+        QCOMPARE(open_dialog<QDialog>(&f.env.main_window())->windowTitle(), title);
     }
 
     void wheel_scrolls_past_the_window_and_back_to_the_selection_data() {
