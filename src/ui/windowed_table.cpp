@@ -66,8 +66,26 @@ class WindowView : public QTableView {
         const QItemSelectionModel::SelectionFlags command =
             QTableView::selectionCommand(index, event);
         clears_selection = command.testFlag(QItemSelectionModel::Clear);
+        const bool pressed = event && (event->type() == QEvent::KeyPress ||
+                                       event->type() == QEvent::MouseButtonPress);
+        const bool shifted =
+            pressed && static_cast<const QInputEvent*>(event)->modifiers() & Qt::ShiftModifier;
+        extends_selection = shifted && command.testFlag(QItemSelectionModel::Current);
+        if (pressed && !extends_selection) m_table->anchor_at(index);
+        if (extends_selection && m_table->m_anchor < 0) m_table->m_anchor = m_table->current_row();
         return command;
     }
+
+    // Shift with a key or a click selects from the anchor on the list's rows: the view's own
+    // anchor is a row of the window, which may show another invoice by now.
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override {
+        if (std::exchange(extends_selection, false)) {
+            m_table->extend_selection();
+        } else {
+            QTableView::setSelection(rect, command);
+        }
+    }
+    mutable bool extends_selection = false;
 
     // What the user does with the list ends any wait to show a kept place. A key or a notch
     // may come before the window was centred after the last one: it is centred first, so the
@@ -127,6 +145,8 @@ WindowedTable::WindowedTable(QAbstractItemModel* source, QWidget* parent, int wi
     connect(m_bar, &QScrollBar::actionTriggered, this, &WindowedTable::forget_kept_place);
 
     connect(source, &QAbstractItemModel::modelReset, this, [this] {
+        m_anchor = -1;
+        m_selection_base.clear();
         const bool was = std::exchange(m_syncing, true);
         m_view->scroll_to_window_row(0);
         m_bar->setValue(0);
@@ -318,6 +338,27 @@ void WindowedTable::mirror_selection_to_view() {
     m_syncing = was;
 }
 
+void WindowedTable::anchor_at(const QModelIndex& index) {
+    const QModelIndex source = m_window->to_source(index);
+    m_anchor = source.isValid() ? source.row() : -1;
+    m_base_pending = true;
+}
+
+void WindowedTable::extend_selection() {
+    const QAbstractItemModel* source = m_window->source();
+    const int current = current_row();
+    if (m_anchor < 0 || current < 0 || m_anchor >= source->rowCount()) return;
+    QItemSelection selection = m_selection_base;
+    selection.merge(
+        QItemSelection(source->index(std::min(m_anchor, current), 0),
+                       source->index(std::max(m_anchor, current), source->columnCount() - 1)),
+        QItemSelectionModel::Select);
+    const bool was = std::exchange(m_syncing, true);
+    m_selection->select(selection, QItemSelectionModel::ClearAndSelect);
+    m_syncing = was;
+    mirror_selection_to_view();
+}
+
 void WindowedTable::mirror_selection_to_source() {
     if (m_syncing) return;
     WindowView* view = m_view;
@@ -347,6 +388,8 @@ void WindowedTable::mirror_selection_to_source() {
     const QModelIndex current = m_window->to_source(m_view->selectionModel()->currentIndex());
     if (current.isValid()) m_selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
     m_syncing = was;
+    // What the click or key that set the anchor selected stays under a range drawn from it.
+    if (std::exchange(m_base_pending, false)) m_selection_base = m_selection->selection();
 }
 
 }  // namespace ui

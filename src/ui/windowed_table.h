@@ -3,10 +3,10 @@
 #pragma once
 
 #include <QFrame>
+#include <QItemSelection>
 #include <optional>
 
 class QAbstractItemModel;
-class QItemSelectionModel;
 class QModelIndex;
 class QScrollBar;
 class QTableView;
@@ -70,6 +70,10 @@ class WindowedTable : public QFrame {
     // Makes the window hold the source row with a screenful on each side where there is one.
     void bring_into_window(int row);
     void mirror_selection_to_view();
+    // A click or key without Shift: the row a later Shift selects from.
+    void anchor_at(const QModelIndex& index);
+    // Selects from the anchor to the current row, besides what was selected with the anchor.
+    void extend_selection();
     void mirror_selection_to_source();
 
     RowWindowModel* m_window;
@@ -81,6 +85,9 @@ class WindowedTable : public QFrame {
     bool m_syncing = false;
     bool m_centring_scheduled = false;
     bool m_kept_place_scheduled = false;
+    int m_anchor = -1;
+    bool m_base_pending = false;
+    QItemSelection m_selection_base;
     std::optional<int> m_kept_top;
     std::optional<int> m_kept_current;
 };

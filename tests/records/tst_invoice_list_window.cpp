@@ -192,6 +192,54 @@ class TestInvoiceListWindow : public QObject {
         QCOMPARE(open_dialog<QDialog>(&f.env.main_window())->windowTitle(), title);
     }
 
+    // Shift with the arrows selects from where the selection began, however far the window
+    // moved meanwhile; the details open the first invoice of it.
+    void shift_selects_a_range_across_the_window_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<int>("times");
+        QTest::newRow("down") << 10 << Qt::Key_Down << 700;
+        QTest::newRow("up") << 1400 << Qt::Key_Up << 700;
+        QTest::newRow("page down") << 10 << Qt::Key_PageDown << 40;
+    }
+    void shift_selects_a_range_across_the_window() {
+        QFETCH(int, from);
+        QFETCH(Qt::Key, key);
+        QFETCH(int, times);
+        LongList f;
+        f.open();
+        f.click_row(from);
+        for (int i = 0; i < times; ++i) {
+            QTest::keyClick(f.view, key, Qt::ShiftModifier);
+            QCoreApplication::processEvents();
+        }
+        const int to = f.table->current_row();
+        QVERIFY(std::abs(to - from) >= times);
+        const int first = std::min(from, to);
+        QCOMPARE(f.table->first_selected_row(), first);
+        QList<int> selected;
+        for (const QModelIndex& index : f.table->selection()->selectedRows())
+            selected << index.row();
+        std::sort(selected.begin(), selected.end());
+        QList<int> expected;
+        for (int row = first; row <= std::max(from, to); ++row) expected << row;
+        QCOMPARE(selected, expected);
+        f.check_window();
+        // A Shift-click draws the range from the same anchor to the clicked row.
+        const int clicked = to + (to > from ? -3 : 3);
+        const QModelIndex shown = f.table->shown_index(f.page->model()->index(clicked, 1));
+        QTest::mouseClick(f.view->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                          f.view->visualRect(shown).center());
+        QCOMPARE(f.table->selection()->selectedRows().size(), std::abs(clicked - from) + 1);
+        QCOMPARE(f.table->first_selected_row(), std::min(from, clicked));
+        f.check_window();
+        click(f.page, "مشاهده جزئیات فاکتور انتخاب شده");
+        QTRY_VERIFY(open_dialog<QDialog>(&f.env.main_window()));
+        QCOMPARE(
+            open_dialog<QDialog>(&f.env.main_window())->windowTitle(),
+            QStringLiteral("جزئیات فاکتور INV-%1").arg(kInvoices - 1 - std::min(from, clicked)));
+    }
+
     void wheel_scrolls_past_the_window_and_back_to_the_selection_data() {
         QTest::addColumn<bool>("settle");
         QTest::newRow("a notch at a time") << true;
