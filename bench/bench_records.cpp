@@ -11,10 +11,12 @@
 #include "support/recording_url_opener.h"
 #include "support/scripted_dialogs.h"
 #include "ui/theme.h"
+#include "ui/windowed_table.h"
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -82,7 +84,8 @@ struct History {
 
 // The list screen in the shown window, its full list counted, searched from its search box.
 struct SearchScreen {
-    explicit SearchScreen(History& history) : page(new records::InvoicesPage(*history.context, history.printers)) {
+    explicit SearchScreen(History& history)
+        : page(new records::InvoicesPage(*history.context, history.printers)) {
         history.window.setCentralWidget(page);
         history.window.show();
         bench_support::run_events_until([&] { return page->model()->complete(); });
@@ -208,9 +211,12 @@ void BM_list_end(benchmark::State& state) {
         bench_support::run_events_until([&] { return page->model()->complete(); });
         state.counters["counted_ms"] = elapsed_ms(open_clock);
         const double counting_stall_ms = stalls.stop();
+        state.counters["counting_stall_ms"] = counting_stall_ms;
         auto* table = page->findChild<QTableView*>(QStringLiteral("invoices_tree"));
         table->setFocus();
-        table->setCurrentIndex(page->model()->index(0, 0));
+        page->table()->selection()->setCurrentIndex(
+            page->model()->index(0, 0),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         table->viewport()->repaint();
 
         const double floor_ms = bare_ms(history.db, kBareOldest, {kScreenful}, kScreenful);
@@ -220,7 +226,7 @@ void BM_list_end(benchmark::State& state) {
         press(table, Qt::Key_End);
         table->viewport()->repaint();
         const double end_ms = elapsed_ms(clock);
-        if (table->currentIndex().row() != page->model()->rowCount() - 1) {
+        if (page->table()->current_row() != page->model()->rowCount() - 1) {
             state.SkipWithError("End did not reach the oldest invoice");
         }
         // End itself holds the screen's thread from the key to the drawn rows.
@@ -254,7 +260,7 @@ void BM_list_memory(benchmark::State& state) {
         auto* table = page->findChild<QTableView*>(QStringLiteral("invoices_tree"));
         table->viewport()->repaint();
         const long opened = status_kb("VmRSS");
-        QScrollBar* bar = table->verticalScrollBar();
+        QScrollBar* bar = page->table()->scroll_bar();
         constexpr int kSteps = 1000;
         for (int i = 0; i <= kSteps; ++i) {
             bar->setValue(static_cast<int>(qint64(bar->maximum()) * i / kSteps));

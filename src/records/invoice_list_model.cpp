@@ -190,9 +190,30 @@ void InvoiceListModel::start_stream(const QString& search) {
         });
     m_cancel = store::run_in_background<qint64>(
         this, m_records.database(),
-        [relay, search, first = m_page_rows / 2](const QSqlDatabase& db) {
+        [relay, search, first = m_page_rows / 2,
+         whole = held_streamed_rows()](const QSqlDatabase& db) {
+            qint64 found = 0;
             return stream_search(db, search, first, [&](const QList<ListedInvoice>& bunch) {
-                relay.offer([&](QList<ListedInvoice>& waiting) { waiting << bunch; });
+                // Past the rows the screen holds as they come, only the ids go over: the rest
+                // of each row is freed here, not on the screen's thread.
+                QList<ListedInvoice> carried;
+                carried.reserve(bunch.size());
+                for (const ListedInvoice& invoice : bunch) {
+                    if (found++ < whole) {
+                        carried.append(invoice);
+                    } else {
+                        ListedInvoice id_only;
+                        id_only.id = invoice.id;
+                        carried.append(std::move(id_only));
+                    }
+                }
+                relay.offer([&](QList<ListedInvoice>& waiting) {
+                    if (waiting.isEmpty()) {
+                        waiting = std::move(carried);
+                    } else {
+                        waiting << carried;
+                    }
+                });
             });
         },
         [this, generation](const store::Outcome<qint64>& outcome) {
@@ -211,7 +232,12 @@ void InvoiceListModel::add_positions(int generation, const QList<ListPosition>& 
 
 void InvoiceListModel::add_matches(int generation, const QList<ListedInvoice>& bunch) {
     if (generation != m_generation) return;
-    m_arrived << bunch;
+    // The bunch is shared rather than copied when nothing waits before it.
+    if (m_arrived.isEmpty()) {
+        m_arrived = bunch;
+    } else {
+        m_arrived << bunch;
+    }
     schedule_step();
 }
 
@@ -234,8 +260,12 @@ void InvoiceListModel::take_step(int generation) {
     }
     if (!m_arrived.isEmpty()) {
         const qsizetype taken = std::min<qsizetype>(m_arrived.size(), kRowsPerStep);
-        place_matches(m_arrived.first(taken));
-        m_arrived.remove(0, taken);
+        place_matches(std::span(m_arrived.constData(), static_cast<std::size_t>(taken)));
+        if (taken == m_arrived.size()) {
+            m_arrived.clear();
+        } else {
+            m_arrived.remove(0, taken);
+        }
     }
     if (m_counted > m_rows || !m_arrived.isEmpty()) {
         schedule_step();
@@ -244,25 +274,23 @@ void InvoiceListModel::take_step(int generation) {
     }
 }
 
-void InvoiceListModel::place_matches(const QList<ListedInvoice>& bunch) {
-    QList<ListedInvoice> pending;
-    for (const ListedInvoice& invoice : bunch) {
+void InvoiceListModel::place_matches(std::span<const ListedInvoice> bunch) {
+    std::size_t pending = 0;
+    for (std::size_t i = 0; i < bunch.size(); ++i) {
         // A number match shown from the indexes is already in its place: the stream meets the
         // number matches in their order, each after every newer match.
-        if (!m_unmet.isEmpty() && m_unmet.front().id == invoice.id) {
-            append_streamed(pending);
-            pending.clear();
+        if (!m_unmet.isEmpty() && m_unmet.front().id == bunch[i].id) {
+            append_streamed(bunch.subspan(pending, i - pending));
             m_unmet.removeFirst();
-            take_streamed(invoice);
-            continue;
+            take_streamed(bunch[i]);
+            pending = i + 1;
         }
-        pending.append(invoice);
     }
-    append_streamed(pending);
+    append_streamed(bunch.subspan(pending));
 }
 
-void InvoiceListModel::append_streamed(const QList<ListedInvoice>& rows) {
-    if (rows.isEmpty()) return;
+void InvoiceListModel::append_streamed(std::span<const ListedInvoice> rows) {
+    if (rows.empty()) return;
     const int first = static_cast<int>(m_streamed_ids.size());
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
     for (const ListedInvoice& invoice : rows) take_streamed(invoice);
@@ -273,6 +301,7 @@ void InvoiceListModel::append_streamed(const QList<ListedInvoice>& rows) {
 void InvoiceListModel::take_streamed(const ListedInvoice& invoice) {
     const int row = static_cast<int>(m_streamed_ids.size());
     m_streamed_ids.push_back(invoice.id);
+    if (row >= held_streamed_rows()) return;
     // The rows that arrive are held while there is room, so the first screens need no read.
     const int page = row / m_page_rows;
     const auto held = m_pages.find(page);

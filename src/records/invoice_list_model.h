@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace store {
@@ -91,13 +92,16 @@ class InvoiceListModel : public QAbstractTableModel {
     void schedule_step();
     // Moves the next few of the rows found into the view; the last step ends the list.
     void take_step(int generation);
-    void place_matches(const QList<ListedInvoice>& bunch);
+    void place_matches(std::span<const ListedInvoice> bunch);
     void end_list();
     // Moves the bunch's rows in at the end of the streamed ones, before the unmet number
     // matches.
-    void append_streamed(const QList<ListedInvoice>& rows);
+    void append_streamed(std::span<const ListedInvoice> rows);
     // Gives the next streamed row its id, and its page when that page is held or there is room.
     void take_streamed(const ListedInvoice& invoice);
+    // The first streamed rows, which arrive whole and may be held as they come; the stream
+    // carries only the id of the others, whose pages are read when they are shown.
+    int held_streamed_rows() const { return kCachedPages * m_page_rows; }
     void finish(int generation, const QString& error);
 
     // The invoice of a row, read with its page when it is not held; null when it cannot be read.

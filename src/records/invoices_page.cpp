@@ -10,6 +10,7 @@
 #include "ui/handler_guard.h"
 #include "ui/screen_layout.h"
 #include "ui/table_columns.h"
+#include "ui/windowed_table.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -24,16 +26,6 @@ namespace records {
 namespace {
 
 const QString kNoInvoiceSelected = QStringLiteral("لطفا یک فاکتور را انتخاب کنید");
-
-// The list selects whole rows, so Home and End go to the newest and the oldest invoice, as in a
-// list, rather than to the first and last cell of the row.
-class InvoiceTable : public QTableView {
-  protected:
-    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
-        if (action == MoveHome || action == MoveEnd) modifiers |= Qt::ControlModifier;
-        return QTableView::moveCursor(action, modifiers);
-    }
-};
 
 }  // namespace
 
@@ -54,8 +46,8 @@ InvoicesPage::InvoicesPage(ui::Context& context, printing::Printers& printers, Q
     // A search's rows arrive after it starts; the id column follows the first of them.
     connect(m_model, &InvoiceListModel::rowsInserted, this, &InvoicesPage::fit_id_column);
     layout->addWidget(create_table(), 1);
-    // A double-click opens the row it selected, as the details button does.
-    connect(m_invoices_tree, &QAbstractItemView::doubleClicked, this,
+    // Enter or a double-click opens the row, as the details button does.
+    connect(m_invoices_tree, &QAbstractItemView::activated, this,
             &InvoicesPage::show_invoice_details);
     layout->addWidget(create_button_row());
     // The search box takes the keys first: typing a number and Enter searches at once.
@@ -91,22 +83,16 @@ QWidget* InvoicesPage::create_search_box() {
     return box;
 }
 
-QTableView* InvoicesPage::create_table() {
-    m_invoices_tree = new InvoiceTable;
+ui::WindowedTable* InvoicesPage::create_table() {
+    // Ten years of invoices: the view holds a window of them, its scroll bar spans them all.
+    m_table = new ui::WindowedTable(m_model);
+    m_invoices_tree = m_table->view();
     m_invoices_tree->setObjectName(QStringLiteral("invoices_tree"));
-    m_invoices_tree->setModel(m_model);
-    m_invoices_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->scroll_bar()->setObjectName(QStringLiteral("invoices_scroll_bar"));
     m_invoices_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_invoices_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_invoices_tree->setShowGrid(false);
     m_invoices_tree->setWordWrap(false);
-    m_invoices_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // Every row has one line of the same height: the view then places any row, among millions,
-    // without asking the model for the rows above it.
-    QHeaderView* rows = m_invoices_tree->verticalHeader();
-    rows->hide();
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setDefaultSectionSize(m_invoices_tree->fontMetrics().height() + 8);
     QHeaderView* header = m_invoices_tree->horizontalHeader();
     header->setSectionsMovable(false);
     header->setHighlightSections(false);
@@ -119,7 +105,7 @@ QTableView* InvoicesPage::create_table() {
     ui::show_first_column_at_left(m_invoices_tree);
     // The room the columns leave goes to the customer's name, not to the narrow id column.
     header->setSectionResizeMode(2, QHeaderView::Stretch);
-    return m_invoices_tree;
+    return m_table;
 }
 
 QWidget* InvoicesPage::create_button_row() {
@@ -167,10 +153,7 @@ void InvoicesPage::search_invoices() {
 }
 
 std::optional<QStringList> InvoicesPage::selected_row() {
-    int first = -1;
-    for (const QModelIndex& index : m_invoices_tree->selectionModel()->selectedRows()) {
-        if (first < 0 || index.row() < first) first = index.row();
-    }
+    const int first = m_table->first_selected_row();
     if (first < 0) {
         m_context.dialogs.error(ui::kErrorTitle, kNoInvoiceSelected);
         return std::nullopt;
@@ -204,6 +187,8 @@ void InvoicesPage::edit_invoice() {
                                              records.read_for_edit(invoice_id));
         connect(dialog, &InvoiceEditDialog::invoice_saved, this, [this] {
             try {
+                // The list is read again where it was, the edited invoice still current.
+                m_table->keep_place_through_reset();
                 m_model->show_all();
             } catch (const std::exception& failure) {
                 // The changes are saved; only the reload failed.

@@ -12,6 +12,10 @@
 class QLineEdit;
 class QTableView;
 
+namespace ui {
+class WindowedTable;
+}
+
 namespace printing {
 class Printers;
 }
@@ -27,6 +31,8 @@ class InvoicesPage : public QWidget {
     InvoicesPage(ui::Context& context, printing::Printers& printers, QWidget* parent = nullptr);
 
     InvoiceListModel* model() const { return m_model; }
+    // The list's table: its view, its scroll bar and the selection on the model's rows.
+    ui::WindowedTable* table() const { return m_table; }
 
   public Q_SLOTS:
     void load_invoices();
@@ -42,7 +48,7 @@ class InvoicesPage : public QWidget {
 
   private:
     QWidget* create_search_box();
-    QTableView* create_table();
+    ui::WindowedTable* create_table();
     void fit_id_column();
     QWidget* create_button_row();
     // The cell texts of the first selected row, or nothing after telling the user to select.
@@ -54,6 +60,7 @@ class InvoicesPage : public QWidget {
     printing::Printers& m_printers;
     InvoiceListModel* m_model = nullptr;
     QLineEdit* m_search_entry = nullptr;
+    ui::WindowedTable* m_table = nullptr;
     QTableView* m_invoices_tree = nullptr;
 };
 

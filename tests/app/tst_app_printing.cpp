@@ -10,7 +10,9 @@
 #include "records/invoices_page.h"
 #include "sales/invoice_page.h"
 #include "sales/quick_invoice_page.h"
+#include "ui/row_window_model.h"
 #include "ui/theme.h"
+#include "ui/windowed_table.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -91,9 +93,7 @@ class TestAppPrinting : public QObject {
                 QVERIFY(page);
                 QTRY_VERIFY(page->model()->complete());
                 QCOMPARE(page->model()->rowCount(), 1);
-                auto* view = page->findChild<QAbstractItemView*>(QStringLiteral("invoices_tree"));
-                QVERIFY(view);
-                view->selectionModel()->select(
+                page->table()->selection()->select(
                     page->model()->index(0, 0),
                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
                 QVERIFY(QMetaObject::invokeMethod(page, "show_invoice_details"));

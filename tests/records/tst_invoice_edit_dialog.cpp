@@ -10,7 +10,9 @@
 #include "support/keyboard.h"
 #include "support/picture_checks.h"
 #include "ui/bidi_text.h"
+#include "ui/row_window_model.h"
 #include "ui/theme.h"
+#include "ui/windowed_table.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -50,8 +52,7 @@ struct Screen {
     }
     // Opens the editing dialog of list row `row`; the dialog, or null when none opened.
     records::InvoiceEditDialog* edit(int row = 0) {
-        auto* tree = page->findChild<QTableView*>("invoices_tree");
-        tree->selectionModel()->select(
+        page->table()->selection()->select(
             page->model()->index(row, 0),
             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         click(page, "ویرایش فاکتور انتخاب شده");

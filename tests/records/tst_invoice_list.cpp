@@ -8,7 +8,9 @@
 #include "records_fixture.h"
 #include "store/number_text.h"
 #include "store/sql.h"
+#include "ui/row_window_model.h"
 #include "ui/theme.h"
+#include "ui/windowed_table.h"
 
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -453,8 +455,8 @@ class TestInvoiceList : public QObject {
         QTRY_VERIFY(page->model()->complete());
         auto* table = page->findChild<QTableView*>("invoices_tree");
         // The scroll bar covers every invoice from the start.
-        QCOMPARE(table->verticalScrollBar()->maximum() + table->verticalScrollBar()->pageStep(),
-                 expected.size());
+        const QScrollBar* bar = page->table()->scroll_bar();
+        QCOMPARE(bar->maximum() + bar->pageStep(), expected.size());
         env.main_window().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&env.main_window()));
         // Tab from the search box to the list, then End, as a keyboard user would.
@@ -463,9 +465,10 @@ class TestInvoiceList : public QObject {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
         QTest::keyClick(table, Qt::Key_End);
-        QTRY_COMPARE(table->currentIndex().row(), static_cast<int>(expected.size()) - 1);
+        QTRY_COMPARE(page->table()->current_row(), static_cast<int>(expected.size()) - 1);
         const QModelIndex last = page->model()->index(expected.size() - 1, 0);
-        QVERIFY(table->viewport()->rect().intersects(table->visualRect(last)));
+        QVERIFY(table->viewport()->rect().intersects(
+            table->visualRect(page->table()->window().from_source(last))));
         QCOMPARE(last.data().toLongLong(), expected.last());
         // The details of the oldest invoice open from there.
         click(page, "مشاهده جزئیات فاکتور انتخاب شده");
@@ -475,8 +478,10 @@ class TestInvoiceList : public QObject {
         details->close();
         // Home goes back to the newest, whose details a double-click opens.
         QTest::keyClick(table, Qt::Key_Home);
-        QTRY_COMPARE(table->currentIndex().row(), 0);
-        const QPoint newest = table->visualRect(page->model()->index(0, 1)).center();
+        QTRY_COMPARE(page->table()->current_row(), 0);
+        const QPoint newest =
+            table->visualRect(page->table()->window().from_source(page->model()->index(0, 1)))
+                .center();
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, newest);
         QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, newest);
         QTRY_VERIFY(open_dialog<QDialog>(&env.main_window()));

@@ -12,11 +12,14 @@
 #include "support/keyboard.h"
 #include "support/picture_checks.h"
 #include "ui/bidi_text.h"
+#include "ui/row_window_model.h"
 #include "ui/theme.h"
+#include "ui/windowed_table.h"
 #include "workbook/sheet_reader.h"
 
 #include <QBrush>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -51,7 +54,7 @@ struct Screen {
     int rows() const { return page->model()->rowCount(); }
     QStringList row(int i) const { return page->model()->row_texts(i); }
     void select(int i) {
-        tree->selectionModel()->select(
+        page->table()->selection()->select(
             page->model()->index(i, 0),
             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
@@ -170,7 +173,8 @@ class TestInvoicesPage : public QObject {
         s.open();
         QVERIFY(test_support::wait_until_drawn_steady(s.tree));
         QCOMPARE(s.row(0)[0], QStringLiteral("1000000"));
-        const QRect cell = s.tree->visualRect(s.page->model()->index(0, 0));
+        const QRect cell =
+            s.tree->visualRect(s.page->table()->shown_index(s.page->model()->index(0, 0)));
         QVERIFY(cell.width() >= s.tree->fontMetrics().horizontalAdvance("1000000") + 8);
         // Typing goes to the search box first; Enter searches.
         QCOMPARE(QApplication::focusWidget(), s.search);
@@ -439,7 +443,8 @@ class TestInvoicesPage : public QObject {
         QVERIFY2(cell != screen, qPrintable(cell.name() + " " + screen.name()));
         // The rows are drawn: the first row's rectangle sits inside the view, the total column
         // is wide enough for its text.
-        const QRect first = s.tree->visualRect(s.page->model()->index(0, 4));
+        const QRect first =
+            s.tree->visualRect(s.page->table()->shown_index(s.page->model()->index(0, 4)));
         QVERIFY(s.tree->viewport()->rect().contains(first));
         QVERIFY(first.width() >= s.tree->fontMetrics().horizontalAdvance(s.row(0)[4]));
         s.env.main_window().resize(1024, 768);
