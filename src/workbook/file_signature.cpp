@@ -57,8 +57,7 @@ void check_signature(const QByteArray& head, const QString& what) {
                      store::left_to_right(QStringLiteral(".xlsx")), what));
     }
     if (!head.startsWith("PK")) {
-        throw WorkbookError(QStringLiteral("این فایل، فایل اکسل نیست (فایل فشرده‌ای که "
-                                           "اکسل "
+        throw WorkbookError(QStringLiteral("این فایل، فایل اکسل نیست (فایل فشرده‌ای که اکسل "
                                            "می‌سازد نیست): %1")
                                 .arg(what));
     }

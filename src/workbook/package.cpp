@@ -97,8 +97,7 @@ QList<Relationship> relationships(ZipArchive& archive, const QString& part) {
 }
 
 WorkbookError no_sheet(const QString& detail) {
-    return WorkbookError(QStringLiteral("این فایل، فایل اکسل نیست: هیچ برگه‌ای در آن پیدا "
-                                        "نشد "
+    return WorkbookError(QStringLiteral("این فایل، فایل اکسل نیست: هیچ برگه‌ای در آن پیدا نشد "
                                         "(%1)")
                              .arg(detail));
 }

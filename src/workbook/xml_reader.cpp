@@ -104,11 +104,11 @@ void XmlReader::on_characters(void* self, const char* text, int length) {
 // Workbook parts never declare a document type; one that does may be trying entity expansion.
 void XmlReader::on_doctype(void* self, const char*, const char*, const char*, int) {
     auto* reader = static_cast<XmlReader*>(self);
-    reader->abort(std::make_exception_ptr(WorkbookError(unreadable(
-        QStringLiteral("%1 نوع سند (%2) تعریف می‌کند، که فایل‌های "
-                       "اکسل هرگز نمی‌کنند")
-            .arg(part_text(reader->m_entry.name()),
-                 store::left_to_right(QStringLiteral("DOCTYPE")))))));
+    reader->abort(std::make_exception_ptr(
+        WorkbookError(unreadable(QStringLiteral("%1 نوع سند (%2) تعریف می‌کند، که فایل‌های "
+                                                "اکسل هرگز نمی‌کنند")
+                                     .arg(part_text(reader->m_entry.name()),
+                                          store::left_to_right(QStringLiteral("DOCTYPE")))))));
 }
 
 void XmlReader::throw_failure() {

@@ -32,17 +32,13 @@ const QString kWholeFile = QStringLiteral("فایل");
         case ZIP_ER_ENCRNOTSUPP:
             throw WorkbookError(encrypted_text());
         case ZIP_ER_NOZIP:
-            throw damaged(
-                QStringLiteral(
-                    "%1 فشرده‌ی درستی نیست یا نیمه‌کاره مانده "
-                    "است")
-                    .arg(what));
+            throw damaged(QStringLiteral("%1 فشرده‌ی درستی نیست یا نیمه‌کاره مانده "
+                                         "است")
+                              .arg(what));
         case ZIP_ER_CRC:
-            throw damaged(
-                QStringLiteral(
-                    "کد وارسی %1 جور درنمی‌آید؛ فایل آسیب دیده "
-                    "است")
-                    .arg(what));
+            throw damaged(QStringLiteral("کد وارسی %1 جور درنمی‌آید؛ فایل آسیب دیده "
+                                         "است")
+                              .arg(what));
         default:
             throw damaged(QStringLiteral("%1: %2").arg(
                 what, isolated_message(
@@ -160,11 +156,9 @@ ZipEntry ZipArchive::open(const QString& part) {
     if (stat.valid & ZIP_STAT_SIZE) {
         if (stat.size > zip_uint64_t(m_limits.max_part_bytes)) {
             throw WorkbookError(
-                QStringLiteral("%1 فایل اکسل می‌گوید باز شده‌ی آن %2 مگابایت است، بیش "
-                               "از "
+                QStringLiteral("%1 فایل اکسل می‌گوید باز شده‌ی آن %2 مگابایت است، بیش از "
                                "%3 "
-                               "مگابایتی که این برنامه می‌خواند؛ خواندن "
-                               "متوقف "
+                               "مگابایتی که این برنامه می‌خواند؛ خواندن متوقف "
                                "شد")
                     .arg(part_text(part),
                          megabytes(qint64(std::min<zip_uint64_t>(stat.size, 1ull << 62))),
@@ -186,8 +180,7 @@ void ZipArchive::count_inflated(ZipEntry& entry, qint64 bytes) {
     if (entry.m_inflated > m_limits.max_part_bytes || m_total_inflated > m_limits.max_total_bytes) {
         throw WorkbookError(QStringLiteral("فایل اکسل هنگام باز شدن از %1 مگابایتی که این برنامه "
                                            "می‌خواند "
-                                           "بزرگ‌تر می‌شود (در %2)؛ به بمب فشرده می‌ماند "
-                                           "و "
+                                           "بزرگ‌تر می‌شود (در %2)؛ به بمب فشرده می‌ماند و "
                                            "خواندن متوقف شد")
                                 .arg(megabytes(entry.m_inflated > m_limits.max_part_bytes
                                                    ? m_limits.max_part_bytes
@@ -197,8 +190,7 @@ void ZipArchive::count_inflated(ZipEntry& entry, qint64 bytes) {
     if (entry.m_inflated > m_limits.ratio_after_bytes &&
         entry.m_inflated / std::max<qint64>(entry.m_packed_size, 1) > m_limits.max_ratio) {
         throw WorkbookError(
-            QStringLiteral("%1 فایل اکسل به بیش از %2 برابر اندازه‌ی فشرده‌اش "
-                           "باز "
+            QStringLiteral("%1 فایل اکسل به بیش از %2 برابر اندازه‌ی فشرده‌اش باز "
                            "می‌شود؛ "
                            "به بمب فشرده می‌ماند و خواندن متوقف شد")
                 .arg(part_text(entry.m_name))
