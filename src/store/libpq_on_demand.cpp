@@ -33,8 +33,8 @@ Function resolve(const char* name) {
 }  // namespace
 
 // Each definition forwards to libpq's own function of the same name, found once.
-#define CAFE_FORWARD(name, ...)                                               \
-    static const auto forward = resolve<decltype(&name)>(#name); /* NOLINT */ \
+#define CAFE_FORWARD(name, ...)                                  \
+    static const auto forward = resolve<decltype(&name)>(#name); \
     return forward(__VA_ARGS__)
 
 extern "C" {
