@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <iostream>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -62,6 +63,7 @@ struct Program {
 
 struct StartFigures {
     double to_login_ms = 0;
+    double start_ms = 0;   // of which AccountingSystem::start(): the file opened, the login built
     double backup_ms = 0;  // from the start until the day's backup is done
     double stall_ms = 0;   // the screen thread's largest stall while it ran
 };
@@ -77,6 +79,7 @@ StartFigures run_once(const QString& path, const store::LocalDateTime& now) {
         std::cerr << "start-up failed on " << path.toStdString() << std::endl;
         std::exit(1);
     }
+    figures.start_ms = elapsed_ms(timer);
     ui::show_main_window(program.system.root());
     program.system.root()->repaint();
     figures.to_login_ms = elapsed_ms(timer);
@@ -118,14 +121,26 @@ double shell_backup_ms(const QString& path, const QString& folder) {
 
 void print_row(const char* file, const char* operation, double program_ms, double floor_ms,
                double stall_ms) {
-    std::printf("| %s | %s | %.0f | %.0f | %.2f | %.1f |\n", file, operation, program_ms, floor_ms,
+    std::printf("| %s | %s | %.1f | %.1f | %.2f | %.1f |\n", file, operation, program_ms, floor_ms,
                 floor_ms > 0 ? program_ms / floor_ms : 0.0, stall_ms);
     std::fflush(stdout);
 }
 
+// The median of the runs and their spread, "median (lowest-highest)".
+std::string spread(std::vector<double> values) {
+    if (values.empty()) return {};
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f (%.2f-%.2f)", median(values), *low, *high);
+    return text;
+}
+
 struct SizeFigures {
     double every_start_ms = 0;
+    std::string every_start_spread;  // to the login painted
+    std::string every_start_steps;   // start() alone
     double first_of_day_ms = 0;
+    std::string first_of_day_spread;
     double backup_ms = 0;
     double shell_backup_ms = 0;
     double stall_ms = 0;
@@ -136,8 +151,12 @@ SizeFigures measure_start_up(const QString& path, const QString& folder, int rep
     SizeFigures figures;
     const QString backups = QDir(folder).filePath(QStringLiteral("backups"));
     run_once(path, day(0));  // the day's backup exists from here on
-    std::vector<double> every, first, backup, shell, stalls;
-    for (int i = 0; i < 9; ++i) every.push_back(run_once(path, day(0)).to_login_ms);
+    std::vector<double> every, every_start, first, backup, shell, stalls;
+    for (int i = 0; i < 9; ++i) {
+        const StartFigures run = run_once(path, day(0));
+        every.push_back(run.to_login_ms);
+        every_start.push_back(run.start_ms);
+    }
     for (int i = 1; i <= repeats; ++i) {
         QDir(backups).removeRecursively();  // only the disk's room; the run makes its own
         const StartFigures run = run_once(path, day(i));
@@ -152,7 +171,10 @@ SizeFigures measure_start_up(const QString& path, const QString& folder, int rep
     store::find_damage(path);
     figures.check_ms = elapsed_ms(timer);
     figures.every_start_ms = median(every);
+    figures.every_start_spread = spread(every);
+    figures.every_start_steps = spread(every_start);
     figures.first_of_day_ms = median(first);
+    figures.first_of_day_spread = spread(first);
     figures.backup_ms = median(backup);
     figures.shell_backup_ms = median(shell);
     figures.stall_ms = *std::max_element(stalls.begin(), stalls.end());
@@ -260,6 +282,7 @@ int main(int argc, char* argv[]) {
     const QString empty = QDir(empty_folder).filePath(QStringLiteral("cafe_accounting.db"));
     run_once(empty, day(-1));  // created here; a first start's look and fonts are loaded once
     SizeFigures floor = measure_start_up(empty, empty_folder, repeats);
+    std::vector<std::pair<QByteArray, SizeFigures>> spread_rows{{"empty", floor}};
 
     std::vector<std::pair<QByteArray, SizeFigures>> sizes;
     for (const int invoices : bench_support::growth_sizes()) {
@@ -272,14 +295,23 @@ int main(int argc, char* argv[]) {
                                     ? QByteArray::number(invoices / 1'000'000) + "M"
                                     : QByteArray::number(invoices / 1000) + "k";
         sizes.emplace_back(name, measure_start_up(path, folder, repeats));
+        spread_rows.push_back(sizes.back());
         if (invoices == 1'000'000) measure_sales_beside_readers(path, folder);
         QFile::remove(path);
         // The empty file again, between the large ones: the lower median is the floor.
         const SizeFigures again = measure_start_up(empty, empty_folder, repeats);
+        spread_rows.emplace_back("empty again", again);
         floor.every_start_ms = std::min(floor.every_start_ms, again.every_start_ms);
         floor.first_of_day_ms = std::min(floor.first_of_day_ms, again.first_of_day_ms);
     }
 
+    std::printf(
+        "\n| file | start to login, ms (9 runs) | of which start() | first start of a day (%d "
+        "runs) |\n|---|---|---|---|\n",
+        repeats);
+    for (const auto& [name, size] : spread_rows)
+        std::printf("| %s | %s | %s | %s |\n", name.constData(), size.every_start_spread.c_str(),
+                    size.every_start_steps.c_str(), size.first_of_day_spread.c_str());
     std::printf(
         "\n| file | operation | program ms | floor ms | ratio | largest stall ms |\n"
         "|---|---|---|---|---|---|\n");

@@ -132,6 +132,8 @@ BENCHMARK(BM_insert_floor)
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The workbook module is built beside the program, not beside the benchmarks.
+    qputenv("QT_PLUGIN_PATH", CAFE_MODULE_DIR);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -154,6 +154,8 @@ void AccountingSystem::login() {
                                      QStringLiteral("نام کاربری یا رمز عبور اشتباه است"));
             return;
         }
+        // Long done by now; a sale is never made in the rollback journal.
+        m_startup.wait_for_write_ahead_log();
         m_session.current_user = std::move(account);
         show_main_menu();
     });

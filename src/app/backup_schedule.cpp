@@ -53,7 +53,8 @@ QString BackupSchedule::folder_for(const QString& database_path) const {
     return m_folder.isEmpty() ? store::default_backup_folder(database_path) : m_folder;
 }
 
-void BackupSchedule::at_start(const QSqlDatabase& db, const QString& database_path) {
+void BackupSchedule::at_start(const QSqlDatabase& db, const QString& database_path,
+                              std::shared_future<void> file_ready) {
     m_active_folder = folder_for(database_path);
     m_stem = store::backup_stem(database_path);
     m_database_path = database_path;
@@ -64,12 +65,14 @@ void BackupSchedule::at_start(const QSqlDatabase& db, const QString& database_pa
         return backup.moment.date == today;
     });
     if (!made_today) {
-        start_daily_backup([path = m_database_path, folder = m_active_folder, stem = m_stem,
-                            now = m_clock.now()](const std::function<bool()>& keep_checking) {
-            const store::BackupFile made =
-                store::make_backup_of_file(path, folder, now, keep_checking);
-            store::remove_old_backups(folder, stem, made.path);
-        });
+        start_daily_backup(
+            [path = m_database_path, folder = m_active_folder, stem = m_stem, now = m_clock.now(),
+             file_ready = std::move(file_ready)](const std::function<bool()>& keep_checking) {
+                if (file_ready.valid()) file_ready.wait();
+                const store::BackupFile made =
+                    store::make_backup_of_file(path, folder, now, keep_checking);
+                store::remove_old_backups(folder, stem, made.path);
+            });
     }
     try {
         m_changes_at_start = changes_so_far(db);

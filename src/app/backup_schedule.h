@@ -14,6 +14,7 @@
 #include <QString>
 #include <atomic>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -46,8 +47,10 @@ class BackupSchedule : public QObject {
     // After start-up has set the database up: a warning when a backup's name lies ahead of the
     // clock, the day's first backup when there is none of today yet (started on a worker with a
     // connection of its own; its failure is reported when it ends), and the count of changes so
-    // far, against which the close compares.
-    void at_start(const QSqlDatabase& db, const QString& database_path);
+    // far, against which the close compares. The day's backup reads the file only once
+    // `file_ready` is (the switch of its journal, which a long read would hold off).
+    void at_start(const QSqlDatabase& db, const QString& database_path,
+                  std::shared_future<void> file_ready = {});
     // The same for a run on a server, in place of at_start: only the till with code 1 makes the
     // day's backup, a pg_dump of the server database into the folder (set_folder, else the
     // folder `backups` beside the default database file), when there is none of today yet; the

@@ -23,6 +23,13 @@ namespace {
 
 const QString kCreditLogoFile = QStringLiteral("logo.png");
 
+// Qt finds a picture's format by asking each of its image plugins in turn, loading them all; a
+// PNG file, as logo.png mostly is, is named to it, so that the login window loads none of them.
+const char* format_hint(const QByteArray& contents) {
+    static const QByteArray png_signature("\x89PNG\r\n\x1a\n", 8);
+    return contents.startsWith(png_signature) ? "PNG" : nullptr;
+}
+
 // logo.png of the working folder at its own size; nothing when there is none, and nothing with
 // a line on the standard error when it cannot be read as a picture.
 QPixmap read_credit_logo() {
@@ -31,7 +38,8 @@ QPixmap read_credit_logo() {
     QString failure = QStringLiteral("not an image");
     if (const auto* reason = std::get_if<QString>(&contents)) {
         failure = *reason;
-    } else if (QPixmap picture; picture.loadFromData(std::get<QByteArray>(contents))) {
+    } else if (QPixmap picture; picture.loadFromData(std::get<QByteArray>(contents),
+                                                     format_hint(std::get<QByteArray>(contents)))) {
         return picture;
     }
     std::cerr << "خطا در بارگذاری لوگو: " << kCreditLogoFile.toStdString() << ": "

@@ -14,6 +14,7 @@
 #include "ui/qt_dialogs.h"
 #include "ui/url_opener.h"
 #include "ui/window_placement.h"
+#include "workbook/workbook_files.h"
 
 #include <QApplication>
 #include <iostream>
@@ -61,10 +62,12 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     ui::show_main_window(system.root());
-    // Printing and the charts are loaded while the login window waits for its user.
+    // Printing, the charts and the workbook files are loaded while the login window waits for
+    // its user.
     ui::after_first_paint(system.root(), [] {
         printing::DeferredPrinters::preload();
         app::preload_chart_module();
+        workbook::preload_workbook_files();
     });
     const int status = application.exec();
     system.close_run();

@@ -63,9 +63,10 @@ bool Startup::open_file(const std::optional<QString>& admin_password, store::Ses
     try {
         m_db = store::open_database(m_connection_name, path);
         if (!prepare_schema(admin_password)) return false;
-        // Only a file known to be the program's is put in WAL mode.
-        store::use_write_ahead_log(m_db);
         session.cafe_settings = store::load_cafe_settings(m_db);
+        // Only a file known to be the program's is put in WAL mode, beside the login window's
+        // building; nothing reads the file on the screen's thread until the login.
+        m_log_switch.start(path);
     } catch (const std::exception& failure) {
         report_failure(failure);
         throw;
@@ -127,8 +128,10 @@ void Startup::start_backups() {
                                      m_source.server->till);
         return;
     }
-    m_backups.at_start(m_db, m_source.database_path);
+    m_backups.at_start(m_db, m_source.database_path, m_log_switch.done());
 }
+
+void Startup::wait_for_write_ahead_log() const { m_log_switch.wait(); }
 
 void Startup::close_run(bool stopped_on_request) {
     if (stopped_on_request)
@@ -144,6 +147,7 @@ void Startup::end_on_termination() {
 }
 
 void Startup::release() {
+    m_log_switch.finish();
     if (!on_server() && m_db.isOpen()) {
         try {
             store::return_to_rollback_journal(m_db);

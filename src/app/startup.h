@@ -7,6 +7,7 @@
 #include "app/backup_schedule.h"
 #include "store/cafe_settings.h"
 #include "store/clock.h"
+#include "store/database.h"
 #include "store/database_lock.h"
 #include "store/server_connection.h"
 #include "ui/dialogs.h"
@@ -37,7 +38,8 @@ class Startup {
 
     // Opens the database and makes it ready for the login, filling the session's cafe details
     // (and till code on a server). On a file: the lock, the recovery of a damaged file, the
-    // schema, the seed rows, WAL mode. On a server: the login (asking for its password only when
+    // schema, the seed rows, then the switch to WAL mode, which goes on beside the caller. On a
+    // server: the login (asking for its password only when
     // it wants one that libpq did not find), the till code's lock, the server's check, the
     // schema and the seed rows. Returns false when start-up ends there: a prompt was cancelled,
     // a damaged file's restore declined, the file or the till code held by another running
@@ -54,6 +56,9 @@ class Startup {
     const BackupSchedule& backups() const { return m_backups; }
     // Once the login screen is up: the day's first backup and the warnings about backups.
     void start_backups();
+    // Returns once the file is in WAL mode (or has kept its journal, being read-only): before
+    // the first sale. Nothing on a server.
+    void wait_for_write_ahead_log() const;
     // The end of the run, after the event loop: waits for the day's backup (dropping its
     // unfinished check), backs up what this run saved unless the system asked the program to
     // stop, returns the file to the rollback journal and releases it for the next run.
@@ -81,6 +86,9 @@ class Startup {
     // Held from open() to the end of the run, released after the connection is closed.
     store::DatabaseLock m_lock;
     QSqlDatabase m_db;
+    // Started once the file is accepted; waited for before the first sale and the day's backup,
+    // and finished before the file returns to the rollback journal.
+    store::WriteAheadLogSwitch m_log_switch;
     BackupSchedule m_backups;
 };
 

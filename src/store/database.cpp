@@ -12,6 +12,7 @@
 #include "store/transaction.h"
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +23,10 @@
 
 namespace store {
 namespace {
+
+constexpr char kUseWriteAheadLog[] = "PRAGMA journal_mode = WAL";
+// As the program's connection has it (Dialect::connect_options).
+constexpr int kBusyTimeoutMs = 5000;
 
 const QString kFindAdmin = QStringLiteral("SELECT 1 FROM users WHERE username = ?");
 const QString kFindSettingsRow = QStringLiteral("SELECT 1 FROM cafe_settings WHERE id = 1");
@@ -228,13 +233,44 @@ QSqlDatabase open_database(const QString& connection_name, const QString& path) 
 
 void use_write_ahead_log(const QSqlDatabase& db) {
     try {
-        run_query(db, QStringLiteral("PRAGMA journal_mode = WAL"));
+        run_query(db, QString::fromLatin1(kUseWriteAheadLog));
     } catch (const SqlError&) {
         // A read-only file keeps its rollback journal; it takes no sale anyway.
     }
 }
 
+void WriteAheadLogSwitch::start(const QString& path) {
+    finish();
+    m_done = std::async(std::launch::async, [this, file = QFile::encodeName(path)] {
+                 sqlite3* handle = nullptr;
+                 if (sqlite3_open_v2(file.constData(), &handle, SQLITE_OPEN_READWRITE, nullptr) ==
+                     SQLITE_OK) {
+                     sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+                     sqlite3_exec(handle, kUseWriteAheadLog, nullptr, nullptr, nullptr);
+                     // A read opens the log, which this connection then keeps open.
+                     sqlite3_exec(handle, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+                 }
+                 // A file that refused (read-only, or held by another program for longer than
+                 // the busy timeout) keeps its journal; it is switched at the next start.
+                 m_handle = handle;
+             }).share();
+}
+
+void WriteAheadLogSwitch::wait() const {
+    if (m_done.valid()) m_done.wait();
+}
+
+void WriteAheadLogSwitch::finish() {
+    wait();
+    m_done = {};
+    if (m_handle) sqlite3_close(m_handle);
+    m_handle = nullptr;
+}
+
 void return_to_rollback_journal(const QSqlDatabase& db) {
+    // A read first: a connection learns that another one has switched the file only when it
+    // next reads it.
+    query_value(db, QStringLiteral("PRAGMA schema_version"));
     const QString mode = query_value(db, QStringLiteral("PRAGMA journal_mode")).toString();
     if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) return;
     run_query(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));

@@ -7,7 +7,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <future>
 #include <optional>
+
+struct sqlite3;
 
 namespace store {
 
@@ -23,6 +26,35 @@ QSqlDatabase open_database(const QString& connection_name, const QString& path);
 // a backup's copy) never makes a sale wait for its lock. A file that cannot take it (read-only,
 // in memory) stays as it is.
 void use_write_ahead_log(const QSqlDatabase& db);
+
+// The switch of the program's file into WAL mode, made beside the caller: on a journaled disk
+// its five syncs would otherwise delay the login window. A connection of SQLite's own, opened on
+// the worker, makes the switch and stays open for the run, so the log stays beside the file; the
+// program's connection takes the log at its next read. A file that cannot take it (read-only)
+// keeps its rollback journal.
+class WriteAheadLogSwitch {
+  public:
+    WriteAheadLogSwitch() = default;
+    ~WriteAheadLogSwitch() { finish(); }
+    WriteAheadLogSwitch(const WriteAheadLogSwitch&) = delete;
+    WriteAheadLogSwitch& operator=(const WriteAheadLogSwitch&) = delete;
+
+    // Starts switching the file at `path`, once the program has accepted it as its own.
+    void start(const QString& path);
+    // Ready once the file is in WAL mode or has kept its journal; valid after start(). Work that
+    // reads the file long (the day's backup) waits for it first, since its read would hold the
+    // switch off.
+    std::shared_future<void> done() const { return m_done; }
+    // Waits for the switch; nothing when none was started.
+    void wait() const;
+    // Waits, then closes the switch's connection, so that only the program's connection holds
+    // the log (a return to the rollback journal needs that).
+    void finish();
+
+  private:
+    std::shared_future<void> m_done;
+    sqlite3* m_handle = nullptr;  // written by the worker, read once m_done is ready
+};
 
 // At a clean close: the log is written back into the file and the file returns to the rollback
 // journal, so at rest it is what other SQLite tools expect (no -wal or -shm file beside it, the

@@ -470,11 +470,14 @@ class TestCommandLine : public QObject {
         QByteArray output;
         QTRY_VERIFY_WITH_TIMEOUT(
             (output += program.readAllStandardOutput()).contains("\xf0\x9f\x8e\x89"), 20000);
+        const QDir data(dir.filePath(QStringLiteral("data/cafe-accounting")));
+        // The day's backup is made on a worker once the file is in WAL mode, and may end after
+        // the icon is set.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            store::list_backups(data.filePath(QStringLiteral("backups")), kStem).size(), 1, 20000);
         program.kill();
         program.waitForFinished(5000);
-        const QDir data(dir.filePath(QStringLiteral("data/cafe-accounting")));
         QVERIFY(QFileInfo::exists(data.filePath(QStringLiteral("cafe_accounting.db"))));
-        QCOMPARE(store::list_backups(data.filePath(QStringLiteral("backups")), kStem).size(), 1);
         QCOMPARE(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 };

@@ -103,17 +103,19 @@ class TestExecutable : public QObject {
         QSqlDatabase::removeDatabase(QStringLiteral("check"));
     }
 
-    // Printing (Qt PrintSupport, CUPS) and the charts (Qt Charts, OpenGL) are not linked into the
-    // program, so the login window does not wait for them; once it is on screen both modules are
-    // loaded, so the first print or the main screen's charts do not wait either.
-    void printing_and_charts_are_loaded_after_the_login_window() {
+    // Printing (Qt PrintSupport, CUPS), the charts (Qt Charts, OpenGL) and the workbook files
+    // (libzip, libxlsxwriter) are not linked into the program, so the login window does not wait
+    // for them; once it is on screen the three modules are loaded, so the first print, the main
+    // screen's charts or the first workbook do not wait either. libpq, which only a till on a
+    // server calls, is not loaded on a file at all.
+    void printing_charts_and_workbooks_are_loaded_after_the_login_window() {
         QProcess ldd;
         ldd.start(QStringLiteral("ldd"), {QStringLiteral(CAFE_EXECUTABLE)});
         QVERIFY(ldd.waitForFinished(10000));
         const QString linked = QString::fromUtf8(ldd.readAllStandardOutput());
         QVERIFY2(linked.contains(QStringLiteral("libQt6Widgets")), qPrintable(linked));
-        for (const char* library :
-             {"libQt6Charts", "libQt6OpenGL", "libQt6PrintSupport", "libcups"})
+        for (const char* library : {"libQt6Charts", "libQt6OpenGL", "libQt6PrintSupport", "libcups",
+                                    "libzip", "libxlsxwriter", "libpq"})
             QVERIFY2(!linked.contains(QLatin1String(library)), library);
 
         QTemporaryDir folder;
@@ -125,12 +127,15 @@ class TestExecutable : public QObject {
         QByteArray output;
         QTRY_VERIFY_WITH_TIMEOUT(
             (output += program.readAllStandardOutput()).contains("\xf0\x9f\x8e\x89"), 15000);
-        for (const char* library : {"libcafe_charts", "libQt6Charts", "libcafe_print", "libcups"}) {
+        for (const char* library : {"libcafe_charts", "libQt6Charts", "libcafe_print", "libcups",
+                                    "libcafe_workbook", "libxlsxwriter"}) {
             QTRY_VERIFY2_WITH_TIMEOUT(
                 test_support::has_library(test_support::mapped_shared_objects(program.processId()),
                                           QLatin1String(library)),
                 library, 15000);
         }
+        QVERIFY(!test_support::has_library(test_support::mapped_shared_objects(program.processId()),
+                                           QStringLiteral("libpq")));
         QCOMPARE(program.state(), QProcess::Running);
         program.kill();
         program.waitForFinished(5000);

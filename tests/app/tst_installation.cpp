@@ -97,10 +97,9 @@ class TestInstallation : public QObject {
         QCOMPARE(debs.size(), 1);
         const QString deb = QDir(output).filePath(debs[0]);
 
-        const Result control = run(
-            QStringLiteral("dpkg-deb"),
-            {QStringLiteral("--field"), deb, QStringLiteral("Package"), QStringLiteral("Depends"),
-             QStringLiteral("Recommends")});
+        const Result control = run(QStringLiteral("dpkg-deb"),
+                                   {QStringLiteral("--field"), deb, QStringLiteral("Package"),
+                                    QStringLiteral("Depends"), QStringLiteral("Recommends")});
         QCOMPARE(control.exit_code, 0);
         QVERIFY(control.out.contains(QStringLiteral("Package: cafe-accounting")));
         const QString depends = control.out.section(QStringLiteral("Depends:"), 1, 1)
@@ -125,7 +124,7 @@ class TestInstallation : public QObject {
               "share/icons/hicolor/scalable/apps/cafe-accounting.svg",
               "share/cafe-accounting/A_Logo.ico", "share/cafe-accounting/A_Logo.png",
               "share/cafe-accounting/logo.png", "lib/cafe-accounting/libcafe_print.so",
-              "lib/cafe-accounting/libcafe_charts.so"})
+              "lib/cafe-accounting/libcafe_charts.so", "lib/cafe-accounting/libcafe_workbook.so"})
             QVERIFY2(QFileInfo::exists(usr.filePath(QLatin1String(file))), file);
         for (int size : {48, 128, 256}) {
             const QImage icon(usr.filePath(
@@ -163,9 +162,11 @@ class TestInstallation : public QObject {
         QByteArray lines;
         QTRY_VERIFY_WITH_TIMEOUT(
             (lines += program.readAllStandardOutput()).contains("\xf0\x9f\x8e\x89"), 20000);
-        // Printing and the charts come from the installed modules once the login window is shown.
+        // Printing, the charts and the workbook files come from the installed modules once the
+        // login window is shown.
         for (const char* module :
-             {"lib/cafe-accounting/libcafe_print.so", "lib/cafe-accounting/libcafe_charts.so"}) {
+             {"lib/cafe-accounting/libcafe_print.so", "lib/cafe-accounting/libcafe_charts.so",
+              "lib/cafe-accounting/libcafe_workbook.so"}) {
             QTRY_VERIFY2_WITH_TIMEOUT(test_support::mapped_shared_objects(program.processId())
                                           .contains(usr.filePath(QLatin1String(module))),
                                       module, 20000);

@@ -229,23 +229,34 @@ class TestLogin : public QObject {
         QVERIFY(link->text().startsWith(QStringLiteral("https://")));
     }
 
+    // logo.png of the working folder, whatever picture format it holds, or the cup without one.
+    void credit_logo_from_the_working_directory_data() {
+        QTest::addColumn<QByteArray>("format");  // empty: no logo.png
+        QTest::newRow("none") << QByteArray();
+        QTest::newRow("a PNG picture") << QByteArray("PNG");
+        QTest::newRow("a JPEG picture named logo.png") << QByteArray("JPEG");
+        QTest::newRow("a BMP picture named logo.png") << QByteArray("BMP");
+    }
     void credit_logo_from_the_working_directory() {
+        QFETCH(QByteArray, format);
         const QString previous = QDir::currentPath();
         QTemporaryDir folder;
         QDir::setCurrent(folder.path());
-        {
-            AppFixture without_logo;
-            QCOMPARE(without_logo.find<QLabel>(QStringLiteral("credit_logo_label"))->text(),
-                     QStringLiteral("☕"));
+        if (!format.isEmpty()) {
+            QImage picture(48, 32, QImage::Format_RGB32);
+            picture.fill(Qt::red);
+            QVERIFY(picture.save(QStringLiteral("logo.png"), format.constData()));
         }
-        QImage picture(48, 32, QImage::Format_RGB32);
-        picture.fill(Qt::red);
-        QVERIFY(picture.save(QStringLiteral("logo.png")));
         {
-            AppFixture with_logo;
-            const QPixmap shown =
-                with_logo.find<QLabel>(QStringLiteral("credit_logo_label"))->pixmap();
-            QCOMPARE(shown.size(), QSize(48, 32));  // shown at its own size
+            AppFixture app;
+            const auto* logo = app.find<QLabel>(QStringLiteral("credit_logo_label"));
+            if (format.isEmpty()) {
+                QCOMPARE(logo->text(), QStringLiteral("☕"));
+            } else {
+                QCOMPARE(logo->pixmap().size(), QSize(48, 32));  // shown at its own size
+                const QColor middle = logo->pixmap().toImage().pixelColor(24, 16);
+                QVERIFY2(middle.red() > 240 && middle.green() < 16, qPrintable(middle.name()));
+            }
         }
         QDir::setCurrent(previous);
     }

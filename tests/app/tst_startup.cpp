@@ -386,21 +386,22 @@ class TestStartup : public QObject {
             backups.entryList({QStringLiteral("*.partial")}, QDir::Files | QDir::Hidden).isEmpty());
     }
 
-    // While the program runs its file is in WAL mode; after the close it is at rest in the
+    // While the program sells its file is in WAL mode; after the close it is at rest in the
     // rollback journal's mode with nothing beside it, and so is the backup.
     void at_rest_after_a_run() {
         AppFixture app;
         QTRY_VERIFY(!app.system.backup_running());
         const QString path = app.dir.filePath(QStringLiteral("cafe_accounting.db"));
+        // The main screen's dashboard reads the file too.
+        app.log_in(QStringLiteral("admin"), test_support::kAdminPassword);
+        QVERIFY(app.find<QWidget>(QStringLiteral("dashboard_area")));
         QCOMPARE(store::query_value(app.system.context().db, QStringLiteral("PRAGMA journal_mode"))
                      .toString(),
                  QStringLiteral("wal"));
+        QVERIFY(QFileInfo::exists(path + QStringLiteral("-wal")));
         store::run_query(app.system.context().db,
                          QStringLiteral("INSERT INTO invoices (invoice_number, total_amount) "
                                         "VALUES ('INV-1', 10)"));
-        // The main screen's dashboard has read the file too.
-        app.log_in(QStringLiteral("admin"), test_support::kAdminPassword);
-        QVERIFY(app.find<QWidget>(QStringLiteral("dashboard_area")));
         test_support::flush_deleted_widgets();
         app.system.close_run();
         const QDir backups(app.dir.filePath(QStringLiteral("backups")));
@@ -415,6 +416,34 @@ class TestStartup : public QObject {
             QVERIFY(!QFileInfo::exists(file + QStringLiteral("-wal")));
             QVERIFY(!QFileInfo::exists(file + QStringLiteral("-shm")));
         }
+    }
+
+    // The switch to WAL mode goes on beside the login window (the day's backup reads the file
+    // only after it); a run that ends before the login, at once or once the switch is done,
+    // still leaves the file at rest in the rollback journal.
+    void at_rest_after_a_run_that_never_logged_in_data() {
+        QTest::addColumn<bool>("wait_for_the_switch");
+        QTest::newRow("closed at once") << false;
+        QTest::newRow("closed after the switch") << true;
+    }
+    void at_rest_after_a_run_that_never_logged_in() {
+        QFETCH(bool, wait_for_the_switch);
+        AppFixture app(test_support::kAdminPassword, AppFixture::DayBackup::Running);
+        QVERIFY(app.started);
+        const QString path = app.dir.filePath(QStringLiteral("cafe_accounting.db"));
+        const auto journal_bytes = [&] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.read(20).mid(18, 2) : QByteArray();
+        };
+        if (wait_for_the_switch) {
+            QTRY_VERIFY(!app.system.backup_running());
+            QCOMPARE(journal_bytes(), QByteArray("\x02\x02", 2));
+            QVERIFY(QFileInfo::exists(path + QStringLiteral("-wal")));
+        }
+        app.system.close_run();
+        QCOMPARE(journal_bytes(), QByteArray("\x01\x01", 2));
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")));
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral("-shm")));
     }
 
     // A file from before the indexes gains them at its first start (beside the screen, with a
