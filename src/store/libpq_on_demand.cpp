@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The libpq functions the program calls, each looked up in libpq the first time it is called.
 //
-// Only a till on a server calls them (a report's cursor, a cancel, the password probe), and by
-// then Qt's PostgreSQL driver has usually loaded libpq already. Linked directly, libpq would be
-// loaded at every start, with the twenty libraries it brings (TLS, Kerberos, LDAP), before the
-// login window of a program that runs on a file can be drawn.
+// Only a till on a server calls them (a report's cursor, a page of the invoice list, the session
+// of a prepared statement, a cancel, the password probe), and by then Qt's PostgreSQL driver has
+// usually loaded libpq already. Linked directly, libpq would be loaded at every start, with the
+// twenty libraries it brings (TLS, Kerberos, LDAP), before the login window of a program that
+// runs on a file can be drawn.
 #include "store/sql.h"
 
 #include <dlfcn.h>
@@ -48,6 +49,10 @@ int PQconnectionNeedsPassword(const PGconn* connection) {
     CAFE_FORWARD(PQconnectionNeedsPassword, connection);
 }
 void PQfinish(PGconn* connection) { CAFE_FORWARD(PQfinish, connection); }
+int PQbackendPID(const PGconn* connection) { CAFE_FORWARD(PQbackendPID, connection); }
+PGTransactionStatusType PQtransactionStatus(const PGconn* connection) {
+    CAFE_FORWARD(PQtransactionStatus, connection);
+}
 char* PQerrorMessage(const PGconn* connection) { CAFE_FORWARD(PQerrorMessage, connection); }
 
 PGcancel* PQgetCancel(PGconn* connection) { CAFE_FORWARD(PQgetCancel, connection); }
@@ -62,6 +67,10 @@ PGresult* PQexecParams(PGconn* connection, const char* command, int count, const
                        int result_format) {
     CAFE_FORWARD(PQexecParams, connection, command, count, types, values, lengths, formats,
                  result_format);
+}
+PGresult* PQexecPrepared(PGconn* connection, const char* name, int count, const char* const* values,
+                         const int* lengths, const int* formats, int result_format) {
+    CAFE_FORWARD(PQexecPrepared, connection, name, count, values, lengths, formats, result_format);
 }
 int PQsendQueryParams(PGconn* connection, const char* command, int count, const Oid* types,
                       const char* const* values, const int* lengths, const int* formats,
