@@ -4,6 +4,9 @@
 
 #include "store/sql.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace reports {
 
 QHash<qint64, QString> usernames_by_id(const QSqlDatabase& db) {
@@ -27,6 +30,20 @@ ProductNames product_names(const QSqlDatabase& db) {
         products.place_by_id.insert(query.value(0).toLongLong(), *place);
     }
     return products;
+}
+
+std::vector<int> code_point_ranks(const std::vector<QString>& texts) {
+    std::vector<std::pair<QByteArray, size_t>> keyed;
+    keyed.reserve(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) keyed.push_back({code_point_key(texts[i]), i});
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<int> ranks(texts.size());
+    int place = 0;
+    for (size_t i = 0; i < keyed.size(); ++i) {
+        if (i > 0 && keyed[i].first != keyed[i - 1].first) ++place;
+        ranks[keyed[i].second] = place;
+    }
+    return ranks;
 }
 
 }  // namespace reports

@@ -101,9 +101,10 @@ QList<QVariantList> user_values(const reports::UserSalesReport& report) {
 // Sales that try the grouping: users whose names differ only in case or order differently by
 // code point than by UTF-16 unit, products sharing a name (on one invoice too), a product twice
 // on one invoice, equal sales, lines without a product, deleted products and users, invoices
-// without lines and invoices outside the range. Drawn from `seed`.
+// without lines and invoices outside the range. Drawn from `seed`. `more_products` more
+// products, every third name used twice, make hundreds of groups instead of a few dozen.
 void add_mixed_sales(test_support::TestEnvironment& env, quint32 seed, const QString& first_day,
-                     const QString& last_day) {
+                     const QString& last_day, int more_products = 0) {
     QRandomGenerator random(seed);
     store::Transaction together(env.db);  // one commit for the whole fixture
     const qint64 admin = env.admin_id();
@@ -114,6 +115,10 @@ void add_mixed_sales(test_support::TestEnvironment& env, quint32 seed, const QSt
     QList<qint64> products;
     for (const char16_t* name : {u"چای", u"چای", u"کیک", u"Tea", u"tea", u"قهوه", u"قهوه", u"آب"}) {
         products << env.add_product(QString::fromUtf16(name), 1000, admin);
+    }
+    for (int p = 0; p < more_products; ++p) {
+        const int name = p % 3 == 0 ? p / 3 : more_products + p;
+        products << env.add_product(QStringLiteral("کالا %1").arg(name), 1000, admin);
     }
     const QStringList days{QStringLiteral("2025-10-01 09:00:00"), first_day,
                            QStringLiteral("2025-10-10 12:00:00"), last_day,
@@ -438,17 +443,23 @@ class TestReportRules : public QObject {
     // those of grouping every line by the names.
     void readers_match_grouping_by_names_data() {
         QTest::addColumn<quint32>("seed");
+        QTest::addColumn<int>("more_products");
+        QTest::addColumn<int>("least_groups");
         for (quint32 seed : {1u, 2u, 3u, 4u, 5u})
-            QTest::newRow(qPrintable(QString::number(seed))) << seed;
+            QTest::newRow(qPrintable(QString::number(seed))) << seed << 0 << 20;
+        // More groups than the readers' tables first have room for.
+        QTest::newRow("hundreds of groups") << 6u << 240 << 300;
     }
     void readers_match_grouping_by_names() {
         QFETCH(quint32, seed);
+        QFETCH(int, more_products);
+        QFETCH(int, least_groups);
         test_support::TestEnvironment env;
         const reports::StoredRange range{QStringLiteral("2025-10-05 00:00:00"),
                                          QStringLiteral("2025-10-20 23:59:59.999999")};
-        add_mixed_sales(env, seed, range.start, range.end);
+        add_mixed_sales(env, seed, range.start, range.end, more_products);
         const QList<QVariantList> period = statement_rows(env, kPeriodByNamesSql, range);
-        QVERIFY(period.size() > 20);
+        QVERIFY2(period.size() > least_groups, qPrintable(QString::number(period.size())));
         QCOMPARE(period_values(reports::read_period_report(env.db, range)), period);
         const QList<QVariantList> users = statement_rows(env, kUserSalesByNamesSql, range);
         QVERIFY(users.size() > 3);
