@@ -39,14 +39,18 @@ namespace {
 
 enum LineColumn { kInvoice, kCreator, kProduct, kQuantity, kTotalPrice };
 
+// What every line of a group adds to; the group's creator and name are kept apart (GroupKey), so
+// the sums of thousands of groups take less of the cache the walk goes through.
 struct Group {
-    int creator_slot = 0;  // in PeriodGroups::m_creators
-    int name_place = 0;    // in ProductNames::names
     qint64 quantity = 0;
     double sales = 0;
     qint64 invoices = 0;
-    qint64 last_invoice = 0;
-    bool counted_any = false;
+    qint64 last_invoice = 0;  // of the last invoice counted, once invoices > 0
+};
+
+struct GroupKey {
+    int creator_slot = 0;  // in PeriodGroups::m_creators
+    int name_place = 0;    // in ProductNames::names
 };
 
 constexpr int kLeftOut = -1;
@@ -78,8 +82,7 @@ class PeriodGroups {
         group.quantity += line.integer(kQuantity);
         group.sales += line.real(kTotalPrice);
         const qint64 invoice = line.integer(kInvoice);
-        if (!group.counted_any || group.last_invoice != invoice) {
-            group.counted_any = true;
+        if (group.invoices == 0 || group.last_invoice != invoice) {
             group.last_invoice = invoice;
             ++group.invoices;
         }
@@ -108,14 +111,16 @@ class PeriodGroups {
             int user;
             int name;
             double sales;
-            const Group* group;
+            size_t group;
         };
         std::vector<Sorted> sorted;
         sorted.reserve(m_groups.size());
-        for (const Group& group : m_groups) {
-            const int user = user_rank[size_t(group.creator_slot)];
+        for (size_t group = 0; group < m_groups.size(); ++group) {
+            const GroupKey& key = m_keys[group];
+            const int user = user_rank[size_t(key.creator_slot)];
             if (user == kLeftOut) continue;
-            sorted.push_back({user, name_rank[size_t(group.name_place)], group.sales, &group});
+            sorted.push_back(
+                {user, name_rank[size_t(key.name_place)], m_groups[group].sales, group});
         }
         std::sort(sorted.begin(), sorted.end(), [](const Sorted& a, const Sorted& b) {
             if (a.user != b.user) return a.user < b.user;
@@ -128,9 +133,10 @@ class PeriodGroups {
         QList<PeriodRow> rows;
         rows.reserve(static_cast<qsizetype>(sorted.size()));
         for (const Sorted& entry : sorted) {
-            const Group& group = *entry.group;
-            rows.append(PeriodRow{username_of_slot[size_t(group.creator_slot)],
-                                  m_products.names[group.name_place], group.quantity, group.sales,
+            const Group& group = m_groups[entry.group];
+            const GroupKey& key = m_keys[entry.group];
+            rows.append(PeriodRow{username_of_slot[size_t(key.creator_slot)],
+                                  m_products.names[key.name_place], group.quantity, group.sales,
                                   group.invoices});
         }
         return rows;
@@ -153,7 +159,8 @@ class PeriodGroups {
         int group = m_group_of_name.find(m_creator_slot, *name);
         if (group == PairPlaces::kAbsent) {
             group = static_cast<int>(m_groups.size());
-            m_groups.push_back(Group{m_creator_slot, *name});
+            m_groups.push_back(Group{});
+            m_keys.push_back(GroupKey{m_creator_slot, *name});
             m_group_of_name.insert(m_creator_slot, *name, group);
         }
         return group;
@@ -163,11 +170,11 @@ class PeriodGroups {
     std::vector<int> ranks_of_names() const {
         std::vector<int> rank_of_name(size_t(m_products.names.size()), kLeftOut);
         std::vector<int> used;
-        for (const Group& group : m_groups) {
-            int& rank = rank_of_name[size_t(group.name_place)];
+        for (const GroupKey& key : m_keys) {
+            int& rank = rank_of_name[size_t(key.name_place)];
             if (rank != kLeftOut) continue;
             rank = 0;
-            used.push_back(group.name_place);
+            used.push_back(key.name_place);
         }
         std::vector<QString> texts;
         texts.reserve(used.size());
@@ -184,6 +191,7 @@ class PeriodGroups {
     PairPlaces m_group_of_product;  // (creator slot, product id) -> group or kLeftOut
     PairPlaces m_group_of_name;     // (creator slot, name place) -> group
     std::vector<Group> m_groups;
+    std::vector<GroupKey> m_keys;  // of each group, by the same place
 };
 
 }  // namespace
