@@ -77,6 +77,10 @@ reports::StoredRange range_named(int which) {
             return reports::period_range(reports::Period::ThirtyDays, kNow);
         case 2:
             return reports::period_range(reports::Period::Yearly, kNow);
+        case 4:
+            return reports::period_range(reports::Period::Weekly, kNow);
+        case 5:
+            return reports::period_range(reports::Period::Monthly, kNow);
         default:
             return ten_years();
     }
@@ -91,7 +95,7 @@ void cells_of(const QList<Row>& rows, Cells&& cells) {
 }
 
 // Arguments: the invoices of the file, and the range (0 today, 1 the last 30 days, 2 this
-// Jalali year, 3 ten years).
+// Jalali year, 3 ten years, 4 this week, 5 this Jalali month).
 void BM_period_report(benchmark::State& state) {
     const QSqlDatabase db = history(static_cast<int>(state.range(0)));
     const reports::StoredRange range = range_named(static_cast<int>(state.range(1)));
@@ -204,7 +208,7 @@ void sizes(benchmark::internal::Benchmark* bench) {
 
 void sizes_and_ranges(benchmark::internal::Benchmark* bench) {
     for (int invoices : bench_support::growth_sizes()) {
-        for (int range = 0; range < 4; ++range) bench->Args({invoices, range});
+        for (int range = 0; range < 6; ++range) bench->Args({invoices, range});
     }
 }
 
