@@ -77,7 +77,11 @@ class Till {
         m_user = store::CurrentUser{admin, QStringLiteral("admin"), 1};
     }
     ~Till() {
-        store::return_to_rollback_journal(m_db);
+        try {
+            store::return_to_rollback_journal(m_db);
+        } catch (const store::SqlError& failure) {
+            std::cerr << "the file stays in WAL mode: " << failure.what() << std::endl;
+        }
         m_db.close();
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("till"));
