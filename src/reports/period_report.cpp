@@ -10,6 +10,8 @@
 #include "ui/bidi_text.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 namespace reports {
@@ -54,6 +56,15 @@ struct GroupKey {
 };
 
 constexpr int kLeftOut = -1;
+
+// A whole number whose order is that of the sums, largest first (equal sums, 0 and -0 among
+// them, give equal numbers; a sum is never NaN, which the engine stores as NULL).
+std::uint64_t largest_first(double sales) {
+    const auto bits = std::bit_cast<std::uint64_t>(sales + 0.0);
+    constexpr std::uint64_t kSign = std::uint64_t(1) << 63;
+    const std::uint64_t ascending = (bits & kSign) ? ~bits : bits | kSign;
+    return ~ascending;
+}
 
 // The groups of one creator and one product name. Lines of a deleted product, and at the end
 // the groups of creators who are gone, are left out, as inner joins with their tables would. An
@@ -106,12 +117,16 @@ class PeriodGroups {
         for (size_t i = 0; i < named_creators.size(); ++i) user_rank[named_creators[i]] = ranks[i];
         const std::vector<int> name_rank = ranks_of_names();
 
-        // Everything the order compares, side by side.
+        // Everything the order compares in one key of two whole numbers, compared as they
+        // stand: the user's rank, the sales largest first, the name's rank. No two groups share
+        // a key, since a user's groups have different names.
         struct Sorted {
-            int user;
-            int name;
-            double sales;
+            std::uint64_t high;
+            std::uint64_t low;
             size_t group;
+            bool operator<(const Sorted& other) const {
+                return high != other.high ? high < other.high : low < other.low;
+            }
         };
         std::vector<Sorted> sorted;
         sorted.reserve(m_groups.size());
@@ -119,14 +134,12 @@ class PeriodGroups {
             const GroupKey& key = m_keys[group];
             const int user = user_rank[size_t(key.creator_slot)];
             if (user == kLeftOut) continue;
-            sorted.push_back(
-                {user, name_rank[size_t(key.name_place)], m_groups[group].sales, group});
+            const std::uint64_t sales = largest_first(m_groups[group].sales);
+            sorted.push_back({std::uint64_t(user) << 32 | sales >> 32,
+                              sales << 32 | std::uint32_t(name_rank[size_t(key.name_place)]),
+                              group});
         }
-        std::sort(sorted.begin(), sorted.end(), [](const Sorted& a, const Sorted& b) {
-            if (a.user != b.user) return a.user < b.user;
-            if (a.sales != b.sales) return a.sales > b.sales;
-            return a.name < b.name;
-        });
+        std::sort(sorted.begin(), sorted.end());
         std::vector<QString> username_of_slot(m_creators.size());
         for (size_t i = 0; i < named_creators.size(); ++i)
             username_of_slot[named_creators[i]] = creator_names[i];

@@ -104,7 +104,7 @@ QList<QVariantList> user_values(const reports::UserSalesReport& report) {
 // without lines and invoices outside the range. Drawn from `seed`. `more_products` more
 // products, every third name used twice, make hundreds of groups instead of a few dozen.
 void add_mixed_sales(test_support::TestEnvironment& env, quint32 seed, const QString& first_day,
-                     const QString& last_day, int more_products = 0) {
+                     const QString& last_day, int more_products = 0, bool refunds = false) {
     QRandomGenerator random(seed);
     store::Transaction together(env.db);  // one commit for the whole fixture
     const qint64 admin = env.admin_id();
@@ -129,7 +129,9 @@ void add_mixed_sales(test_support::TestEnvironment& env, quint32 seed, const QSt
         for (int l = 0; l < count; ++l) {
             const qint64 product = products[random.bounded(products.size())];
             // Whole and half amounts from a small set, so equal sums are common.
-            const double price = 500.0 * random.bounded(1, 5) + (random.bounded(4) == 0 ? 0.5 : 0);
+            double price = 500.0 * random.bounded(1, 5) + (random.bounded(4) == 0 ? 0.5 : 0);
+            // Refunded lines, so that sums below zero and of zero order among the others.
+            if (refunds && random.bounded(3) == 0) price = -price;
             lines << test_support::SaleLine{product, random.bounded(1, 4), price};
         }
         const qint64 invoice = test_support::add_sale(env.db, users[random.bounded(users.size())],
@@ -445,19 +447,24 @@ class TestReportRules : public QObject {
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<int>("more_products");
         QTest::addColumn<int>("least_groups");
+        QTest::addColumn<bool>("refunds");
         for (quint32 seed : {1u, 2u, 3u, 4u, 5u})
-            QTest::newRow(qPrintable(QString::number(seed))) << seed << 0 << 20;
+            QTest::newRow(qPrintable(QString::number(seed))) << seed << 0 << 20 << false;
         // More groups than the readers' tables first have room for.
-        QTest::newRow("hundreds of groups") << 6u << 240 << 300;
+        QTest::newRow("hundreds of groups") << 6u << 240 << 300 << false;
+        for (quint32 seed : {7u, 8u})
+            QTest::newRow(qPrintable(QStringLiteral("refunds %1").arg(seed)))
+                << seed << 0 << 20 << true;
     }
     void readers_match_grouping_by_names() {
         QFETCH(quint32, seed);
         QFETCH(int, more_products);
         QFETCH(int, least_groups);
+        QFETCH(bool, refunds);
         test_support::TestEnvironment env;
         const reports::StoredRange range{QStringLiteral("2025-10-05 00:00:00"),
                                          QStringLiteral("2025-10-20 23:59:59.999999")};
-        add_mixed_sales(env, seed, range.start, range.end, more_products);
+        add_mixed_sales(env, seed, range.start, range.end, more_products, refunds);
         const QList<QVariantList> period = statement_rows(env, kPeriodByNamesSql, range);
         QVERIFY2(period.size() > least_groups, qPrintable(QString::number(period.size())));
         QCOMPARE(period_values(reports::read_period_report(env.db, range)), period);
