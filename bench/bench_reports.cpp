@@ -215,25 +215,47 @@ void sizes(benchmark::internal::Benchmark* bench) {
     for (int invoices : bench_support::growth_sizes()) bench->Arg(invoices);
 }
 
-void sizes_and_ranges(benchmark::internal::Benchmark* bench) {
+// The ranges of seconds at five million invoices (the last 30 days, this year, ten years), and
+// those of milliseconds (today, this week, this month).
+constexpr int kLongRanges[] = {1, 2, 3};
+constexpr int kShortRanges[] = {0, 4, 5};
+
+template <const auto& ranges>
+void sizes_and(benchmark::internal::Benchmark* bench) {
     for (int invoices : bench_support::growth_sizes()) {
-        for (int range = 0; range < 6; ++range) bench->Args({invoices, range});
+        for (int range : ranges) bench->Args({invoices, range});
     }
 }
 
 // The machine is shared, so each figure is a median of repetitions; a report over ten years at
-// five million invoices takes seconds, so each repetition runs it twice (once in each order).
+// five million invoices takes seconds, so each repetition of a long range runs it twice (once
+// in each order), and one of a short range forty times, whose floor alone spreads by half
+// between two turns.
 BENCHMARK(BM_period_report)
-    ->Apply(sizes_and_ranges)
+    ->Apply(sizes_and<kLongRanges>)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->Repetitions(3)
+    ->DisplayAggregatesOnly(true)
+    ->UseManualTime();
+BENCHMARK(BM_period_report)
+    ->Apply(sizes_and<kShortRanges>)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40)
+    ->Repetitions(3)
+    ->DisplayAggregatesOnly(true)
+    ->UseManualTime();
+BENCHMARK(BM_user_sales_report)
+    ->Apply(sizes_and<kLongRanges>)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
     ->Repetitions(3)
     ->DisplayAggregatesOnly(true)
     ->UseManualTime();
 BENCHMARK(BM_user_sales_report)
-    ->Apply(sizes_and_ranges)
+    ->Apply(sizes_and<kShortRanges>)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
+    ->Iterations(40)
     ->Repetitions(3)
     ->DisplayAggregatesOnly(true)
     ->UseManualTime();
