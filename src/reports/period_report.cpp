@@ -167,16 +167,23 @@ class PeriodGroups {
 
     // The group of the current creator and `product`'s name, made when it is the first.
     int group_for(qint64 product) {
-        const auto name = m_products.place_by_id.constFind(product);
-        if (name == m_products.place_by_id.cend()) return kLeftOut;
-        int group = m_group_of_name.find(m_creator_slot, *name);
+        const auto found = m_products.place_by_id.constFind(product);
+        if (found == m_products.place_by_id.cend()) return kLeftOut;
+        const int name = *found;
+        // The only product of its name, met for the first time with this creator: so is its name.
+        if (m_products.products_of_name[size_t(name)] == 1) return new_group(name);
+        int group = m_group_of_name.find(m_creator_slot, name);
         if (group == PairPlaces::kAbsent) {
-            group = static_cast<int>(m_groups.size());
-            m_groups.push_back(Group{});
-            m_keys.push_back(GroupKey{m_creator_slot, *name});
-            m_group_of_name.insert(m_creator_slot, *name, group);
+            group = new_group(name);
+            m_group_of_name.insert(m_creator_slot, name, group);
         }
         return group;
+    }
+
+    int new_group(int name) {
+        m_groups.push_back(Group{});
+        m_keys.push_back(GroupKey{m_creator_slot, name});
+        return static_cast<int>(m_groups.size()) - 1;
     }
 
     // The code-point place of every product name some group has; the others are not ranked.
@@ -202,7 +209,7 @@ class PeriodGroups {
     QHash<qint64, int> m_slot_of_creator;
     int m_creator_slot = -1;        // the slot of the last line's creator
     PairPlaces m_group_of_product;  // (creator slot, product id) -> group or kLeftOut
-    PairPlaces m_group_of_name;     // (creator slot, name place) -> group
+    PairPlaces m_group_of_name;     // (creator slot, place of a shared name) -> group
     std::vector<Group> m_groups;
     std::vector<GroupKey> m_keys;  // of each group, by the same place
 };

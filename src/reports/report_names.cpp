@@ -63,8 +63,10 @@ ProductNames product_names(const QSqlDatabase& db) {
         if (place == place_by_name.cend()) {
             place = place_by_name.insert(name, static_cast<int>(products.names.size()));
             products.names.append(std::move(name));
+            products.products_of_name.push_back(0);
         }
         products.place_by_id.insert(id, *place);
+        ++products.products_of_name[size_t(*place)];
     });
     return products;
 }

@@ -20,6 +20,7 @@ QHash<qint64, QString> usernames_by_id(const QSqlDatabase& db);
 struct ProductNames {
     QList<QString> names;
     QHash<qint64, int> place_by_id;
+    std::vector<int> products_of_name;  // how many products have each name, by its place
 };
 ProductNames product_names(const QSqlDatabase& db);  // throws store::SqlError
 
