@@ -31,6 +31,7 @@ bench: build
 	$(BUILD_DIR)/bench/bench_close
 	$(BUILD_DIR)/bench/bench_records
 	$(BUILD_DIR)/bench/bench_startup
+	$(BUILD_DIR)/bench/bench_sale_beside_reads
 	$(BUILD_DIR)/bench/bench_logo
 	$(BUILD_DIR)/bench/bench_first_paint
 	$(BUILD_DIR)/bench/bench_tills

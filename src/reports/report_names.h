@@ -8,9 +8,6 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
-#include <algorithm>
-#include <map>
-#include <utility>
 #include <vector>
 
 namespace reports {
@@ -23,6 +20,7 @@ QHash<qint64, QString> usernames_by_id(const QSqlDatabase& db);
 struct ProductNames {
     QList<QString> names;
     QHash<qint64, int> place_by_id;
+    std::vector<int> products_of_name;  // how many products have each name, by its place
 };
 ProductNames product_names(const QSqlDatabase& db);  // throws store::SqlError
 
@@ -30,19 +28,8 @@ ProductNames product_names(const QSqlDatabase& db);  // throws store::SqlError
 // the byte order of their UTF-8 form.
 inline QByteArray code_point_key(const QString& text) { return text.toUtf8(); }
 
-// Sets each value of `ranks` to the place of its key's text (`text_of(key)`) in code-point
-// order; equal texts share a place.
-template <typename Key, typename TextOf>
-void rank_by_code_point(std::map<Key, int>& ranks, TextOf&& text_of) {
-    std::vector<std::pair<QByteArray, Key>> keyed;
-    keyed.reserve(ranks.size());
-    for (const auto& [key, rank] : ranks) keyed.push_back({code_point_key(text_of(key)), key});
-    std::sort(keyed.begin(), keyed.end());
-    int place = 0;
-    for (size_t i = 0; i < keyed.size(); ++i) {
-        if (i > 0 && keyed[i].first != keyed[i - 1].first) ++place;
-        ranks[keyed[i].second] = place;
-    }
-}
+// The place of each text in code-point order, in the order the texts are given; equal texts
+// share a place.
+std::vector<int> code_point_ranks(const std::vector<QString>& texts);
 
 }  // namespace reports

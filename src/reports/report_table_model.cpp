@@ -21,6 +21,17 @@ ReportTableModel::ReportTableModel(QStringList headings, QList<int> number_colum
       m_headings(std::move(headings)),
       m_number_columns(std::move(number_columns)) {}
 
+const QStringList& ReportTableModel::row_cells(int row) const {
+    QStringList& cells = m_rows[row];
+    if (cells.isEmpty()) cells = m_make_cells(row);
+    return cells;
+}
+
+const QList<QStringList>& ReportTableModel::rows() const {
+    for (int row = 0; row < m_rows.size(); ++row) row_cells(row);
+    return m_rows;
+}
+
 int ReportTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
@@ -32,7 +43,7 @@ int ReportTableModel::columnCount(const QModelIndex& parent) const {
 QVariant ReportTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows.size()) return {};
     if (role == Qt::DisplayRole) {
-        const QString cell = m_rows[index.row()].value(index.column());
+        const QString cell = row_cells(index.row()).value(index.column());
         return m_number_columns.contains(index.column()) ? shown_number_cell(cell) : cell;
     }
     // The right edge of the cell, not mirrored by the right-to-left layout.
@@ -49,9 +60,10 @@ QVariant ReportTableModel::headerData(int section, Qt::Orientation orientation, 
     return {};
 }
 
-void ReportTableModel::set_rows(QList<QStringList> rows) {
+void ReportTableModel::set_rows(int count, RowCells cells) {
     beginResetModel();
-    m_rows = std::move(rows);
+    m_make_cells = std::move(cells);
+    m_rows = QList<QStringList>(count);
     endResetModel();
 }
 

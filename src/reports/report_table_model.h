@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The report table's rows as the view shows them: headed columns of ready-made cell texts.
+// The report table's rows as the view shows them: headed columns whose cell texts are made
+// from the report's figures when a row is first shown or exported.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 namespace reports {
+
+// The cells of one row of a report, from left to right, by its place in the report.
+using RowCells = std::function<QStringList(int row)>;
 
 class ReportTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -22,16 +27,22 @@ class ReportTableModel : public QAbstractTableModel {
                         int role = Qt::DisplayRole) const override;
 
     const QStringList& headings() const { return m_headings; }
-    // The cells as made, for the workbook; the view shows them through data().
-    const QList<QStringList>& rows() const { return m_rows; }
+    // Every row's cells, for the workbook; the rows not made yet are made now. The view shows
+    // them through data().
+    const QList<QStringList>& rows() const;
 
-    // Replaces every row; an empty list empties the table.
-    void set_rows(QList<QStringList> rows);
+    // Replaces every row with `count` rows whose cells `cells` makes, once for each row, when
+    // it is first asked for; no rows empties the table.
+    void set_rows(int count, RowCells cells);
+    void clear() { set_rows(0, {}); }
 
   private:
+    const QStringList& row_cells(int row) const;
+
     QStringList m_headings;
     QList<int> m_number_columns;
-    QList<QStringList> m_rows;
+    RowCells m_make_cells;
+    mutable QList<QStringList> m_rows;  // a row's cells once made; empty until then
 };
 
 }  // namespace reports

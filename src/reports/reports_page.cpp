@@ -214,7 +214,7 @@ QTableView* ReportsPage::create_table() {
 }
 
 void ReportsPage::clear_result() {
-    m_model->set_rows({});
+    m_model->clear();
     m_summary_label->clear();
     m_summary_label->hide();
 }
@@ -231,36 +231,45 @@ void ReportsPage::report_failure(const QString& error) {
     m_context.dialogs.error(ui::kErrorTitle, QStringLiteral("خطا در تهیه گزارش: ") + error);
 }
 
-// The rows and the summary line of a run as the screen shows them.
+// The rows and the summary line of a run as the screen shows them: the report's figures, whose
+// cell texts are made for the rows the table shows (or exports) when it first needs them.
 struct ShownReport {
-    QList<QStringList> rows;
+    int row_count = 0;
+    RowCells cells;
     QString summary;
 };
 
 namespace {
 
+// The cells of the rows of `report`, which the function keeps.
+template <typename Report, typename Cells>
+RowCells cells_of_rows(Report report, Cells cells) {
+    auto kept = std::make_shared<const Report>(std::move(report));
+    return [kept, cells](int row) { return cells(kept->rows[row]); };
+}
+
 ShownReport shown_period_report(const QSqlDatabase& db, const StoredRange& range) {
-    const PeriodReport report = read_period_report(db, range);
+    PeriodReport report = read_period_report(db, range);
     ShownReport shown;
-    shown.rows.reserve(report.rows.size());
-    for (const PeriodRow& row : report.rows) shown.rows.append(period_cells(row));
+    shown.row_count = static_cast<int>(report.rows.size());
     shown.summary = period_summary_text(report.total);
+    shown.cells = cells_of_rows(std::move(report), period_cells);
     return shown;
 }
 
 ShownReport shown_user_sales_report(const QSqlDatabase& db, const StoredRange& range,
                                     const QString& period_name) {
-    const UserSalesReport report = read_user_sales_report(db, range);
+    UserSalesReport report = read_user_sales_report(db, range);
     ShownReport shown;
-    shown.rows.reserve(report.rows.size());
-    for (const UserSalesRow& row : report.rows) shown.rows.append(user_sales_cells(row));
+    shown.row_count = static_cast<int>(report.rows.size());
     shown.summary = user_sales_summary_text(report, period_name);
+    shown.cells = cells_of_rows(std::move(report), user_sales_cells);
     return shown;
 }
 
 }  // namespace
 
-// A report over years takes seconds: it is read and its texts made on a connection of its own
+// A report over years takes seconds: it is read and its summary made on a connection of its own
 // off this thread, so the screen keeps answering, and the pointer shows it is busy meanwhile.
 // A run started while another is reading replaces it; the older one is stopped and its outcome
 // dropped. Until the run ends the table is not yet its outcome, so the export waits.
@@ -275,7 +284,7 @@ void ReportsPage::start_run(std::function<ShownReport(const QSqlDatabase&)> read
             if (run != m_run) return;
             set_running(false);
             if (outcome.value) {
-                m_model->set_rows(outcome.value->rows);
+                m_model->set_rows(outcome.value->row_count, outcome.value->cells);
                 show_summary(outcome.value->summary, summary_color);
             } else {
                 report_failure(outcome.error);

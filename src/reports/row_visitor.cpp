@@ -15,10 +15,6 @@ namespace {
 
 constexpr const char* kFunctionName = "visit_rows";
 
-sqlite3_value* value_at(void* const* values, int column) {
-    return static_cast<sqlite3_value*>(values[column]);
-}
-
 void visit_step(sqlite3_context* context, int, sqlite3_value** values) {
     auto* visit = static_cast<RowVisit*>(sqlite3_user_data(context));
     if (!visit->visit(reinterpret_cast<void* const*>(values))) {
@@ -29,21 +25,6 @@ void visit_step(sqlite3_context* context, int, sqlite3_value** values) {
 void visit_final(sqlite3_context* context) { sqlite3_result_null(context); }
 
 }  // namespace
-
-bool VisitedRow::is_null(int column) const {
-    if (m_result) return detail::server_is_null(m_result, m_row, m_first_column + column);
-    return sqlite3_value_type(value_at(m_values, column)) == SQLITE_NULL;
-}
-
-qint64 VisitedRow::integer(int column) const {
-    if (m_result) return detail::server_integer(m_result, m_row, m_first_column + column);
-    return sqlite3_value_int64(value_at(m_values, column));
-}
-
-double VisitedRow::real(int column) const {
-    if (m_result) return detail::server_real(m_result, m_row, m_first_column + column);
-    return sqlite3_value_double(value_at(m_values, column));
-}
 
 RowVisit::RowVisit(const QSqlDatabase& db, RowVisitor visitor) : m_visitor(std::move(visitor)) {
     sqlite3* connection = store::sqlite_handle(db);

@@ -3,6 +3,7 @@
 // rows long to step through one by one.
 #pragma once
 
+#include <sqlite3.h>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
@@ -10,6 +11,13 @@
 #include <functional>
 
 namespace reports {
+
+namespace detail {
+// A value of a row of a server's binary result, for VisitedRow (row_visitor_server.cpp).
+bool server_is_null(const void* result, int row, int column);
+qint64 server_integer(const void* result, int row, int column);
+double server_real(const void* result, int row, int column);
+}  // namespace detail
 
 // The values of one visited row, by their place in the statement's list of values: a row the
 // SQLite engine hands to visit_rows(...), or a row of a server's binary result.
@@ -21,13 +29,27 @@ class VisitedRow {
         return VisitedRow(nullptr, result, row, first_column);
     }
 
-    bool is_null(int column) const;
-    qint64 integer(int column) const;
-    double real(int column) const;
+    // Inline: a report asks for every value of millions of rows.
+    bool is_null(int column) const {
+        if (m_result) return detail::server_is_null(m_result, m_row, m_first_column + column);
+        return sqlite3_value_type(value_at(column)) == SQLITE_NULL;
+    }
+    qint64 integer(int column) const {
+        if (m_result) return detail::server_integer(m_result, m_row, m_first_column + column);
+        return sqlite3_value_int64(value_at(column));
+    }
+    double real(int column) const {
+        if (m_result) return detail::server_real(m_result, m_row, m_first_column + column);
+        return sqlite3_value_double(value_at(column));
+    }
 
   private:
     VisitedRow(void* const* values, const void* result, int row, int first_column)
         : m_values(values), m_result(result), m_row(row), m_first_column(first_column) {}
+
+    sqlite3_value* value_at(int column) const {
+        return static_cast<sqlite3_value*>(m_values[column]);
+    }
 
     void* const* m_values;  // SQLite's sqlite3_value pointers
     const void* m_result;   // libpq's PGresult
@@ -78,13 +100,6 @@ struct RowWalk {
 // the visitor's own failure.
 void visit_rows(const QSqlDatabase& db, const RowWalk& walk, const QVariantList& values,
                 const RowVisitor& visitor);
-
-namespace detail {
-// A value of a row of a server's binary result, for VisitedRow (row_visitor_server.cpp).
-bool server_is_null(const void* result, int row, int column);
-qint64 server_integer(const void* result, int row, int column);
-double server_real(const void* result, int row, int column);
-}  // namespace detail
 
 // The server's half of visit_rows (row_visitor_server.cpp).
 void visit_server_rows(const QSqlDatabase& db, const QString& sql, const QVariantList& values,

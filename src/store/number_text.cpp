@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 namespace store {
 namespace {
@@ -27,18 +28,23 @@ QString non_finite(double x) {
     return x < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
 }
 
-// Inserts "," between groups of three in the integer digits of a text such as "-1234.5".
-QString grouped(const std::string& number) {
-    std::size_t begin = number[0] == '-' ? 1 : 0;
+// Inserts "," between groups of three in the integer digits of a text such as "-1234.5". The
+// text is ASCII, written straight into the string: the reports make thousands of these.
+QString grouped(std::string_view number) {
+    const std::size_t begin = number[0] == '-' ? 1 : 0;
     std::size_t end = number.find('.');
-    if (end == std::string::npos) end = number.size();
-    std::string out = number.substr(0, begin);
+    if (end == std::string_view::npos) end = number.size();
+    const std::size_t digits = end - begin;
+    const std::size_t commas = digits > 0 ? (digits - 1) / 3 : 0;
+    QString out(qsizetype(number.size() + commas), Qt::Uninitialized);
+    QChar* write = out.data();
+    for (std::size_t i = 0; i < begin; ++i) *write++ = QLatin1Char(number[i]);
     for (std::size_t i = begin; i < end; ++i) {
-        if (i > begin && (end - i) % 3 == 0) out += ',';
-        out += number[i];
+        if (i > begin && (end - i) % 3 == 0) *write++ = QLatin1Char(',');
+        *write++ = QLatin1Char(number[i]);
     }
-    out += number.substr(end);
-    return QString::fromStdString(out);
+    for (std::size_t i = end; i < number.size(); ++i) *write++ = QLatin1Char(number[i]);
+    return out;
 }
 
 bool needs_exponent(double x) {

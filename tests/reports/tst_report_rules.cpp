@@ -101,9 +101,10 @@ QList<QVariantList> user_values(const reports::UserSalesReport& report) {
 // Sales that try the grouping: users whose names differ only in case or order differently by
 // code point than by UTF-16 unit, products sharing a name (on one invoice too), a product twice
 // on one invoice, equal sales, lines without a product, deleted products and users, invoices
-// without lines and invoices outside the range. Drawn from `seed`.
+// without lines and invoices outside the range. Drawn from `seed`. `more_products` more
+// products, every third name used twice, make hundreds of groups instead of a few dozen.
 void add_mixed_sales(test_support::TestEnvironment& env, quint32 seed, const QString& first_day,
-                     const QString& last_day) {
+                     const QString& last_day, int more_products = 0, bool refunds = false) {
     QRandomGenerator random(seed);
     store::Transaction together(env.db);  // one commit for the whole fixture
     const qint64 admin = env.admin_id();
@@ -115,6 +116,10 @@ void add_mixed_sales(test_support::TestEnvironment& env, quint32 seed, const QSt
     for (const char16_t* name : {u"چای", u"چای", u"کیک", u"Tea", u"tea", u"قهوه", u"قهوه", u"آب"}) {
         products << env.add_product(QString::fromUtf16(name), 1000, admin);
     }
+    for (int p = 0; p < more_products; ++p) {
+        const int name = p % 3 == 0 ? p / 3 : more_products + p;
+        products << env.add_product(QStringLiteral("کالا %1").arg(name), 1000, admin);
+    }
     const QStringList days{QStringLiteral("2025-10-01 09:00:00"), first_day,
                            QStringLiteral("2025-10-10 12:00:00"), last_day,
                            QStringLiteral("2025-10-30 09:00:00")};
@@ -124,7 +129,9 @@ void add_mixed_sales(test_support::TestEnvironment& env, quint32 seed, const QSt
         for (int l = 0; l < count; ++l) {
             const qint64 product = products[random.bounded(products.size())];
             // Whole and half amounts from a small set, so equal sums are common.
-            const double price = 500.0 * random.bounded(1, 5) + (random.bounded(4) == 0 ? 0.5 : 0);
+            double price = 500.0 * random.bounded(1, 5) + (random.bounded(4) == 0 ? 0.5 : 0);
+            // Refunded lines, so that sums below zero and of zero order among the others.
+            if (refunds && random.bounded(3) == 0) price = -price;
             lines << test_support::SaleLine{product, random.bounded(1, 4), price};
         }
         const qint64 invoice = test_support::add_sale(env.db, users[random.bounded(users.size())],
@@ -438,17 +445,28 @@ class TestReportRules : public QObject {
     // those of grouping every line by the names.
     void readers_match_grouping_by_names_data() {
         QTest::addColumn<quint32>("seed");
+        QTest::addColumn<int>("more_products");
+        QTest::addColumn<int>("least_groups");
+        QTest::addColumn<bool>("refunds");
         for (quint32 seed : {1u, 2u, 3u, 4u, 5u})
-            QTest::newRow(qPrintable(QString::number(seed))) << seed;
+            QTest::newRow(qPrintable(QString::number(seed))) << seed << 0 << 20 << false;
+        // More groups than the readers' tables first have room for.
+        QTest::newRow("hundreds of groups") << 6u << 240 << 300 << false;
+        for (quint32 seed : {7u, 8u})
+            QTest::newRow(qPrintable(QStringLiteral("refunds %1").arg(seed)))
+                << seed << 0 << 20 << true;
     }
     void readers_match_grouping_by_names() {
         QFETCH(quint32, seed);
+        QFETCH(int, more_products);
+        QFETCH(int, least_groups);
+        QFETCH(bool, refunds);
         test_support::TestEnvironment env;
         const reports::StoredRange range{QStringLiteral("2025-10-05 00:00:00"),
                                          QStringLiteral("2025-10-20 23:59:59.999999")};
-        add_mixed_sales(env, seed, range.start, range.end);
+        add_mixed_sales(env, seed, range.start, range.end, more_products, refunds);
         const QList<QVariantList> period = statement_rows(env, kPeriodByNamesSql, range);
-        QVERIFY(period.size() > 20);
+        QVERIFY2(period.size() > least_groups, qPrintable(QString::number(period.size())));
         QCOMPARE(period_values(reports::read_period_report(env.db, range)), period);
         const QList<QVariantList> users = statement_rows(env, kUserSalesByNamesSql, range);
         QVERIFY(users.size() > 3);

@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QThreadPool>
+#include <algorithm>
 
 using test_support::add_sale;
 using test_support::HeldLock;
@@ -749,6 +750,48 @@ class TestReportsPage : public QObject {
         QVERIFY2(f.env.dialogs.last().text.startsWith(QStringLiteral("خطا در تهیه گزارش: ")),
                  qPrintable(f.env.dialogs.last().text));
         QVERIFY(f.summaries().isEmpty());
+    }
+
+    // A report of thousands of rows makes the cell texts of the rows on show, each row once,
+    // and those of every row when the workbook asks for them, the same texts either way.
+    void table_makes_the_texts_of_rows_on_show() {
+        constexpr int kRows = 5000;
+        QList<int> made(kRows, 0);
+        reports::ReportTableModel model({QStringLiteral("a"), QStringLiteral("b")}, {1});
+        model.set_rows(kRows, [&made](int row) {
+            ++made[row];
+            return QStringList{QStringLiteral("r%1").arg(row), QStringLiteral("%1 تومان").arg(row)};
+        });
+        QTableView view;
+        view.setModel(&model);
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.grab();
+        const auto made_rows = [&made] {
+            return static_cast<int>(
+                std::count_if(made.begin(), made.end(), [](int n) { return n > 0; }));
+        };
+        const int shown = made_rows();
+        QVERIFY2(shown > 0 && shown < 100, qPrintable(QString::number(shown)));
+        QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("r0"));
+        QCOMPARE(model.data(model.index(0, 1)).toString(),
+                 ui::isolate_number(QStringLiteral("0")) + QStringLiteral(" تومان"));
+        view.scrollToBottom();
+        view.grab();
+        QVERIFY(made[kRows - 1] == 1);
+        QVERIFY(made_rows() < 2 * shown + 10);
+
+        const QList<QStringList>& rows = model.rows();
+        QCOMPARE(rows.size(), kRows);
+        QVERIFY(std::all_of(made.begin(), made.end(), [](int n) { return n == 1; }));
+        QCOMPARE(rows[1234], (QStringList{"r1234", "1234 تومان"}));
+        view.grab();
+        QCOMPARE(made[0], 1);
+
+        model.clear();
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(model.rows().isEmpty());
     }
 };
 
