@@ -231,34 +231,28 @@ void sizes_and(benchmark::internal::Benchmark* bench) {
 // five million invoices takes seconds, so each repetition of a long range runs it twice (once
 // in each order), and one of a short range forty times, whose floor alone spreads by half
 // between two turns.
-BENCHMARK(BM_period_report)
-    ->Apply(sizes_and<kLongRanges>)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true)
-    ->UseManualTime();
-BENCHMARK(BM_period_report)
-    ->Apply(sizes_and<kShortRanges>)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(40)
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true)
-    ->UseManualTime();
-BENCHMARK(BM_user_sales_report)
-    ->Apply(sizes_and<kLongRanges>)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true)
-    ->UseManualTime();
-BENCHMARK(BM_user_sales_report)
-    ->Apply(sizes_and<kShortRanges>)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(40)
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true)
-    ->UseManualTime();
+void repeated(benchmark::internal::Benchmark* bench, int iterations) {
+    bench->Unit(benchmark::kMillisecond)
+        ->Iterations(iterations)
+        ->Repetitions(3)
+        ->DisplayAggregatesOnly(true)
+        ->UseManualTime();
+}
+
+void long_ranges(benchmark::internal::Benchmark* bench) {
+    sizes_and<kLongRanges>(bench);
+    repeated(bench, 2);
+}
+
+void short_ranges(benchmark::internal::Benchmark* bench) {
+    sizes_and<kShortRanges>(bench);
+    repeated(bench, 40);
+}
+
+BENCHMARK(BM_period_report)->Apply(long_ranges);
+BENCHMARK(BM_period_report)->Apply(short_ranges);
+BENCHMARK(BM_user_sales_report)->Apply(long_ranges);
+BENCHMARK(BM_user_sales_report)->Apply(short_ranges);
 BENCHMARK(BM_report_screen_ten_years)
     ->Apply(sizes)
     ->Unit(benchmark::kMillisecond)
