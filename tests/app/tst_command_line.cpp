@@ -7,6 +7,7 @@
 #include "store/database.h"
 #include "store/sql.h"
 #include "store/transaction.h"
+#include "support/console_run.h"
 #include "support/file_digest.h"
 
 #include <sys/resource.h>
@@ -25,38 +26,13 @@ namespace {
 // The backups of cafe_accounting.db, the database file of every test here.
 const QString kStem = QStringLiteral("cafe_accounting");
 
-struct Result {
-    int exit_code = -1;
-    QString out;
-    QString err;
-};
-
-// An environment in which a program that needs a display fails: the platform is the X server's,
-// and there is none.
-QProcessEnvironment console_environment() {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    return environment;
-}
+using Result = test_support::ConsoleRun;
+using test_support::console_environment;
 
 Result run_cafe(const QStringList& arguments, const std::function<void()>& in_child = {},
                 const QProcessEnvironment& environment = console_environment()) {
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    if (in_child) program.setChildProcessModifier(in_child);
-    program.start(QStringLiteral(CAFE_EXECUTABLE), arguments);
-    Result result;
-    if (!program.waitForFinished(60000)) {
-        program.kill();
-        program.waitForFinished();
-        return result;
-    }
-    result.exit_code = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-    result.out = QString::fromUtf8(program.readAllStandardOutput());
-    result.err = QString::fromUtf8(program.readAllStandardError());
-    return result;
+    return test_support::run_console(QStringLiteral(CAFE_EXECUTABLE), arguments, 60000, in_child,
+                                     environment);
 }
 
 // A seeded database with `invoices` invoices, each with a long customer name to give it size.

@@ -9,6 +9,7 @@
 #include "store/server_backup.h"
 #include "store/server_database.h"
 #include "store/sql.h"
+#include "support/console_run.h"
 #include "support/postgres_server.h"
 #include "support/server_fixture.h"
 #include "support/terminal_run.h"
@@ -16,8 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,31 +27,11 @@ using test_support::Connections;
 using test_support::ServerSide;
 using test_support::url_of;
 
-struct Result {
-    int exit_code = -1;
-    QString out;
-    QString err;
-};
+using Result = test_support::ConsoleRun;
 
 // No display: a program that needed one would fail to start.
 Result run_cafe(const QStringList& arguments) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(CAFE_EXECUTABLE), arguments);
-    Result result;
-    if (!program.waitForFinished(120000)) {
-        program.kill();
-        program.waitForFinished();
-        return result;
-    }
-    result.exit_code = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-    result.out = QString::fromUtf8(program.readAllStandardOutput());
-    result.err = QString::fromUtf8(program.readAllStandardError());
-    return result;
+    return test_support::run_console(QStringLiteral(CAFE_EXECUTABLE), arguments, 120000);
 }
 
 // The cafe of every kind of row in a file of its own, closed again.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A till's connection to a real throw-away server: the URL forms, the password from libpq's
+// A till's connection to a real throw-away server: the till code, the password from libpq's
 // password file, the message of a server that cannot be reached, the till code's lock, and the
 // reconnect after the server ended the till's session.
 #include "store/server_connection.h"
@@ -113,84 +113,6 @@ class TestServerConnection : public QObject {
     }
 
   private Q_SLOTS:
-    // The URL forms a till is given, read by the one parser the program has.
-    void url_forms_data() {
-        QTest::addColumn<QString>("url");
-        QTest::addColumn<QString>("host");
-        QTest::addColumn<int>("port");
-        QTest::addColumn<QString>("database");
-        QTest::addColumn<QString>("user");
-        QTest::addColumn<QStringList>("options");
-        QTest::newRow("user at host") << "postgresql://cashier@192.168.1.10/cafe"
-                                      << "192.168.1.10" << -1 << "cafe"
-                                      << "cashier" << QStringList{};
-        QTest::newRow("socket folder with user and port in the query")
-            << "postgresql:///cafe?host=/tmp/s&user=till&port=6000"
-            << "/tmp/s" << 6000 << "cafe"
-            << "till" << QStringList{};
-        QTest::newRow("libpq options kept in order")
-            << "postgresql://cashier@db.local/cafe?sslmode=require&connect_timeout=5"
-            << "db.local" << -1 << "cafe"
-            << "cashier" << QStringList{"sslmode=require", "connect_timeout=5"};
-        QTest::newRow("percent-encoded parts")
-            << "postgresql://ca%20shier@db.local/caf%C3%A9?application_name=till1"
-            << "db.local" << -1 << QString::fromUtf8("café") << "ca shier"
-            << QStringList{"application_name=till1"};
-        QTest::newRow("IPv6 host") << "postgresql://cashier@[::1]:5432/cafe"
-                                   << "::1" << 5432 << "cafe"
-                                   << "cashier" << QStringList{};
-    }
-
-    void url_forms() {
-        QFETCH(QString, url);
-        auto parsed = store::parse_server_url(url);
-        const QString* refusal = std::get_if<QString>(&parsed);
-        QVERIFY2(!refusal, refusal ? qPrintable(*refusal) : "");
-        const auto& location = std::get<store::ServerLocation>(parsed);
-        QFETCH(QString, host);
-        QFETCH(int, port);
-        QFETCH(QString, database);
-        QFETCH(QString, user);
-        QFETCH(QStringList, options);
-        QCOMPARE(location.host, host);
-        QCOMPARE(location.port, port);
-        QCOMPARE(location.database, database);
-        QCOMPARE(location.user, user);
-        QCOMPARE(location.options, options);
-    }
-
-    void refused_urls_data() {
-        QTest::addColumn<QString>("url");
-        QTest::addColumn<QString>("refusal");  // a part of the refusal
-        const QString password = QStringLiteral("رمز عبور را در نشانی ننویسید");
-        QTest::newRow("password in the user part")
-            << "postgresql://cashier:s3cret@db.local/cafe" << password;
-        QTest::newRow("password in the query")
-            << "postgresql://cashier@db.local/cafe?password=s3cret" << password;
-        QTest::newRow("password in the query, in capitals")
-            << "postgresql://cashier@db.local/cafe?PASSWORD=s3cret" << password;
-        QTest::newRow("another scheme") << "mysql://cashier@db.local/cafe"
-                                        << "postgresql://user@host/database";
-        QTest::newRow("no database") << "postgresql://cashier@db.local"
-                                     << "نام پایگاه داده";
-        QTest::newRow("option that would end the connection string")
-            << "postgresql://db.local/cafe?application_name=a;sslmode=disable"
-            << "\u2066application_name\u2069";
-        QTest::newRow("option not a libpq keyword") << "postgresql://db.local/cafe?Sslkey=/k"
-                                                    << "\u2066Sslkey\u2069";
-    }
-
-    void refused_urls() {
-        QFETCH(QString, url);
-        QFETCH(QString, refusal);
-        auto parsed = store::parse_server_url(url);
-        const QString* refused = std::get_if<QString>(&parsed);
-        QVERIFY(refused);
-        QVERIFY2(refused->contains(refusal), qPrintable(*refused));
-        // The password is never repeated back, where the screen or a log would show it.
-        QVERIFY2(!refused->contains(QLatin1String("s3cret")), qPrintable(*refused));
-    }
-
     void till_codes_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("till");  // 0: refused

@@ -36,6 +36,24 @@ class ServerUrlTest : public QObject {
         QTest::newRow("encoded database name")
             << "postgresql://u@h/caf%C3%A9"
             << "h" << -1 << QStringLiteral("café") << "u" << QStringList{};
+        QTest::newRow("user at host") << "postgresql://cashier@192.168.1.10/cafe"
+                                      << "192.168.1.10" << -1 << "cafe"
+                                      << "cashier" << QStringList{};
+        QTest::newRow("socket folder with user and port in the query")
+            << "postgresql:///cafe?host=/tmp/s&user=till&port=6000"
+            << "/tmp/s" << 6000 << "cafe"
+            << "till" << QStringList{};
+        QTest::newRow("libpq options kept in order")
+            << "postgresql://cashier@db.local/cafe?sslmode=require&connect_timeout=5"
+            << "db.local" << -1 << "cafe"
+            << "cashier" << QStringList{"sslmode=require", "connect_timeout=5"};
+        QTest::newRow("percent-encoded parts")
+            << "postgresql://ca%20shier@db.local/caf%C3%A9?application_name=till1"
+            << "db.local" << -1 << QStringLiteral("café") << "ca shier"
+            << QStringList{"application_name=till1"};
+        QTest::newRow("IPv6 host") << "postgresql://cashier@[::1]:5432/cafe"
+                                   << "::1" << 5432 << "cafe"
+                                   << "cashier" << QStringList{};
     }
     void parts() {
         QFETCH(QString, url);
@@ -81,6 +99,24 @@ class ServerUrlTest : public QObject {
         QTest::newRow("a file path") << "/home/cafe/cafe.db" << QStringLiteral("postgresql://");
         QTest::newRow("bad port") << "postgresql:///cafe?host=/tmp&port=x"
                                   << QStringLiteral("درگاه");
+        QTest::newRow("password in the user part")
+            << "postgresql://cashier:s3cret@db.local/cafe"
+            << QStringLiteral("رمز عبور را در نشانی ننویسید");
+        QTest::newRow("password in the query")
+            << "postgresql://cashier@db.local/cafe?password=s3cret"
+            << QStringLiteral("رمز عبور را در نشانی ننویسید");
+        QTest::newRow("password in the query, in capitals")
+            << "postgresql://cashier@db.local/cafe?PASSWORD=s3cret"
+            << QStringLiteral("رمز عبور را در نشانی ننویسید");
+        QTest::newRow("another scheme, with a user") << "mysql://cashier@db.local/cafe"
+                                                     << "postgresql://user@host/database";
+        QTest::newRow("no database, no slash") << "postgresql://cashier@db.local"
+                                               << "نام پایگاه داده";
+        QTest::newRow("option that would end the connection string")
+            << "postgresql://db.local/cafe?application_name=a;sslmode=disable"
+            << "\u2066application_name\u2069";
+        QTest::newRow("option not a libpq keyword") << "postgresql://db.local/cafe?Sslkey=/k"
+                                                    << "\u2066Sslkey\u2069";
     }
     void refused() {
         QFETCH(QString, url);
